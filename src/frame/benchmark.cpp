@@ -1,0 +1,63 @@
+// Benchmark figures and the score line.
+#include "frame/benchmark.h"
+
+#include "frame/frame.h"
+#include "platform/clock.h"
+#include "text/font.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+
+int32_t precalcMs = 0;
+int32_t benchCounts[10] = {};
+// Each weight turns the frame count of its window into that window's score.
+const float benchWeights[10] = {1.0f, 21.77f, 10.66f, 14.09f, 13.07f, 12.54f, 9.67f, 12.53f, 13.22f, 10.84f};
+float benchSum = 0.0f;
+int32_t benchScore = 0;
+bool resultPending = true;
+
+void resetBenchmark() {
+    for (int32_t& c : benchCounts)
+        c = 0;
+    benchSum = 0.0f;
+    benchScore = 0;
+    resultPending = true;
+}
+
+void takePrecalcTime() {
+    precalcMs = static_cast<int32_t>(clockMs() - programStartTime);
+    // 30 s of start-up score 100, 15 s score 200.
+    benchCounts[0] = nearestInt(3000000.0 / (precalcMs > 0 ? precalcMs : 1));
+}
+
+void drawBenchmarkOverlay() {
+    const float row = 98;
+    auto label = [&](float column) {
+        glColor3f(0.5f, 0.5f, 0.5f);
+        drawText(textScratch, false, column, row);
+    };
+    auto figure = [&](float column) {
+        glColor3f(1.0f, 1.0f, 1.0f);
+        drawText(textScratch, false, column, row);
+    };
+    // The sum adds float quotients in a float; the figures print the
+    // double quotients.
+    benchSum = static_cast<float>(benchCounts[0]) / benchWeights[0];
+    std::snprintf(textScratch, textScratchSize, "CPU:");
+    label(1);
+    std::snprintf(textScratch, textScratchSize, "%4.1f", static_cast<double>(benchCounts[0]) / benchWeights[0]);
+    figure(9);
+    for (int i = 1; i <= 9; ++i) {
+        double score = static_cast<double>(benchCounts[i]) / static_cast<double>(benchWeights[i]);
+        benchSum += static_cast<float>(benchCounts[i]) / benchWeights[i];
+        std::snprintf(textScratch, textScratchSize, "GPU %d: ", i);
+        label(static_cast<float>(18 * i));
+        std::snprintf(textScratch, textScratchSize, "%4.1f", score);
+        figure(static_cast<float>(18 * i + 8));
+    }
+    benchScore = nearestInt(benchSum);
+    std::snprintf(textScratch, textScratchSize, "SUM:");
+    label(180);
+    std::snprintf(textScratch, textScratchSize, "%d", benchScore);
+    figure(188);
+}

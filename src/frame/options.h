@@ -1,0 +1,20 @@
+// The command line of the Linux build. The designed rule stands: "-bmark",
+// exact and as the first argument, switches benchmark mode on. Everything else
+// is a long option that changes how the show is presented, never the show.
+#pragma once
+#include <string>
+
+enum class VsyncChoice { Default, On, Off };
+
+struct ShowOptions {
+    bool window = false;   // --window: an 800 x 600 resizable window
+    int displayIndex = 0;  // --display N
+    bool headless = false; // --headless: off-screen, no sound device
+    VsyncChoice vsync = VsyncChoice::Default;
+};
+
+enum class OptionsResult { Run, Help, Version, Error };
+
+// Parses argv[1 ...]. On Error, message holds one line for stderr (exit 2).
+OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::string& message);
+const char* helpText();

@@ -1,0 +1,93 @@
+// Start-up in its fixed order, the frame loop, the teardown.
+//
+//  1  command line and random seed 54
+//  2  programStartTime
+//  3  process-wide state
+//  4  display and context
+//  5  benchmarkMode
+//  6  font texture and the "Calculating" splash
+//  7  meshes 1 to 4
+//  8  camera paths, mesh 5, boot lines, tunnel rings and stars, mesh 6
+//  9  capture texture and the 32 start-up textures
+// 10  layer lists, mesh 7, the scenes' texture lookups
+// 11  pattern table, audio output, module, music start time, precalculation
+//     time, playback
+// 12  the frame loop
+// 13  teardown
+#include "frame/startup.h"
+
+#include "frame/benchmark.h"
+#include "frame/timeline.h"
+#include "frame/window.h"
+#include "platform/clock.h"
+#include "text/font.h"
+#include "text/progress.h"
+
+#include <cstdio>
+
+ArgumentTable argumentTable{};
+
+void readCommandLine(int argc, char** argv) {
+    argumentTable.count = 0;
+    for (int i = 0; i < argc && i < argumentTableSize; ++i)
+        argumentTable.pieces[argumentTable.count++] = argv[i];
+    seedRandom(54);
+}
+
+namespace {
+int showSwapInterval(const ShowOptions& options) {
+    if (options.vsync == VsyncChoice::On)
+        return 1;
+    if (options.vsync == VsyncChoice::Off || benchmarkMode)
+        return 0;
+    return 1;
+}
+} // namespace
+
+bool startShow(const ShowOptions& options) {
+    // 2: the precalculation time counts from here.
+    programStartTime = clockMs();
+
+    // 3: process-wide state.
+    resetBenchmark();
+    loopDone = 0;
+    progressSteps = 0;
+    allocateScratchBuffers();
+    endReason = EndReason::None;
+
+    // 4: the screen.
+    DisplaySettings settings;
+    settings.backend = options.headless ? DisplayBackend::Headless : DisplayBackend::Window;
+    settings.fullscreen = !options.window;
+    settings.displayIndex = options.displayIndex;
+    if (!openDisplay(settings)) {
+        std::fprintf(stderr, "zyn: %s\n", platformDisplayError());
+        return false;
+    }
+    installQuitSignals();
+    setPlatformSwapInterval(0); // precalculation is not tied to the refresh
+
+    // 5: the benchmark flag.
+    benchmarkMode = benchmarkFlagOf(argumentTable);
+
+    // 6: font and splash.
+    buildFontTexture();
+    showSplash();
+
+    // 7 ... 10: meshes, scene data, textures, layer lists.
+
+    // 11: the music starts; the clock of the show starts with it.
+    musicStartTime = clockMs();
+    takePrecalcTime();
+    setPlatformSwapInterval(showSwapInterval(options));
+    return true;
+}
+
+int runShow(int argc, char** argv, const ShowOptions& options) {
+    readCommandLine(argc, argv);
+    if (!startShow(options))
+        return 1;
+    runFrameLoop();
+    releaseDisplay();
+    return 0;
+}

@@ -1,0 +1,72 @@
+// The ten scene windows and the frame loop.
+#include "frame/timeline.h"
+
+#include "frame/benchmark.h"
+#include "frame/frame.h"
+#include "frame/window.h"
+#include "music/playback.h"
+#include "platform/clock.h"
+#include "scenes/scenes.h"
+#include "text/font.h"
+
+#include <GL/gl.h>
+
+
+namespace {
+const SceneBody sceneBodies[sceneWindowCount] = {
+    sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5,
+    sceneBody6, sceneBody7, sceneBody8, sceneBody9, nullptr,
+};
+} // namespace
+
+int32_t loopDone = 0;
+void (*afterFrameHook)(uint32_t) = nullptr;
+
+int sceneWindowAt(uint32_t t) {
+    for (int i = 0; i < sceneWindowCount; ++i)
+        if (t >= sceneWindows[i].from && t < sceneWindows[i].to)
+            return i + 1;
+    return 0;
+}
+
+void runFrame() {
+    // The one clock of the frame; the difference wraps with the timer.
+    demoTime = clockMs() - musicStartTime;
+    uint8_t row = playingRow();
+    uint8_t order = playingOrder();
+    updateMusicSync(demoTime, row, order);
+
+    int window = sceneWindowAt(demoTime);
+    if (window == sceneWindowCount)
+        (benchmarkMode ? showResultScreen : sceneBody10)();
+    else if (window > 0)
+        sceneBodies[window - 1]();
+
+    // Frame tail. Blending, depth, culling, viewport, texgen and the texture
+    // matrix stay as the body left them.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glColor3f(0.9f, 0.9f, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    if (benchmarkMode && demoTime < resultWindowStart)
+        drawBenchmarkOverlay();
+    swapDisplay();
+    if (afterFrameHook)
+        afterFrameHook(demoTime);
+    pumpMessages();
+    loopDone = quitRequested ? 1 : 0;
+    if (demoTime > showLengthMs - 1) {
+        loopDone = 1;
+        if (endReason == EndReason::None)
+            endReason = EndReason::End;
+    }
+}
+
+void runFrameLoop() {
+    while (loopDone == 0)
+        runFrame();
+}

@@ -1,0 +1,26 @@
+// The show's screen: open it, pump its messages, tear it down.
+#pragma once
+#include "platform/display.h"
+
+// How the run ended, for the report: the first reason seen wins.
+enum class EndReason { None, End, Escape, Close, Signal };
+extern EndReason endReason;
+const char* endReasonName(EndReason reason);
+
+// Opens the 800 x 600 surface with its current context and sets quitRequested
+// to false. False on failure; platformDisplayError() names what failed.
+bool openDisplay(const DisplaySettings& settings);
+
+// Handles every waiting event, never waits. Escape and a close request take
+// the teardown path (releaseDisplay); a quit from elsewhere only sets
+// quitRequested, and the frame loop tears down itself.
+void pumpMessages();
+
+// The teardown: closes the surface and its context once, then sets
+// quitRequested. A second call only sets quitRequested. GL calls made
+// afterwards do nothing.
+void releaseDisplay();
+
+// Swap interval helpers: 0 during precalculation and in benchmark mode, 1
+// during the show unless the command line says otherwise.
+void swapDisplay();

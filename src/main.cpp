@@ -1,0 +1,25 @@
+// zyn: the show's entry point. Everything lives in the library.
+#include "frame/options.h"
+#include "frame/startup.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+    ShowOptions options;
+    std::string message;
+    switch (parseOptions(argc, argv, options, message)) {
+    case OptionsResult::Help:
+        std::fputs(helpText(), stdout);
+        return 0;
+    case OptionsResult::Version:
+        std::printf("zyn %s\n", ZYN_VERSION);
+        return 0;
+    case OptionsResult::Error:
+        std::fprintf(stderr, "zyn: %s\n", message.c_str());
+        return 2;
+    case OptionsResult::Run:
+        break;
+    }
+    return runShow(argc, argv, options);
+}

@@ -1,0 +1,36 @@
+#include "platform/clock.h"
+
+#include <atomic>
+#include <ctime>
+
+namespace {
+struct ClockState {
+    std::atomic<bool> virtualOn{false};
+    std::atomic<uint32_t> virtualMs{0};
+    uint32_t offset = 0;
+};
+ClockState clockState;
+} // namespace
+
+uint32_t clockMs() {
+    if (clockState.virtualOn.load(std::memory_order_acquire))
+        return clockState.virtualMs.load(std::memory_order_acquire);
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms) + clockState.offset; // wraps like the designed timer
+}
+
+void useVirtualClock(uint32_t startMs) {
+    clockState.virtualMs.store(startMs, std::memory_order_release);
+    clockState.virtualOn.store(true, std::memory_order_release);
+}
+
+bool virtualClockActive() { return clockState.virtualOn.load(std::memory_order_acquire); }
+
+void advanceVirtualClock(uint32_t ms) {
+    if (virtualClockActive())
+        clockState.virtualMs.fetch_add(ms, std::memory_order_acq_rel);
+}
+
+void setClockOffsetForTests(uint32_t offset) { clockState.offset = offset; }

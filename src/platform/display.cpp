@@ -1,0 +1,73 @@
+// Backend dispatch, the quit signals and the renderer name.
+#include "platform/display_backend.h"
+
+#include <GL/gl.h>
+#include <atomic>
+#include <csignal>
+
+namespace {
+struct DisplayState {
+    const DisplayBackendOps* ops = nullptr;
+    bool open = false;
+    const char* error = "";
+};
+DisplayState displayState;
+std::atomic<bool> quitSignalled{false};
+
+void onQuitSignal(int) { quitSignalled.store(true); }
+} // namespace
+
+bool openPlatformDisplay(const DisplaySettings& settings) {
+    displayState.ops = settings.backend == DisplayBackend::Window ? &sdlDisplayOps : &eglDisplayOps;
+    displayState.error = "";
+    displayState.open = displayState.ops->open(settings, &displayState.error);
+    return displayState.open;
+}
+
+const char* platformDisplayError() { return displayState.error; }
+bool platformDisplayIsOpen() { return displayState.open; }
+
+void swapPlatformDisplay() {
+    if (displayState.open)
+        displayState.ops->swap();
+}
+
+void setPlatformSwapInterval(int interval) {
+    if (displayState.open)
+        displayState.ops->setSwapInterval(interval);
+}
+
+DisplayEvent pollPlatformEvent() {
+    if (quitSignalled.exchange(false))
+        return DisplayEvent::Quit;
+    if (!displayState.ops)
+        return DisplayEvent::None;
+    return displayState.ops->poll();
+}
+
+void pushPlatformEvent(DisplayEvent event) {
+    if (displayState.ops)
+        displayState.ops->push(event);
+}
+
+void closePlatformDisplay() {
+    if (!displayState.open)
+        return;
+    displayState.ops->close();
+    displayState.open = false;
+}
+
+const char* platformRendererName() {
+    if (!displayState.open)
+        return "";
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+void installQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}

@@ -1,0 +1,52 @@
+// The display seam: an 800 x 600 RGBA surface with a 24-bit depth buffer and a
+// current OpenGL context, a buffer swap, a non-blocking event pump and the
+// teardown. Two backends: an SDL2 window (display_sdl.cpp) whose frame is an
+// off-screen 800 x 600 target presented scaled with its aspect kept, and an
+// EGL pbuffer (display_egl.cpp) for headless runs and tests.
+//
+// Nothing outside src/platform/ includes SDL or EGL; the show draws with plain
+// OpenGL 1.1 into whatever surface is current.
+#pragma once
+
+constexpr int displayWidth = 800;
+constexpr int displayHeight = 600;
+
+enum class DisplayBackend { Window, Headless };
+
+struct DisplaySettings {
+    DisplayBackend backend = DisplayBackend::Window;
+    bool fullscreen = true; // desktop fullscreen; false gives an 800 x 600 resizable window
+    int displayIndex = 0;   // SDL display for fullscreen
+};
+
+// What the pump saw. Escape and a close request take the teardown path of
+// the show; a quit from elsewhere (SIGINT, SIGTERM, SDL_QUIT) only asks to end.
+enum class DisplayEvent { None, Escape, CloseRequest, Quit };
+
+// Opens the surface and makes its context current. On failure returns false
+// and platformDisplayError() says what failed in one line.
+bool openPlatformDisplay(const DisplaySettings& settings);
+const char* platformDisplayError();
+bool platformDisplayIsOpen();
+
+// Presents the 800 x 600 frame. Harmless when no display is open.
+void swapPlatformDisplay();
+// 0 = not tied to the refresh, 1 = vsync. Ignored where unsupported.
+void setPlatformSwapInterval(int interval);
+
+// The next waiting event, never waits. SIGINT and SIGTERM arrive here as Quit
+// on every backend.
+DisplayEvent pollPlatformEvent();
+
+// Destroys the context and the surface. Afterwards GL calls do nothing and the
+// display stays closed. Calling it again does nothing.
+void closePlatformDisplay();
+
+// The GL_RENDERER string of the open context, or "" when none.
+const char* platformRendererName();
+
+// Installs SIGINT and SIGTERM handlers that turn into a Quit event.
+void installQuitSignals();
+// Test hook: pushes an event as if the system had sent it (window backend
+// queues it in SDL's own queue; headless keeps a small queue of its own).
+void pushPlatformEvent(DisplayEvent event);

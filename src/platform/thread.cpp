@@ -1,0 +1,29 @@
+#include "platform/thread.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
+#include <time.h>
+
+bool startThread(ThreadBody body) {
+    try {
+        std::thread worker([body] {
+            // Time-critical where allowed; an unprivileged user keeps the
+            // normal priority, which is fine for a 5 ms poll.
+            sched_param param{};
+            param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+            body();
+        });
+        worker.detach();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void sleepMs(uint32_t ms) {
+    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}

@@ -1,0 +1,13 @@
+// The precalculation progress display. Every long precalculation step calls
+// showProgress() once, first thing; it redraws the bar and the percentage line,
+// presents it twice (both colour buffers) and pumps messages. It is the only
+// message pump during precalculation. 150 calls make 100 percent.
+#pragma once
+#include <cstdint>
+
+extern int32_t progressSteps;
+
+void showProgress();
+// The progress screen for step count c, without presenting (tests, and the two
+// frames of showProgress).
+void drawProgressScreen(int32_t c);

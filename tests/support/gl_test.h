@@ -1,0 +1,29 @@
+// Off-screen rendering for tests: one headless 800 x 600 display per test
+// program, opened on first use, and pixel read-back.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Opens the EGL display once (later calls reuse it) and makes it current.
+// Fails the calling test when no display can be opened.
+void useHeadlessDisplay();
+
+struct Rgba {
+    uint8_t r, g, b, a;
+    bool operator==(const Rgba&) const = default;
+};
+
+// The current colour buffer, 800 x 600, rows top to bottom (row 0 is the top
+// of the screen), so pixel (x, y) is as a screenshot shows it.
+std::vector<Rgba> readScreen();
+Rgba screenPixel(const std::vector<Rgba>& screen, int x, int y);
+
+// Writes RGBA rows (top first) as a PNG; false on failure.
+bool writePng(const std::string& path, const uint8_t* rgba, int width, int height);
+bool writeScreenPng(const std::string& path);
+
+// Where tests put their artefacts (build/test-artefacts/), created on demand.
+std::string artefactPath(const std::string& name);
+// The source tree (for committed fixtures and assets).
+std::string sourcePath(const std::string& relative);
