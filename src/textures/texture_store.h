@@ -1,0 +1,47 @@
+// Working images, the texture store and the capture texture.
+//
+// A WorkImage is a 512 x 512 RGBA canvas (byte 0 red ... byte 3 alpha) with a
+// fixed row stride of 512 texels; row 0 is the first row in memory and becomes
+// the bottom row of the GL texture (t = 0). The pool of 32 images lives for the
+// whole run; start-up draws only in images 1 and 2.
+#pragma once
+#include <cstdint>
+
+constexpr int workImageSize = 512;
+
+struct WorkImage {
+    int32_t width;
+    int32_t height;
+    uint8_t pixels[workImageSize * workImageSize * 4];
+};
+
+constexpr int workImageCount = 32;
+extern WorkImage workImages[workImageCount];
+
+// Bits 0 ... 3 select red, green, blue, alpha; higher bits are ignored.
+using ChannelMask = uint8_t;
+// Bits 0-7 red, 8-15 green, 16-23 blue, 24-31 alpha.
+using PackedColour = uint32_t;
+
+struct TextureEntry {
+    char* key;        // its own 256-byte buffer
+    uint32_t glName;
+    uint8_t* pixels;  // its own copy of the image's whole pixel array
+};
+
+constexpr int textureStoreSize = 100;
+struct TextureStore {
+    TextureEntry entries[textureStoreSize];
+    int32_t count;
+};
+extern TextureStore textureStore;
+
+// Images 1 ... count become 512 x 512 and all zero; image 0 is never reset.
+void resetWorkImages(int32_t count);
+// One progress step, a CPU copy and a mipmapped GL texture under key.
+void registerTexture(const char* key, const WorkImage& image);
+// The GL name of the last entry with this key, 0 for a key no entry holds.
+uint32_t findTexture(const char* key);
+
+extern uint32_t captureTexture;
+void createCaptureTexture();
