@@ -59,6 +59,10 @@ bool makeFrameTarget() {
     sdl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, displayWidth, displayHeight);
     sdl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sdl.depthBuffer);
     sdl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    // A fresh context's viewport and scissor box are the window's size, which
+    // on a fullscreen desktop is not 800 x 600; the show expects the frame's.
+    glViewport(0, 0, displayWidth, displayHeight);
+    glScissor(0, 0, displayWidth, displayHeight);
     return sdl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 

@@ -53,6 +53,8 @@ bool writePng(const std::string& path, const uint8_t* rgba, int width, int heigh
 
 bool writeScreenPng(const std::string& path) {
     std::vector<Rgba> screen = readScreen();
+    for (Rgba& p : screen)
+        p.a = 255; // a screenshot: what the display shows, whatever the alpha
     return writePng(path, reinterpret_cast<const uint8_t*>(screen.data()), displayWidth, displayHeight);
 }
 
