@@ -88,8 +88,17 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
         display = 0;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
-    sdl.window = SDL_CreateWindow("zyn", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                                  SDL_WINDOWPOS_CENTERED_DISPLAY(display), displayWidth, displayHeight, flags);
+    // Fullscreen asks for the desktop's own size at the display's origin as
+    // well, so that the window covers the screen even where no window manager
+    // carries out the fullscreen request (a bare X server).
+    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(display), y = x, width = displayWidth, height = displayHeight;
+    SDL_DisplayMode desktop{};
+    SDL_Rect bounds{};
+    if (settings.fullscreen && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
+        SDL_GetDisplayBounds(display, &bounds) == 0) {
+        x = bounds.x, y = bounds.y, width = desktop.w, height = desktop.h;
+    }
+    sdl.window = SDL_CreateWindow("zyn", x, y, width, height, flags);
     if (!sdl.window) {
         static char message[256];
         SDL_snprintf(message, sizeof message, "cannot open the display: %s", SDL_GetError());
