@@ -20,6 +20,9 @@
 #include "frame/timeline.h"
 #include "frame/window.h"
 #include "platform/clock.h"
+#include "scenes/boot_console.h"
+#include "scenes/camera_paths.h"
+#include "scenes/tunnel.h"
 #include "text/font.h"
 #include "text/progress.h"
 
@@ -75,6 +78,12 @@ bool startShow(const ShowOptions& options) {
     showSplash();
 
     // 7 ... 10: meshes, scene data, textures, layer lists.
+
+    // 8: the scene data sits between meshes 5 and 6; the tunnel and the stars
+    // take their random draws right there.
+    setupCameraPaths();
+    fillBootLines();
+    buildTunnelAndStars();
 
     // 11: the music starts; the clock of the show starts with it.
     musicStartTime = clockMs();
