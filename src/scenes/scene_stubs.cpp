@@ -8,8 +8,3 @@ void sceneBody2() { ++benchCounts[2]; }
 void sceneBody3() { ++benchCounts[3]; }
 void sceneBody4() { ++benchCounts[4]; }
 void sceneBody5() { ++benchCounts[5]; }
-void sceneBody6() { ++benchCounts[6]; }
-void sceneBody7() { ++benchCounts[7]; }
-void sceneBody8() { ++benchCounts[8]; }
-void sceneBody9() { ++benchCounts[9]; }
-void sceneBody10() {}
