@@ -22,6 +22,7 @@
 #include "frame/window.h"
 #include "layers/layer_lists.h"
 #include "platform/clock.h"
+#include "scenes/scene_kit.h"
 #include "text/font.h"
 #include "text/progress.h"
 
@@ -80,6 +81,8 @@ bool startShow(const ShowOptions& options) {
 
     // 10: the layer lists, after the texture set and before mesh 7.
     fillShowLayerLists();
+    // 10, last: the environment maps the scenes bind.
+    lookupSceneTextures();
 
     // 11: the music starts; the clock of the show starts with it.
     musicStartTime = clockMs();

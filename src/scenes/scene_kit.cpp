@@ -13,6 +13,8 @@
 #include "scenes/scene_kit.h"
 
 #include "frame/frame.h"
+#include "geometry/mesh_set.h"
+#include "layers/layer_lists.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
 
@@ -70,21 +72,7 @@ void lookupSceneTextures() {
         sceneTextures.bumpy = sceneTextures.envmap2;
 }
 
-namespace {
-const SceneMesh emptyMesh = {};
-const SceneMesh* attachedMeshes[sceneMeshSlots] = {};
-} // namespace
-
-void attachSceneMesh(int number, const SceneMesh* mesh) {
-    if (number > 0 && number < sceneMeshSlots)
-        attachedMeshes[number] = mesh;
-}
-
-const SceneMesh& sceneMesh(int number) {
-    if (number <= 0 || number >= sceneMeshSlots || !attachedMeshes[number])
-        return emptyMesh;
-    return *attachedMeshes[number];
-}
+const Mesh& sceneMesh(int number) { return startupMesh(number); }
 
 // ---- Render-state helpers ------------------------------------------------------
 
@@ -113,25 +101,25 @@ void enterOverlay() {
 // ---- Mesh drawing ---------------------------------------------------------------
 
 namespace {
-inline void vertexOf(const SceneMesh& mesh, int32_t v) {
-    const ScenePoint& p = mesh.vertices[v];
+inline void vertexOf(const Mesh& mesh, int32_t v) {
+    const Vec3& p = mesh.vertices[v];
     glVertex3f(p.x, p.y, p.z);
 }
-inline void litCorner(const SceneMesh& mesh, int32_t v) {
-    const ScenePoint& n = mesh.normals[v];
+inline void litCorner(const Mesh& mesh, int32_t v) {
+    const Vec3& n = mesh.normals[v];
     glNormal3f(n.x, n.y, n.z);
     vertexOf(mesh, v);
 }
-inline void normalTexturedCorner(const SceneMesh& mesh, int32_t v) {
-    const ScenePoint& n = mesh.normals[v];
+inline void normalTexturedCorner(const Mesh& mesh, int32_t v) {
+    const Vec3& n = mesh.normals[v];
     glTexCoord2f(n.x + 0.5f, n.y + 0.5f);
     glNormal3f(n.x, n.y, n.z);
     vertexOf(mesh, v);
 }
 } // namespace
 
-void emitFaceEdges(const SceneMesh& mesh, int32_t face) {
-    const SceneFace& f = mesh.faces[face];
+void emitFaceEdges(const Mesh& mesh, int32_t face) {
+    const MeshFace& f = mesh.faces[face];
     vertexOf(mesh, f.vert0);
     vertexOf(mesh, f.vert1);
     vertexOf(mesh, f.vert1);
@@ -140,17 +128,17 @@ void emitFaceEdges(const SceneMesh& mesh, int32_t face) {
     vertexOf(mesh, f.vert0);
 }
 
-void drawMeshWire(const SceneMesh& mesh) {
+void drawMeshWire(const Mesh& mesh) {
     glBegin(GL_LINES);
     for (int32_t i = 0; i < mesh.faceCount; ++i)
         emitFaceEdges(mesh, i);
     glEnd();
 }
 
-void drawMeshLit(const SceneMesh& mesh) {
+void drawMeshLit(const Mesh& mesh) {
     glBegin(GL_TRIANGLES);
     for (int32_t i = 0; i < mesh.faceCount; ++i) {
-        const SceneFace& f = mesh.faces[i];
+        const MeshFace& f = mesh.faces[i];
         litCorner(mesh, f.vert0);
         litCorner(mesh, f.vert1);
         litCorner(mesh, f.vert2);
@@ -158,10 +146,10 @@ void drawMeshLit(const SceneMesh& mesh) {
     glEnd();
 }
 
-void drawMeshNormalTextured(const SceneMesh& mesh) {
+void drawMeshNormalTextured(const Mesh& mesh) {
     glBegin(GL_TRIANGLES);
     for (int32_t i = 0; i < mesh.faceCount; ++i) {
-        const SceneFace& f = mesh.faces[i];
+        const MeshFace& f = mesh.faces[i];
         normalTexturedCorner(mesh, f.vert0);
         normalTexturedCorner(mesh, f.vert1);
         normalTexturedCorner(mesh, f.vert2);
@@ -169,7 +157,7 @@ void drawMeshNormalTextured(const SceneMesh& mesh) {
     glEnd();
 }
 
-void drawMeshChrome(const SceneMesh& mesh, float red, float green, float blue) {
+void drawMeshChrome(const Mesh& mesh, float red, float green, float blue) {
     // Pass 1: the map laid on by the object-space normals, tinted.
     glColor3f(red, green, blue);
     drawMeshNormalTextured(mesh);
@@ -191,10 +179,10 @@ void drawMeshChrome(const SceneMesh& mesh, float red, float green, float blue) {
 
 // ---- Projection and head-up display ------------------------------------------
 
-void projectVertices(const SceneMesh& mesh) {
+void projectVertices(const Mesh& mesh) {
     int32_t count = mesh.vertexCount < screenPointCount ? mesh.vertexCount : screenPointCount;
     for (int32_t i = 0; i < count; ++i) {
-        const ScenePoint& p = mesh.vertices[i];
+        const Vec3& p = mesh.vertices[i];
         glRasterPos3f(p.x, p.y, p.z);
         glGetFloatv(GL_CURRENT_RASTER_POSITION, &screenPoints[i].x);
     }
@@ -258,4 +246,6 @@ void (*sceneListHook)(int number, float time) = nullptr;
 void drawSceneList(int number, float time) {
     if (sceneListHook)
         sceneListHook(number, time);
+    if (number >= 1 && number <= layerListCount)
+        drawLayerList(layerLists[number], time);
 }

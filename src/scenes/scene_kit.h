@@ -15,6 +15,8 @@
 // on, lighting off, the colour (0.9, 0.9, 1.0) and fontTexture bound. The depth
 // function is the default less until the first chrome draw sets less-or-equal.
 #pragma once
+#include "geometry/mesh.h"
+
 #include <cstdint>
 
 // ---- Scene time --------------------------------------------------------------
@@ -64,28 +66,8 @@ extern SceneTextures sceneTextures;
 // envmap2 texture, as the lookup right after envmap2's always has.
 void lookupSceneTextures();
 
-// What the scene kit reads of a mesh: positions, vertex normals and faces with
-// the corner order as winding. The field names are those of the shared mesh
-// record, so one can stand for the other.
-struct ScenePoint {
-    float x, y, z;
-};
-struct SceneFace {
-    int32_t vert0, vert1, vert2;
-    int32_t edge01, edge12, edge20;
-};
-struct SceneMesh {
-    ScenePoint* vertices;
-    ScenePoint* normals;
-    SceneFace* faces;
-    int32_t vertexCount;
-    int32_t faceCount;
-};
-// The start-up meshes 1 ... 7 the scenes draw (entry 0 unused). An entry that
-// is not attached reads as an empty mesh, which every draw skips.
-constexpr int sceneMeshSlots = 8;
-void attachSceneMesh(int number, const SceneMesh* mesh);
-const SceneMesh& sceneMesh(int number);
+// The start-up meshes 1 ... 7 that the scenes draw.
+const Mesh& sceneMesh(int number);
 
 // ---- Render-state helpers ------------------------------------------------------
 
@@ -104,27 +86,27 @@ void enterOverlay();
 // the order vert0, vert1, vert2. Colour, texture and blending are the caller's.
 
 // GL_LINES, per face vert0-vert1, vert1-vert2, vert2-vert0.
-void drawMeshWire(const SceneMesh& mesh);
+void drawMeshWire(const Mesh& mesh);
 // The six line vertices of one face into the caller's open GL_LINES batch.
-void emitFaceEdges(const SceneMesh& mesh, int32_t face);
+void emitFaceEdges(const Mesh& mesh, int32_t face);
 // GL_TRIANGLES, normal then position per corner.
-void drawMeshLit(const SceneMesh& mesh);
+void drawMeshLit(const Mesh& mesh);
 // GL_TRIANGLES, texture coordinate (n.x + 0.5, n.y + 0.5) from the object-space
 // normal n, then the normal and the position.
-void drawMeshNormalTextured(const SceneMesh& mesh);
+void drawMeshNormalTextured(const Mesh& mesh);
 // Two passes: the normal-textured mesh in the base colour, then the
 // sphere-mapped lit mesh on exactly the same depths (GL_EQUAL), blended by the
 // texture's alpha. The caller has texturing on with the environment map bound,
 // depth testing on, its camera and spin set. Leaves blending on with
 // (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), texture generation off, depth function
 // less-or-equal.
-void drawMeshChrome(const SceneMesh& mesh, float red, float green, float blue);
+void drawMeshChrome(const Mesh& mesh, float red, float green, float blue);
 
 // ---- Projection and head-up display ------------------------------------------
 
 // Projects the vertices through the current matrices and the viewport into
 // screenPoints 0 ...; a mesh of more than 418 vertices projects its first 418.
-void projectVertices(const SceneMesh& mesh);
+void projectVertices(const Mesh& mesh);
 // Projects one point into screenPoints entry 0.
 void projectPoint(float x, float y, float z);
 // Window pixels to normalised device coordinates: x / 400 - 1, y / 300 - 1.

@@ -16,7 +16,7 @@ constexpr uint32_t windowStart = 55200;
 
 // Faces 0 ... last in one batch, face i in grey 0.5 + (i / n)^5 / 2 with a
 // touch more blue, so face n is white.
-void buildWire(const SceneMesh& mesh, int32_t n, int32_t last) {
+void buildWire(const Mesh& mesh, int32_t n, int32_t last) {
     glBegin(GL_LINES);
     for (int32_t i = 0; i <= last; ++i) {
         float q = static_cast<float>(i) / static_cast<float>(n);
@@ -42,7 +42,7 @@ int32_t structureBuildCount(double s, int32_t faceCount) {
 void sceneBody5() {
     ++benchCounts[5];
     double s = sceneTime(demoTime, windowStart);
-    const SceneMesh& mesh = sceneMesh(4);
+    const Mesh& mesh = sceneMesh(4);
 
     setSceneCamera(54.0, 2200.0, 0.0, 707.0, 0.0);
     glEnable(GL_DEPTH_TEST);
@@ -69,7 +69,7 @@ void sceneBody5() {
 
     // Track the first corner of the face drawn last.
     if (last >= 0) {
-        const ScenePoint& corner = mesh.vertices[mesh.faces[last].vert0];
+        const Vec3& corner = mesh.vertices[mesh.faces[last].vert0];
         projectPoint(corner.x, corner.y, corner.z);
     }
     const ScreenPoint p = screenPoints[0];
