@@ -7,7 +7,7 @@
 namespace {
 // Options that the design names and later work builds; refused until then so
 // that nobody mistakes a silently ignored --record for a recording.
-const char* const notYetOptions[] = {"--record", "--shot", "--start", "--export-wav", "--report", "--fps"};
+const char* const notYetOptions[] = {"--record", "--shot", "--start", "--export-wav", "--fps"};
 
 bool parseIndex(const char* text, int& value) {
     if (!text || !*text)
@@ -35,6 +35,8 @@ const char* helpText() {
            "  --headless      render off-screen with no sound device, real clock\n"
            "  --vsync         tie the show's frames to the display refresh\n"
            "  --no-vsync      never wait for the refresh (default in benchmark mode)\n"
+           "  --report FILE   at the end, the run's figures as one JSON object in FILE\n"
+           "                  (- for standard output)\n"
            "  --help          this text\n"
            "  --version       the version\n";
 }
@@ -62,6 +64,12 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
                 return OptionsResult::Error;
             }
             ++i;
+        } else if (std::strcmp(arg, "--report") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                message = "--report needs a file name (- for standard output)";
+                return OptionsResult::Error;
+            }
+            options.reportPath = argv[++i];
         } else if (std::strcmp(arg, "-bmark") == 0) {
             message = "-bmark switches benchmark mode on only as the first argument";
             return OptionsResult::Error;

@@ -11,6 +11,7 @@ struct ShowOptions {
     int displayIndex = 0;  // --display N
     bool headless = false; // --headless: off-screen, no sound device
     VsyncChoice vsync = VsyncChoice::Default;
+    std::string reportPath; // --report FILE: the run's figures as JSON ("-" stdout)
 };
 
 enum class OptionsResult { Run, Help, Version, Error };

@@ -17,11 +17,14 @@
 #include "frame/startup.h"
 
 #include "frame/benchmark.h"
+#include "frame/report.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
+#include "layers/layer_lists.h"
 #include "platform/clock.h"
 #include "scenes/boot_console.h"
 #include "scenes/camera_paths.h"
+#include "scenes/scene_kit.h"
 #include "scenes/tunnel.h"
 #include "text/font.h"
 #include "text/progress.h"
@@ -85,18 +88,34 @@ bool startShow(const ShowOptions& options) {
     fillBootLines();
     buildTunnelAndStars();
 
+    // 10: the layer lists, after the texture set and before mesh 7.
+    fillShowLayerLists();
+    // 10, last: the environment maps the scenes bind.
+    lookupSceneTextures();
+
     // 11: the music starts; the clock of the show starts with it.
     musicStartTime = clockMs();
     takePrecalcTime();
+    captureStartupReport();
     setPlatformSwapInterval(showSwapInterval(options));
     return true;
 }
 
 int runShow(int argc, char** argv, const ShowOptions& options) {
+    std::string reportError;
+    if (!options.reportPath.empty() && !checkReportPath(options.reportPath, reportError)) {
+        std::fprintf(stderr, "zyn: %s\n", reportError.c_str());
+        return 1;
+    }
     readCommandLine(argc, argv);
     if (!startShow(options))
         return 1;
     runFrameLoop();
     releaseDisplay();
+    if (!options.reportPath.empty() &&
+        !writeReport(options.reportPath, reportJson(options.headless ? "headless" : "window"), reportError)) {
+        std::fprintf(stderr, "zyn: %s\n", reportError.c_str());
+        return 1;
+    }
     return 0;
 }

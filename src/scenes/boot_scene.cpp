@@ -20,7 +20,7 @@ constexpr uint32_t bootStart = 96600;
 void sceneBody7() {
     ++benchCounts[7];
     const uint32_t s = demoTime - bootStart;
-    const SceneMesh& mesh = sceneMesh(5);
+    const Mesh& mesh = sceneMesh(5);
 
     setSceneCamera(90.0, 2200.0, 0.0, 3.0, 0.0);
     glDisable(GL_DEPTH_TEST); // no hidden-line removal

@@ -34,7 +34,7 @@ void sceneBody6() {
     ++benchCounts[6];
     const uint32_t s = demoTime - flightStart;
     const float u = flightParam(s);
-    const SceneMesh& mesh = sceneMesh(4);
+    const Mesh& mesh = sceneMesh(4);
 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);

@@ -36,13 +36,13 @@ void mirrorCamera(float distance, float angle) {
 }
 
 // The outline's own edge order: vert0-vert1, vert1-vert2, vert0-vert2.
-void drawOutline(const SceneMesh& mesh) {
+void drawOutline(const Mesh& mesh) {
     glBegin(GL_LINES);
     for (int32_t f = 0; f < mesh.faceCount; ++f) {
-        const SceneFace& face = mesh.faces[f];
-        const ScenePoint& a = mesh.vertices[face.vert0];
-        const ScenePoint& b = mesh.vertices[face.vert1];
-        const ScenePoint& c = mesh.vertices[face.vert2];
+        const MeshFace& face = mesh.faces[f];
+        const Vec3& a = mesh.vertices[face.vert0];
+        const Vec3& b = mesh.vertices[face.vert1];
+        const Vec3& c = mesh.vertices[face.vert2];
         glVertex3f(a.x, a.y, a.z);
         glVertex3f(b.x, b.y, b.z);
         glVertex3f(b.x, b.y, b.z);
@@ -69,7 +69,7 @@ void sceneBody9() {
     const uint32_t s = demoTime - mirrorStart;
     const float distance = mirrorDistance(s);
     const float angle = mirrorAngle(s);
-    const SceneMesh& mesh = sceneMesh(6);
+    const Mesh& mesh = sceneMesh(6);
 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);

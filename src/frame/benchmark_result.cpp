@@ -1,0 +1,44 @@
+// The benchmark result screen, the body of window 10 in benchmark mode.
+#include "frame/benchmark.h"
+
+#include "frame/frame.h"
+#include "frame/timeline.h"
+#include "layers/layer_lists.h"
+#include "textures/texture_store.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+
+// Until the text rasteriser lands this registers working image 1 blank: the
+// progress frame and the "result" key are there, the number is not drawn.
+// The texture set's recipe (Arial 64, weight 400, italic, at the middle of
+// image 1) goes between the reset and the registration.
+void makeResultTexture(const char* score) {
+    (void)score;
+    resetWorkImages(1);
+    registerTexture("result", workImages[1]);
+}
+
+void showResultScreen() {
+    if (resultPending) {
+        std::snprintf(resultScratch, textScratchSize, "%d", benchScore);
+        // The registration draws and presents the progress screen once more
+        // (151 steps: 100.67 percent) before this frame goes on.
+        makeResultTexture(resultScratch);
+        fillShowResultList();
+        resultPending = false;
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // The result screen under the fade of layer list 7.
+    float t = static_cast<float>((demoTime - resultWindowStart) / 13.8);
+    drawLayerList(resultList, t);
+    drawLayerList(layerLists[7], t);
+}
