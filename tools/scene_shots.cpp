@@ -19,6 +19,7 @@
 #include "scenes/scene_kit.h"
 #include "scenes/tunnel.h"
 #include "support/gl_test.h"
+#include "text/font.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
 
@@ -44,6 +45,7 @@ const uint32_t defaultTimes[] = {
 void precalculate() {
     allocateScratchBuffers();
     seedRandom(54);
+    buildFontTexture();
     buildMeshes1To4();
     setupCameraPaths();
     buildMesh5();
