@@ -25,6 +25,7 @@
 #include "scenes/scene_kit.h"
 #include "text/font.h"
 #include "text/progress.h"
+#include "textures/startup_textures.h"
 
 #include <cstdio>
 
@@ -78,6 +79,12 @@ bool startShow(const ShowOptions& options) {
     showSplash();
 
     // 7 ... 10: meshes, scene data, textures, layer lists.
+
+    // 9: the capture texture and the 32 start-up textures.
+    if (!makeStartupTextures()) {
+        std::fprintf(stderr, "zyn: %s\n", startupTexturesError());
+        return false;
+    }
 
     // 10: the layer lists, after the texture set and before mesh 7.
     fillShowLayerLists();
