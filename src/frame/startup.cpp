@@ -28,6 +28,7 @@
 #include "scenes/tunnel.h"
 #include "text/font.h"
 #include "text/progress.h"
+#include "textures/startup_textures.h"
 
 #include <cstdio>
 
@@ -87,6 +88,12 @@ bool startShow(const ShowOptions& options) {
     setupCameraPaths();
     fillBootLines();
     buildTunnelAndStars();
+
+    // 9: the capture texture and the 32 start-up textures.
+    if (!makeStartupTextures()) {
+        std::fprintf(stderr, "zyn: %s\n", startupTexturesError());
+        return false;
+    }
 
     // 10: the layer lists, after the texture set and before mesh 7.
     fillShowLayerLists();
