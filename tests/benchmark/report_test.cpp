@@ -132,3 +132,36 @@ TEST_F(Report, RefusesPathsItCannotWriteWithAReason) {
 }
 
 } // namespace
+
+#include "frame/options.h"
+
+namespace {
+
+TEST(ReportOption, TakesOneFileNameOrDash) {
+    struct Case {
+        std::vector<const char*> args;
+        OptionsResult result;
+        std::string path; // or a piece of the message
+    } cases[] = {
+        {{"zyn", "--report", "run.json"}, OptionsResult::Run, "run.json"},
+        {{"zyn", "-bmark", "--headless", "--report", "-"}, OptionsResult::Run, "-"},
+        {{"zyn", "--report"}, OptionsResult::Error, "needs a file name"},
+        {{"zyn", "--report", ""}, OptionsResult::Error, "needs a file name"},
+    };
+    for (const Case& c : cases) {
+        ShowOptions options;
+        std::string message;
+        std::vector<char*> argv;
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
+        OptionsResult result = parseOptions(static_cast<int>(argv.size()), argv.data(), options, message);
+        EXPECT_EQ(result, c.result) << c.path;
+        if (result == OptionsResult::Run)
+            EXPECT_EQ(options.reportPath, c.path);
+        else
+            EXPECT_NE(message.find(c.path), std::string::npos) << message;
+    }
+    EXPECT_NE(std::string(helpText()).find("--report FILE"), std::string::npos);
+}
+
+} // namespace
