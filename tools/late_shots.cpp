@@ -3,7 +3,7 @@
 // a time. Two frames 20 ms apart run first, so each shot inherits the states
 // of its own window's previous frame, as it does in the show.
 //
-//   scene_shots [folder [ms ...]]   (default: shots/, three times in each of
+//   late_shots [folder [ms ...]]   (default: shots/, three times in each of
 //                                    windows 6 to 10)
 //   Optional: --sync K=LEVEL sets a music-sync channel for every frame.
 #include "frame/benchmark.h"
@@ -53,7 +53,7 @@ void precalculate() {
     buildTunnelAndStars();
     buildMesh6();
     if (!makeStartupTextures()) {
-        std::fprintf(stderr, "scene_shots: %s\n", startupTexturesError());
+        std::fprintf(stderr, "late_shots: %s\n", startupTexturesError());
         std::exit(1);
     }
     fillShowLayerLists();
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "/t%06u_w%d.png", t, sceneWindowAt(t));
         // runFrame swapped; read the frame back from the buffer shown.
         if (!writeScreenPng(folder + name))
-            std::fprintf(stderr, "scene_shots: cannot write %s\n", (folder + name).c_str());
+            std::fprintf(stderr, "late_shots: cannot write %s\n", (folder + name).c_str());
         else
             std::printf("%s\n", (folder + name).c_str());
     }
