@@ -4,20 +4,11 @@
 #include "frame/frame.h"
 #include "frame/timeline.h"
 #include "layers/layer_lists.h"
+#include "textures/startup_textures.h"
 #include "textures/texture_store.h"
 
 #include <GL/gl.h>
 #include <cstdio>
-
-// Until the text rasteriser lands this registers working image 1 blank: the
-// progress frame and the "result" key are there, the number is not drawn.
-// The texture set's recipe (Arial 64, weight 400, italic, at the middle of
-// image 1) goes between the reset and the registration.
-void makeResultTexture(const char* score) {
-    (void)score;
-    resetWorkImages(1);
-    registerTexture("result", workImages[1]);
-}
 
 void showResultScreen() {
     if (resultPending) {
