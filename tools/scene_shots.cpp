@@ -1,0 +1,57 @@
+// Frames of windows 1 to 5 as PNG files, to look at: the real start-up
+// (textures, layer lists, scene lookups), meshes 1 to 4 and 7, then for each
+// window three shots at fixed scene times, each after a few frames that
+// settle the state the bodies inherit.
+//
+//   scene_shots [directory]   (default: scene-shots beside the binary's cwd)
+#include "frame/startup.h"
+#include "frame/timeline.h"
+#include "frame/window.h"
+#include "geometry/mesh_set.h"
+#include "music/playback.h"
+#include "platform/clock.h"
+#include "support/gl_test.h"
+#include "textures/texture_store.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string directory = argc > 1 ? argv[1] : "scene-shots";
+    std::filesystem::create_directories(directory);
+    char name[] = "zyn";
+    char* args[] = {name, nullptr};
+    ShowOptions options;
+    options.headless = true;
+    options.vsync = VsyncChoice::Off;
+    readCommandLine(1, args);
+    if (!startShow(options))
+        return 1;
+    if (startupMesh(1).faceCount == 0)
+        buildMeshes1To4();
+    if (startupMesh(7).faceCount == 0 && textureStore.count > 0)
+        buildMesh7(textureStore.entries[0].pixels);
+
+    const uint32_t sceneTimes[] = {1000, 6900, 12500};
+    uint32_t start = musicStartTime;
+    for (int window = 1; window <= 5; ++window) {
+        for (uint32_t s : sceneTimes) {
+            uint32_t t = sceneWindows[window - 1].from + s;
+            for (uint32_t back : {60u, 40u, 20u, 0u}) {
+                useVirtualClock(start + t - back);
+                musicStartTime = start;
+                runFrame();
+            }
+            char file[256];
+            std::snprintf(file, sizeof file, "%s/window%d_%05u.png", directory.c_str(), window, s);
+            // The off-screen surface keeps the frame after the swap.
+            if (!writeScreenPng(file))
+                std::fprintf(stderr, "scene_shots: cannot write %s\n", file);
+            else
+                std::printf("%s\n", file);
+        }
+    }
+    releaseDisplay();
+    return 0;
+}
