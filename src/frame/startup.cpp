@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "text/font.h"
 #include "text/progress.h"
+#include "textures/startup_textures.h"
 
 #include <cstdio>
 
@@ -77,6 +78,12 @@ bool startShow(const ShowOptions& options) {
     showSplash();
 
     // 7 ... 10: meshes, scene data, textures, layer lists.
+
+    // 9: the capture texture and the 32 start-up textures.
+    if (!makeStartupTextures()) {
+        std::fprintf(stderr, "zyn: %s\n", startupTexturesError());
+        return false;
+    }
 
     // 10: the layer lists, after the texture set and before mesh 7.
     fillShowLayerLists();

@@ -137,7 +137,7 @@ void cellUnits(FT_Face face, int32_t& ascent, int32_t& descent) {
 
 bool loadGlyph(const ResolvedFace& f, uint32_t code) {
     FT_UInt index = FT_Get_Char_Index(f.face, code);
-    if (FT_Load_Glyph(f.face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0)
+    if (FT_Load_Glyph(f.face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL) != 0)
         return false;
     if (f.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
