@@ -77,7 +77,8 @@ bool startShow(const ShowOptions& options) {
     // 7 ... 10: meshes, scene data, textures, layer lists.
 
     // 11: the music starts; the clock of the show starts with it.
-    musicStartTime = clockMs();
+    // --start MS: the clock of the show begins MS into the show.
+    musicStartTime = clockMs() - options.startMs;
     takePrecalcTime();
     setPlatformSwapInterval(showSwapInterval(options));
     return true;
