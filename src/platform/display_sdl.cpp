@@ -59,6 +59,10 @@ bool makeFrameTarget() {
     sdl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, displayWidth, displayHeight);
     sdl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sdl.depthBuffer);
     sdl.bindRenderbuffer(GL_RENDERBUFFER, 0);
+    // A fresh context's viewport and scissor box are the window's size, which
+    // on a fullscreen desktop is not 800 x 600; the show expects the frame's.
+    glViewport(0, 0, displayWidth, displayHeight);
+    glScissor(0, 0, displayWidth, displayHeight);
     return sdl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
@@ -84,8 +88,17 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
         display = 0;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
-    sdl.window = SDL_CreateWindow("zyn", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
-                                  SDL_WINDOWPOS_CENTERED_DISPLAY(display), displayWidth, displayHeight, flags);
+    // Fullscreen asks for the desktop's own size at the display's origin as
+    // well, so that the window covers the screen even where no window manager
+    // carries out the fullscreen request (a bare X server).
+    int x = SDL_WINDOWPOS_CENTERED_DISPLAY(display), y = x, width = displayWidth, height = displayHeight;
+    SDL_DisplayMode desktop{};
+    SDL_Rect bounds{};
+    if (settings.fullscreen && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
+        SDL_GetDisplayBounds(display, &bounds) == 0) {
+        x = bounds.x, y = bounds.y, width = desktop.w, height = desktop.h;
+    }
+    sdl.window = SDL_CreateWindow("zyn", x, y, width, height, flags);
     if (!sdl.window) {
         static char message[256];
         SDL_snprintf(message, sizeof message, "cannot open the display: %s", SDL_GetError());

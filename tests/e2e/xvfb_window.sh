@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The real window path under Xvfb: the in-process SDL tests, then zyn --window
+# ended by Escape (sent with xdotool) right after its window appears and again
+# during the show; both must end with status 0.
+set -u
+zyn="$1"
+bindir=$(dirname "$zyn")
+command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb/xdotool missing"; exit 1; }
+
+for n in $(seq 90 140); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break; done
+Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+export DISPLAY=:$n
+for i in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+fail=0
+"$bindir/test_sdl" || { echo "FAIL: SDL display tests"; fail=1; }
+
+# Sends Escape to the zyn window once it exists, after a pause; returns zyn's status.
+escape_run() {
+  local pause=$1
+  shift
+  "$zyn" "$@" &
+  local pid=$!
+  local win=""
+  for i in $(seq 300); do
+    win=$(xdotool search --name '^zyn$' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -n "$win" ] || { echo "no zyn window appeared"; kill $pid 2>/dev/null; wait $pid; return 99; }
+  sleep "$pause"
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key --window "$win" Escape 2>/dev/null
+  xdotool key Escape 2>/dev/null
+  for i in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+  if kill -0 $pid 2>/dev/null; then echo "zyn did not end on Escape"; kill -9 $pid; wait $pid; return 98; fi
+  wait $pid
+}
+
+escape_run 0 --window; rc=$?
+[ $rc -eq 0 ] || { echo "FAIL: Escape at start-up gave status $rc"; fail=1; }
+escape_run 3 --window; rc=$?
+[ $rc -eq 0 ] || { echo "FAIL: Escape during the show gave status $rc"; fail=1; }
+escape_run 2 -bmark --window; rc=$?
+[ $rc -eq 0 ] || { echo "FAIL: Escape in benchmark mode gave status $rc"; fail=1; }
+"$zyn" --window -bmark 2>/dev/null; rc=$?
+[ $rc -eq 2 ] || { echo "FAIL: -bmark after --window should be refused (status $rc)"; fail=1; }
+
+# SIGTERM during the show: the same clean end.
+"$zyn" --window & pid=$!
+sleep 2; kill -TERM $pid; wait $pid; rc=$?
+[ $rc -eq 0 ] || { echo "FAIL: SIGTERM gave status $rc"; fail=1; }
+
+[ $fail -eq 0 ] && echo "e2e window: all passed"
+exit $fail
