@@ -19,6 +19,7 @@
 #include "frame/benchmark.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
+#include "geometry/mesh_set.h"
 #include "platform/clock.h"
 #include "text/font.h"
 #include "text/progress.h"
@@ -74,7 +75,16 @@ bool startShow(const ShowOptions& options) {
     buildFontTexture();
     showSplash();
 
-    // 7 ... 10: meshes, scene data, textures, layer lists.
+    // 7: meshes 1 to 4 (mesh 1's dents are the first random draws).
+    buildMeshes1To4();
+
+    // 8: scene data and meshes 5 and 6, in the order of the random draws.
+    // The camera paths go here, before mesh 5.
+    buildMesh5();
+    // The boot console lines, the tunnel rings and the star field go here.
+    buildMesh6();
+
+    // 9 ... 10: textures, layer lists, mesh 7, the scenes' texture lookups.
 
     // 11: the music starts; the clock of the show starts with it.
     musicStartTime = clockMs();
