@@ -20,6 +20,7 @@
 #include "frame/report.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
+#include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "platform/clock.h"
 #include "scenes/boot_console.h"
@@ -29,6 +30,7 @@
 #include "text/font.h"
 #include "text/progress.h"
 #include "textures/startup_textures.h"
+#include "textures/texture_store.h"
 
 #include <cstdio>
 
@@ -81,13 +83,16 @@ bool startShow(const ShowOptions& options) {
     buildFontTexture();
     showSplash();
 
-    // 7 ... 10: meshes, scene data, textures, layer lists.
+    // 7: meshes 1 to 4 (mesh 1's dents are the first random draws).
+    buildMeshes1To4();
 
-    // 8: the scene data sits between meshes 5 and 6; the tunnel and the stars
-    // take their random draws right there.
+    // 8: scene data and meshes 5 and 6, in the order of the random draws:
+    // the tunnel and the stars take theirs between mesh 5 and mesh 6.
     setupCameraPaths();
+    buildMesh5();
     fillBootLines();
     buildTunnelAndStars();
+    buildMesh6();
 
     // 9: the capture texture and the 32 start-up textures.
     if (!makeStartupTextures()) {
@@ -97,6 +102,8 @@ bool startShow(const ShowOptions& options) {
 
     // 10: the layer lists, after the texture set and before mesh 7.
     fillShowLayerLists();
+    // Mesh 7 is displaced by the first texture of the set, "plasma".
+    buildMesh7(textureStore.entries[0].pixels);
     // 10, last: the environment maps the scenes bind.
     lookupSceneTextures();
 
