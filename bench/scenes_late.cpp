@@ -1,0 +1,79 @@
+// Frames per second of windows 6 to 10, headless (EGL, llvmpipe, 800 x 600,
+// no vsync): after the show's own start-up, a fixed number of frames at times
+// spread over each window, each a whole frame of the frame loop (body, tail,
+// swap) finished with glFinish. Also the time of the start-up's scene data.
+//
+//   bench_scenes_late [frames per window]   (default 60)
+#include "frame/frame.h"
+#include "frame/startup.h"
+#include "frame/timeline.h"
+#include "frame/window.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "scenes/boot_console.h"
+#include "scenes/camera_paths.h"
+#include "scenes/tunnel.h"
+
+#include <GL/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+double millisecondsSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const unsigned cores = std::thread::hardware_concurrency();
+    char name[] = "zyn";
+    char* args[] = {name, nullptr};
+    ShowOptions options;
+    options.headless = true;
+    options.vsync = VsyncChoice::Off;
+    readCommandLine(1, args);
+    if (!startShow(options))
+        return 1;
+    std::printf("cores %u  renderer %s\n", cores, platformRendererName());
+
+    // The scene data of start-up step 8 on its own, repeated for a steadier
+    // figure (the random sequence is left as it ends; nothing draws after).
+    const int repeats = 50;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < repeats; ++i) {
+        setupCameraPaths();
+        fillBootLines();
+        buildTunnelAndStars();
+    }
+    std::printf("camera paths + boot lines + tunnel and stars: %.3f ms each  (cores %u)\n",
+                millisecondsSince(t0) / repeats, cores);
+
+    const uint32_t start = musicStartTime;
+    for (int window = 6; window <= 10; ++window) {
+        const SceneWindow& w = sceneWindows[window - 1];
+        const uint32_t length = w.to - w.from;
+        // Two frames to warm up, then the timed ones.
+        for (int i = 0; i < 2; ++i) {
+            useVirtualClock(start + w.from + 1000);
+            musicStartTime = start;
+            runFrame();
+        }
+        glFinish();
+        auto f0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            useVirtualClock(start + w.from + static_cast<uint32_t>(static_cast<uint64_t>(length) * i / frames));
+            musicStartTime = start;
+            runFrame();
+        }
+        glFinish();
+        double ms = millisecondsSince(f0);
+        std::printf("window %2d: %d frames in %.1f ms = %.1f frames per second  (cores %u)\n", window, frames, ms,
+                    frames * 1000.0 / ms, cores);
+    }
+    releaseDisplay();
+    return 0;
+}
