@@ -65,7 +65,14 @@ inline Progression progression(const char* a, const char* b, const char* c, cons
 
 // ---- cell helpers ----------------------------------------------------------------
 
-inline uint8_t vol(int v) { return static_cast<uint8_t>(0x10 + (v < 0 ? 0 : v > 64 ? 64 : v)); }
+// Every volume the parts ask for is scaled by the master level, which keeps
+// the loudest moments of the mix a few decibels below full scale.
+constexpr int masterLevel = 56;  // of 64
+
+inline uint8_t vol(int v) {
+    const int scaled = (v * masterLevel + 32) / 64;
+    return static_cast<uint8_t>(0x10 + (scaled < 0 ? 0 : scaled > 64 ? 64 : scaled));
+}
 
 inline void put(Pattern& p, int row, int ch, int n, int ins, int v, int fx = 0, int param = 0) {
     if (row < 0 || row >= rowCount) return;
@@ -159,7 +166,7 @@ inline void hats(Pattern& p, int v, bool open, bool sixteenths) {
             put(p, row, chHat, note("C-6"), insHat, v);
             if (open && !p.cells[row][chPerc].note) put(p, row, chPerc, note("C-6"), insOpenHat, v - 2);
         } else if (sixteenths) {
-            put(p, row, chHat, note(inBeat == 0 ? "C-6" : "D-6"), insHat, inBeat == 0 ? v * 2 / 3 : v / 2);
+            put(p, row, chHat, note(inBeat == 0 ? "C-6" : "D-6"), insHat, inBeat == 0 ? v * 3 / 4 : v * 3 / 5);
         }
     }
 }
@@ -359,7 +366,7 @@ inline Pattern patternBeat() {
     crash(p, 0, 34);
     kicks(p, kickFour, 62, true);
     claps(p, 46, false);
-    hats(p, 22, true, false);
+    hats(p, 43, true, false);
     bass(p, prog, bassRolling, 44);
     pads(p, prog, 26);
     arpeggio(p, prog, rowsSyncopated, note("A-4"), 24, 6);
@@ -374,7 +381,7 @@ inline Pattern patternAnalysis() {
     const Progression prog = progAnswer();
     kicks(p, kickFour, 60, false);
     claps(p, 44, true);
-    hats(p, 22, true, true);
+    hats(p, 43, true, true);
     bass(p, prog, bassRolling, 44);
     pads(p, prog, 22);
     melody(p, themeB, chLead, insLead, 34, chEcho, 16);
@@ -390,7 +397,7 @@ inline Pattern patternKicked() {
     crash(p, 0, 30);
     kicks(p, kickPush, 62, false);
     claps(p, 46, true);
-    hats(p, 24, true, true);
+    hats(p, 46, true, true);
     bass(p, prog, bassOffbeat, 46);
     stabs(p, prog, 22, {3, 6, 10});
     melody(p, "0:A-5:2 3:A-5:2 6:G-5:2 10:E-5:4 32:F-5:2 35:F-5:2 38:E-5:2 42:C-5:2 48:D-5:2 51:D-5:2 54:B-4:2 58:D-5:4",
@@ -406,7 +413,7 @@ inline Pattern patternBuild() {
     kicks(p, kickFour, 58, false);
     for (int row = 50; row < 64; row += 2) put(p, row, chKick, note("C-4"), insKick, 48);
     snareBuild(p, 14, 50);
-    hats(p, 18, false, true);
+    hats(p, 38, false, true);
     bass(p, prog, bassPulse, 42);
     pads(p, prog, 30);
     arpeggio(p, prog, rowsSixteenths, note("E-4"), 14, 8);
@@ -422,7 +429,7 @@ inline Pattern patternFlightAnswer() {
     crash(p, 0, 32);
     kicks(p, kickFour, 62, true);
     claps(p, 46, true);
-    hats(p, 24, true, true);
+    hats(p, 46, true, true);
     bass(p, prog, bassRolling, 46);
     pads(p, prog, 24);
     melody(p, themeB, chLead, insLead, 38, chEcho, 18);
@@ -439,7 +446,7 @@ inline Pattern patternFlight() {
     crash(p, 0, 36);
     kicks(p, kickFour, 62, false);
     claps(p, 46, false);
-    hats(p, 24, true, true);
+    hats(p, 46, true, true);
     bass(p, prog, bassRolling, 46);
     pads(p, prog, 24);
     melody(p, themeA, chLead, insLead, 38, chEcho, 18);
@@ -454,7 +461,7 @@ inline Pattern patternCountdown() {
     Pattern p{};
     const Progression prog = progression("Am", "Am", "F", "E");
     kicks(p, kickFour, 56, false);
-    hats(p, 20, false, true);
+    hats(p, 40, false, true);
     bass(p, prog, bassOffbeat, 42);
     pads(p, prog, 26);
     static const char* steps[] = {"A-4", "B-4", "C-5", "D-5", "E-5", "F-5", "G-5", "G#5"};
@@ -478,7 +485,7 @@ inline Pattern patternClimax(bool answer) {
     crash(p, 0, 38);
     kicks(p, answer ? kickPush : kickFour, 63, answer);
     claps(p, 48, true);
-    hats(p, 26, true, true);
+    hats(p, 49, true, true);
     bass(p, prog, bassRolling, 48);
     pads(p, prog, 26);
     melody(p, answer ? themeB : themeA, chLead, insLead, 40, chEcho, 20);
@@ -508,7 +515,7 @@ inline Pattern patternOutro() {
     const Progression prog = progMain();
     kicks(p, kickFour, 50, false);
     claps(p, 34, false);
-    hats(p, 16, false, true);
+    hats(p, 32, false, true);
     bass(p, prog, bassRolling, 38);
     pads(p, prog, 28);
     melody(p, themeA, chLead, insLead, 30, chEcho, 14);

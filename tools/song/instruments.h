@@ -62,7 +62,7 @@ inline Signal clapSignal() {
         if (t >= 0.022) env = std::fmax(env, 0.8 * std::exp(-(t - 0.022) / 0.045));
         const double tone = std::sin(2 * pi * 190.0 * t) * std::exp(-t / 0.03) * 0.5;
         const double fade = std::fmin(1.0, (n - i) / (0.02 * rate));
-        s[i] = (band[i] * 1.2 + high[i] * 0.5) * env * fade + tone;
+        s[i] = std::tanh(2.5 * ((band[i] * 1.4 + high[i] * 0.6) * env + tone)) * fade;
     }
     return s;
 }
@@ -105,7 +105,8 @@ inline Signal hatSignal() {
     Signal s = metalNoise(1000, 0x4A7u);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = i / rateC6;
-        s[i] *= std::exp(-t / 0.011);
+        const double fade = std::fmin(1.0, (s.size() - i) / (0.004 * rateC6));
+        s[i] = std::tanh(2.0 * s[i] * std::exp(-t / 0.012)) * fade;
     }
     return s;
 }

@@ -36,22 +36,28 @@ struct Noise {
 
 // ---- filters -----------------------------------------------------------------
 
-// Two-pole state-variable filter; cutoff in Hz at the given rate.
+// Two-pole state-variable filter in trapezoidal form (stable up to the
+// Nyquist rate); cutoff in Hz at the given rate.
 struct Svf {
-    double low = 0, band = 0;
-    double f = 0, q = 0;
+    double ic1 = 0, ic2 = 0;
+    double a1 = 0, a2 = 0, a3 = 0, k = 0;
     void set(double cutoff, double rate, double resonance) {
-        f = 2.0 * std::sin(pi * std::fmin(cutoff, rate * 0.24) / rate);
-        q = 1.0 / resonance;
+        const double g = std::tan(pi * std::fmin(cutoff, rate * 0.45) / rate);
+        k = 1.0 / resonance;
+        a1 = 1.0 / (1.0 + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
     }
     // Returns low, band and high outputs through references.
     void step(double in, double& lo, double& bp, double& hi) {
-        low += f * band;
-        const double high = in - low - q * band;
-        band += f * high;
-        lo = low;
-        bp = band;
-        hi = high;
+        const double v3 = in - ic2;
+        const double v1 = a1 * ic1 + a2 * v3;
+        const double v2 = ic2 + a2 * ic1 + a3 * v3;
+        ic1 = 2 * v1 - ic1;
+        ic2 = 2 * v2 - ic2;
+        lo = v2;
+        bp = v1;
+        hi = in - k * v1 - v2;
     }
 };
 
