@@ -10,6 +10,7 @@
 // Sections: notes and chords; cell helpers; part writers; the patterns;
 // the module.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -254,9 +255,9 @@ inline void arpeggio(Pattern& p, const Progression& prog, const std::vector<int>
 }
 
 // A melody given as "row:note:length ..." (length in rows; 0 = until the next
-// note). Writes the lead, and the echo three rows later, quieter and detuned.
+// note; a trailing '/' glides into the note by tone portamento). Writes the lead, and the echo three rows later, quieter and detuned.
 inline void melody(Pattern& p, const char* text, int ch, int ins, int v, int echoCh, int echoVol) {
-    struct Event { int row, n, length; };
+    struct Event { int row, n, length; bool glide; };
     std::vector<Event> events;
     const char* s = text;
     while (*s) {
@@ -272,12 +273,14 @@ inline void melody(Pattern& p, const char* text, int ch, int ins, int v, int ech
             length = static_cast<int>(std::strtol(s + 1, &end, 10));
             s = end;
         }
-        events.push_back({row, note(name), length});
+        const bool glide = *s == '/';
+        if (glide) ++s;
+        events.push_back({row, note(name), length, glide});
     }
     auto write = [&](int channel, int instrument, int volume, int delay) {
         for (const Event& e : events) {
             const int row = (e.row + delay) % rowCount;
-            put(p, row, channel, e.n, instrument, volume);
+            put(p, row, channel, e.n, instrument, volume, e.glide ? 0x3 : 0, e.glide ? 0x10 : 0);
         }
         for (const Event& e : events)
             if (e.length > 0) keyOff(p, (e.row + e.length + delay) % rowCount, channel);
@@ -288,12 +291,31 @@ inline void melody(Pattern& p, const char* text, int ch, int ins, int v, int ech
 
 // Noise riser: a note that slides up by portamento and swells by volume
 // slide from `from` to the end of the pattern, cut at the next pattern.
+// The swell is spread so the riser peaks near volume 48 on the last rows.
 inline void riser(Pattern& p, int ch, int from, int startNote, int v0, int slideUp, int swell) {
     put(p, from, ch, startNote, insRiser, v0, 0x1, slideUp);
-    for (int row = from + 1; row < rowCount; ++row) {
-        if (row % 2) effect(p, row, ch, 0x1, slideUp);
-        else effect(p, row, ch, 0xA, swell << 4);
+    const int perRow = swell * 5;  // a volume slide row adds 5 ticks of `swell`
+    const int swellRows = std::max(1, (48 - v0) / perRow);
+    const int evenRows = (rowCount - from) / 2;
+    const int every = std::max(1, evenRows / swellRows);
+    for (int row = from + 1, even = 0; row < rowCount; ++row) {
+        if ((row - from) % 2) {
+            effect(p, row, ch, 0x1, slideUp);
+        } else if (even++ % every == every - 1) {
+            effect(p, row, ch, 0xA, swell << 4);
+        } else {
+            effect(p, row, ch, 0x1, slideUp);
+        }
     }
+}
+
+// Down-sweep after a drop: the noise falls by portamento and fades by volume
+// slide, then stops.
+inline void downSweep(Pattern& p, int ch, int from, int rows, int startNote, int v) {
+    put(p, from, ch, startNote, insRiser, v, 0x2, 0x03);
+    for (int row = from + 1; row < from + rows && row < rowCount; ++row)
+        effect(p, row, ch, row % 2 ? 0xA : 0x2, row % 2 ? 0x02 : 0x03);
+    keyOff(p, from + rows, ch);
 }
 
 // ---- the patterns ----------------------------------------------------------------
@@ -307,7 +329,7 @@ static const char* themeA =
     "0:E-5:3 3:E-5:3 6:D-5:2 8:C-5:2 10:D-5:2 12:E-5:4 "
     "16:C-5:3 19:C-5:3 22:A-4:2 24:C-5:2 26:D-5:2 28:C-5:4 "
     "32:E-5:3 35:E-5:3 38:G-5:2 40:E-5:2 42:D-5:2 44:C-5:4 "
-    "48:D-5:3 51:D-5:3 54:B-4:2 56:D-5:4 60:G-5:4";
+    "48:D-5:3 51:D-5:3 54:B-4:2 56:D-5:4 60:G-5:4/";
 static const char* themeB =
     "0:A-5:6 6:G-5:2 8:F-5:6 14:E-5:2 "
     "16:D-5:6 22:E-5:2 24:F-5:4 28:G-5:4 "
@@ -451,6 +473,7 @@ inline Pattern patternFlight() {
     pads(p, prog, 24);
     melody(p, themeA, chLead, insLead, 38, chEcho, 18);
     arpeggio(p, prog, rowsSixteenths, note("A-4"), 14, 8);
+    downSweep(p, chRiser, 0, 24, note("C-6"), 34);
     tomFill(p, 58, 32);
     return p;
 }
@@ -464,7 +487,7 @@ inline Pattern patternCountdown() {
     hats(p, 40, false, true);
     bass(p, prog, bassOffbeat, 42);
     pads(p, prog, 26);
-    static const char* steps[] = {"A-4", "B-4", "C-5", "D-5", "E-5", "F-5", "G-5", "G#5"};
+    static const char* steps[] = {"A-4", "C-5", "E-5", "G-5", "A-5", "C-6", "B-5", "E-6"};
     for (int row = 0; row < rowCount; row += 2) {
         const int step = row / 8;
         if (row < 48 && row % 4) continue;
@@ -565,10 +588,10 @@ inline Module composeSong() {
                   patternCountdown(),  patternClimax(false), patternClimax(true), patternCalm(false),
                   patternCalm(true),   patternOutro(),     patternEnd()};
     for (Pattern& p : m.patterns) {
-        // Risers hold until told: every pattern ends what the last one left
-        // sounding on the riser and percussion channels.
-        keyOff(p, 0, chRiser);
-        keyOff(p, 0, chPerc);
+        // Held sounds last until told: every pattern ends what the last one
+        // left sounding on the channels that hold notes (not on the channels
+        // the pictures follow, where a key off would count as a beat).
+        for (int ch : {chBass, chChord1, chChord2, chChord3, chLead, chRiser, chPerc, chEcho}) keyOff(p, 0, ch);
         setBpm(p);
     }
     m.instruments = makeInstruments();

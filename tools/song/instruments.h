@@ -246,7 +246,7 @@ inline std::vector<Instrument> makeInstruments() {
     list.push_back(makeInstrument("open hat", looped(toSample(metalNoise(1024, 0x0E4u), false, 0.8), 0, 0, 100),
                                   {{0, 64}, {2, 46}, {8, 22}, {18, 8}, {30, 0}}, -1, 0));
     list.push_back(makeInstrument("bass", looped(toSample(bassCycle(), true, 0.95), 0, 12, 128),
-                                  {{0, 64}, {3, 56}, {10, 46}}, 2, 3000));
+                                  {{0, 64}, {3, 56}, {10, 46}}, 2, 5000));
     list.push_back(makeInstrument("pad", looped(toSample(padLoop(), false, 0.9), 0, 0, 128),
                                   {{0, 0}, {12, 44}, {30, 60}, {60, 56}}, 3, 320));
     list.push_back(makeInstrument("lead", looped(toSample(leadCycle(), true, 0.9), 0, 12, 110),
