@@ -372,9 +372,12 @@ inline Pattern patternBreakdown() {
 inline Pattern patternTitle() {
     Pattern p{};
     const Progression prog = progMain();
-    pads(p, prog, 34);
-    bass(p, prog, bassLong, 40);
-    arpeggio(p, prog, rowsSyncopated, note("A-4"), 30, 8);
+    pads(p, prog, 24);
+    for (int bar = 0; bar < 4; ++bar)  // each chord swells in: a breath a bar
+        for (int r = 2; r < 14; r += 2)
+            for (int k = 0; k < 3; ++k) effect(p, bar * 16 + r, chChord1 + k, 0xE, 0xA2);
+    bass(p, prog, bassLong, 34);
+    arpeggio(p, prog, rowsSyncopated, note("A-4"), 28, 8);
     for (int row = 34; row < 64; row += 4) put(p, row, chHat, note("C-6"), insHat, 8 + (row - 34) / 3);
     melody(p, "32:E-5:8 40:D-5:4 44:C-5:4 48:D-5:8 56:B-4:8", chLead, insBell, 26, -1, 0);
     riser(p, chRiser, 48, note("C-4"), 2, 3, 1);
@@ -496,6 +499,10 @@ inline Pattern patternCountdown() {
     for (int row = 0; row < rowCount; ++row)
         if (p.cells[row][chRiser].note == 0) effect(p, row, chRiser, 0x1D, 0x10);
     snareBuild(p, 10, 40);
+    // The pluck flickers an octave up by arpeggio while the console types.
+    arpeggio(p, prog, rowsEighths, note("A-4"), 16, 6);
+    for (int row = 0; row < rowCount; ++row)
+        if (p.cells[row][chArp].note) effect(p, row, chArp, 0x0, 0x0C);
     put(p, 48, chPerc, note("C-4"), insRiser, 4, 0x1, 3);
     for (int row = 49; row < 64; ++row) effect(p, row, chPerc, row % 2 ? 0xA : 0x1, row % 2 ? 0x20 : 3);
     return p;
@@ -523,11 +530,11 @@ inline Pattern patternClimax(bool answer) {
 inline Pattern patternCalm(bool second) {
     Pattern p{};
     const Progression prog = second ? progression("F", "G", "Am", "Am") : progression("F", "C", "Dm", "Am");
-    pads(p, prog, 36);
-    bass(p, prog, bassLong, 40);
+    pads(p, prog, 26);
+    bass(p, prog, bassLong, 32);
     melody(p, second ? "0:C-5:8 8:D-5:8 16:B-4:8 24:D-5:8 32:C-5:8 40:E-5:8 48:A-4:16" : themeSlow,
-           chLead, insBell, 36, -1, 0);
-    arpeggio(p, prog, rowsSyncopated, note("A-4"), 16, 4);
+           chLead, insBell, 32, -1, 0);
+    arpeggio(p, prog, rowsSyncopated, note("A-4"), 13, 3);
     if (second) riser(p, chRiser, 40, note("C-4"), 2, 2, 1);
     return p;
 }
