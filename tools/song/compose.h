@@ -335,10 +335,12 @@ static const char* themeB =
     "16:D-5:6 22:E-5:2 24:F-5:4 28:G-5:4 "
     "32:G-5:6 38:E-5:2 40:B-4:6 46:D-5:2 "
     "48:C-5:6 54:B-4:2 56:A-4:8";
-// The theme slowed down for the calm parts: one note a beat or two.
-static const char* themeSlow =
-    "0:E-5:8 8:D-5:4 12:C-5:4 16:C-5:8 24:A-4:8 "
-    "32:D-5:8 40:C-5:4 44:D-5:4 48:E-5:16";
+// Slow bell lines for the breakdown (F G Am Am) and the mirror (F C Dm Am,
+// then F G Am Am): chord tones on the beats, a passing note between.
+static const char* slowBreakdown = "0:A-4:8 8:C-5:8 16:D-5:8 24:B-4:8 32:C-5:8 40:E-5:8 48:A-5:16";
+static const char* slowMirror =
+    "0:A-4:8 8:C-5:4 12:F-5:4 16:E-5:8 24:G-5:8 32:F-5:8 40:D-5:4 44:A-4:4 48:C-5:8 56:E-5:8";
+static const char* slowMirrorEnd = "0:C-5:8 8:A-4:8 16:B-4:8 24:D-5:8 32:E-5:8 40:C-5:8 48:A-4:16";
 // Harmony a third under theme A for the climax.
 static const char* themeAHarmony =
     "0:C-5:3 3:C-5:3 6:B-4:2 8:A-4:2 10:B-4:2 12:C-5:4 "
@@ -361,7 +363,7 @@ inline Pattern patternBreakdown() {
     pads(p, prog, 40);
     bass(p, prog, bassLong, 44);
     kicks(p, kickHalf, 44, false);
-    melody(p, themeSlow, chLead, insBell, 40, -1, 0);
+    melody(p, slowBreakdown, chLead, insBell, 40, -1, 0);
     arpeggio(p, prog, rowsEighths, note("A-4"), 16, 6);
     riser(p, chRiser, 32, note("C-3"), 2, 2, 1);
     crash(p, 0, 30);
@@ -379,7 +381,7 @@ inline Pattern patternTitle() {
     bass(p, prog, bassLong, 34);
     arpeggio(p, prog, rowsSyncopated, note("A-4"), 28, 8);
     for (int row = 34; row < 64; row += 4) put(p, row, chHat, note("C-6"), insHat, 8 + (row - 34) / 3);
-    melody(p, "32:E-5:8 40:D-5:4 44:C-5:4 48:D-5:8 56:B-4:8", chLead, insBell, 26, -1, 0);
+    melody(p, "32:E-5:8 40:G-5:4 44:E-5:4 48:D-5:8 56:B-4:8", chLead, insBell, 26, -1, 0);
     riser(p, chRiser, 48, note("C-4"), 2, 3, 1);
     return p;
 }
@@ -532,7 +534,7 @@ inline Pattern patternCalm(bool second) {
     const Progression prog = second ? progression("F", "G", "Am", "Am") : progression("F", "C", "Dm", "Am");
     pads(p, prog, 26);
     bass(p, prog, bassLong, 32);
-    melody(p, second ? "0:C-5:8 8:D-5:8 16:B-4:8 24:D-5:8 32:C-5:8 40:E-5:8 48:A-4:16" : themeSlow,
+    melody(p, second ? slowMirrorEnd : slowMirror,
            chLead, insBell, 32, -1, 0);
     arpeggio(p, prog, rowsSyncopated, note("A-4"), 13, 3);
     if (second) riser(p, chRiser, 40, note("C-4"), 2, 2, 1);

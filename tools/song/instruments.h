@@ -45,7 +45,7 @@ inline Signal kickSignal() {
 // Three quick noise bursts and a band-passed tail over a short tone; C-5.
 inline Signal clapSignal() {
     const double rate = rateC5;
-    const int n = 2000;
+    const int n = 1800;
     Noise noise(0xC1A9u);
     Signal raw(n);
     for (int i = 0; i < n; ++i) raw[i] = noise.next();
@@ -70,7 +70,7 @@ inline Signal clapSignal() {
 // A tighter snare for fills and rolls; C-5.
 inline Signal snareSignal() {
     const double rate = rateC5;
-    const int n = 1300;
+    const int n = 1100;
     Noise noise(0x5A5Eu);
     Signal raw(n);
     for (int i = 0; i < n; ++i) raw[i] = noise.next();
@@ -102,7 +102,7 @@ inline Signal metalNoise(int n, uint32_t seed) {
 }
 
 inline Signal hatSignal() {
-    Signal s = metalNoise(1000, 0x4A7u);
+    Signal s = metalNoise(900, 0x4A7u);
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = i / rateC6;
         const double fade = std::fmin(1.0, (s.size() - i) / (0.004 * rateC6));
@@ -114,7 +114,7 @@ inline Signal hatSignal() {
 // A tom: falling sine with a little noise; played at several notes; C-5.
 inline Signal tomSignal() {
     const double rate = rateC5;
-    const int n = 1100;
+    const int n = 900;
     Noise noise(0x7070u);
     Signal s(n);
     double phase = 0;
