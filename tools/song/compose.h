@@ -360,10 +360,10 @@ inline Progression progAnswer() { return progression("F", "G", "Em", "Am"); }
 inline Pattern patternBreakdown() {
     Pattern p{};
     const Progression prog = progression("F", "G", "Am", "Am");
-    pads(p, prog, 40);
-    bass(p, prog, bassLong, 44);
+    pads(p, prog, 30);
+    bass(p, prog, bassLong, 36);
     kicks(p, kickHalf, 44, false);
-    melody(p, slowBreakdown, chLead, insBell, 40, -1, 0);
+    melody(p, slowBreakdown, chLead, insBell, 34, -1, 0);
     arpeggio(p, prog, rowsEighths, note("A-4"), 16, 6);
     riser(p, chRiser, 32, note("C-3"), 2, 2, 1);
     crash(p, 0, 30);
@@ -393,7 +393,7 @@ inline Pattern patternBeat() {
     crash(p, 0, 34);
     kicks(p, kickFour, 62, true);
     claps(p, 46, false);
-    hats(p, 43, true, false);
+    hats(p, 52, true, false);
     bass(p, prog, bassRolling, 44);
     pads(p, prog, 26);
     arpeggio(p, prog, rowsSyncopated, note("A-4"), 24, 6);
@@ -408,7 +408,7 @@ inline Pattern patternAnalysis() {
     const Progression prog = progAnswer();
     kicks(p, kickFour, 60, false);
     claps(p, 44, true);
-    hats(p, 43, true, true);
+    hats(p, 52, true, true);
     bass(p, prog, bassRolling, 44);
     pads(p, prog, 22);
     melody(p, themeB, chLead, insLead, 34, chEcho, 16);
@@ -424,7 +424,7 @@ inline Pattern patternKicked() {
     crash(p, 0, 30);
     kicks(p, kickPush, 62, false);
     claps(p, 46, true);
-    hats(p, 46, true, true);
+    hats(p, 55, true, true);
     bass(p, prog, bassOffbeat, 46);
     stabs(p, prog, 22, {3, 6, 10});
     melody(p, "0:A-5:2 3:A-5:2 6:G-5:2 10:E-5:4 32:F-5:2 35:F-5:2 38:E-5:2 42:C-5:2 48:D-5:2 51:D-5:2 54:B-4:2 58:D-5:4",
@@ -440,9 +440,11 @@ inline Pattern patternBuild() {
     kicks(p, kickFour, 58, false);
     for (int row = 50; row < 64; row += 2) put(p, row, chKick, note("C-4"), insKick, 48);
     snareBuild(p, 14, 50);
-    hats(p, 38, false, true);
+    hats(p, 46, false, true);
     bass(p, prog, bassPulse, 42);
-    pads(p, prog, 30);
+    pads(p, prog, 26);
+    for (int bar = 1; bar < 4; ++bar)  // the chords grow louder bar by bar
+        for (int k = 0; k < 3; ++k) p.cells[bar * 16][chChord1 + k].volume = vol(26 + 6 * bar);
     arpeggio(p, prog, rowsSixteenths, note("E-4"), 14, 8);
     riser(p, chRiser, 0, note("C-3"), 4, 1, 1);
     padsRelease(p, 60);
@@ -456,7 +458,7 @@ inline Pattern patternFlightAnswer() {
     crash(p, 0, 32);
     kicks(p, kickFour, 62, true);
     claps(p, 46, true);
-    hats(p, 46, true, true);
+    hats(p, 55, true, true);
     bass(p, prog, bassRolling, 46);
     pads(p, prog, 24);
     melody(p, themeB, chLead, insLead, 38, chEcho, 18);
@@ -473,7 +475,7 @@ inline Pattern patternFlight() {
     crash(p, 0, 36);
     kicks(p, kickFour, 62, false);
     claps(p, 46, false);
-    hats(p, 46, true, true);
+    hats(p, 55, true, true);
     bass(p, prog, bassRolling, 46);
     pads(p, prog, 24);
     melody(p, themeA, chLead, insLead, 38, chEcho, 18);
@@ -489,7 +491,7 @@ inline Pattern patternCountdown() {
     Pattern p{};
     const Progression prog = progression("Am", "Am", "F", "E");
     kicks(p, kickFour, 56, false);
-    hats(p, 40, false, true);
+    hats(p, 48, false, true);
     bass(p, prog, bassOffbeat, 42);
     pads(p, prog, 26);
     static const char* steps[] = {"A-4", "C-5", "E-5", "G-5", "A-5", "C-6", "B-5", "E-6"};
@@ -517,7 +519,7 @@ inline Pattern patternClimax(bool answer) {
     crash(p, 0, 38);
     kicks(p, answer ? kickPush : kickFour, 63, answer);
     claps(p, 48, true);
-    hats(p, 49, true, true);
+    hats(p, 59, true, true);
     bass(p, prog, bassRolling, 48);
     pads(p, prog, 26);
     melody(p, answer ? themeB : themeA, chLead, insLead, 40, chEcho, 20);
@@ -547,7 +549,7 @@ inline Pattern patternOutro() {
     const Progression prog = progMain();
     kicks(p, kickFour, 50, false);
     claps(p, 34, false);
-    hats(p, 32, false, true);
+    hats(p, 38, false, true);
     bass(p, prog, bassRolling, 38);
     pads(p, prog, 28);
     melody(p, themeA, chLead, insLead, 30, chEcho, 14);
@@ -566,10 +568,10 @@ inline Pattern patternEnd() {
     put(p, 0, chLead, note("A-4"), insLead, 34);
     put(p, 0, chEcho, note("E-5"), insLeadEcho, 16);
     for (int i = 0; i < 4; ++i) put(p, i * 6, chArp, note("A-5") - 12 * (i % 2), insBell, 30 - i * 6);
-    keyOff(p, 8, chLead);
-    keyOff(p, 8, chEcho);
-    keyOff(p, 16, chBass);
-    padsRelease(p, 20);
+    keyOff(p, 12, chLead);
+    keyOff(p, 14, chEcho);
+    keyOff(p, 24, chBass);
+    padsRelease(p, 28);
     return p;
 }
 
