@@ -411,7 +411,7 @@ inline Pattern patternAnalysis() {
     hats(p, 52, true, true);
     bass(p, prog, bassRolling, 44);
     pads(p, prog, 22);
-    melody(p, themeB, chLead, insLead, 34, chEcho, 16);
+    melody(p, themeB, chLead, insLead, 46, chEcho, 16);
     arpeggio(p, prog, rowsEighths, note("A-4"), 18, 6);
     tomFill(p, 60, 34);
     return p;
@@ -428,7 +428,7 @@ inline Pattern patternKicked() {
     bass(p, prog, bassOffbeat, 46);
     stabs(p, prog, 22, {3, 6, 10});
     melody(p, "0:A-5:2 3:A-5:2 6:G-5:2 10:E-5:4 32:F-5:2 35:F-5:2 38:E-5:2 42:C-5:2 48:D-5:2 51:D-5:2 54:B-4:2 58:D-5:4",
-           chLead, insLead, 30, chEcho, 14);
+           chLead, insLead, 40, chEcho, 14);
     snareFill(p, 60, 36);
     return p;
 }
@@ -461,7 +461,7 @@ inline Pattern patternFlightAnswer() {
     hats(p, 55, true, true);
     bass(p, prog, bassRolling, 46);
     pads(p, prog, 24);
-    melody(p, themeB, chLead, insLead, 38, chEcho, 18);
+    melody(p, themeB, chLead, insLead, 51, chEcho, 18);
     melody(p, themeBHarmony, chRiser, insBell, 20, -1, 0);
     arpeggio(p, prog, rowsSixteenths, note("A-4"), 14, 8);
     snareFill(p, 56, 34);
@@ -478,7 +478,7 @@ inline Pattern patternFlight() {
     hats(p, 55, true, true);
     bass(p, prog, bassRolling, 46);
     pads(p, prog, 24);
-    melody(p, themeA, chLead, insLead, 38, chEcho, 18);
+    melody(p, themeA, chLead, insLead, 51, chEcho, 18);
     arpeggio(p, prog, rowsSixteenths, note("A-4"), 14, 8);
     downSweep(p, chRiser, 0, 24, note("C-6"), 34);
     tomFill(p, 58, 32);
@@ -498,7 +498,7 @@ inline Pattern patternCountdown() {
     for (int row = 0; row < rowCount; row += 2) {
         const int step = row / 8;
         if (row < 48 && row % 4) continue;
-        put(p, row, chRiser, note(steps[step]), insLead, 22 + row / 4, 0x1D, 0x10);
+        put(p, row, chRiser, note(steps[step]), insLead, 30 + row / 3, 0x1D, 0x10);
     }
     for (int row = 0; row < rowCount; ++row)
         if (p.cells[row][chRiser].note == 0) effect(p, row, chRiser, 0x1D, 0x10);
@@ -522,7 +522,7 @@ inline Pattern patternClimax(bool answer) {
     hats(p, 59, true, true);
     bass(p, prog, bassRolling, 48);
     pads(p, prog, 26);
-    melody(p, answer ? themeB : themeA, chLead, insLead, 40, chEcho, 20);
+    melody(p, answer ? themeB : themeA, chLead, insLead, 54, chEcho, 20);
     melody(p, answer ? themeBHarmony : themeAHarmony, chRiser, insLeadEcho, 24, -1, 0);
     arpeggio(p, prog, rowsSixteenths, note("A-5"), 14, 8);
     if (answer) snareFill(p, 56, 40);
@@ -552,7 +552,7 @@ inline Pattern patternOutro() {
     hats(p, 38, false, true);
     bass(p, prog, bassRolling, 38);
     pads(p, prog, 28);
-    melody(p, themeA, chLead, insLead, 30, chEcho, 14);
+    melody(p, themeA, chLead, insLead, 40, chEcho, 14);
     tomFill(p, 60, 28);
     return p;
 }

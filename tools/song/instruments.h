@@ -25,7 +25,7 @@ enum InstrumentId {
 // Sine with a falling pitch, a soft click and a rounded tail; played at C-4.
 inline Signal kickSignal() {
     const double rate = rateC4;
-    const int n = 1400;
+    const int n = 1250;
     Signal s(n);
     Noise noise(0x1234567u);
     double phase = 0;
@@ -148,9 +148,20 @@ inline Signal subCycle() {
     return cycle(32, [](double p) { return std::sin(2 * pi * p) + 0.18 * std::sin(4 * pi * p); });
 }
 
-// Bright saw and square: the lead; the echo takes a plainer saw.
-inline Signal leadCycle() {
-    return cycle(64, [](double p) { return sawValue(p, 31, 14.0) * 0.75 + squareValue(p, 31, 10.0) * 0.45; });
+// The lead: a bright saw and a square whose phases drift a few cents
+// apart and back over a loop of 64 cycles of 32 frames; the echo takes a
+// plain single saw cycle.
+inline Signal leadLoop() {
+    const int period = 32, cycles = 64, n = period * cycles;
+    Signal s(n);
+    for (int i = 0; i < n; ++i) {
+        const double p = static_cast<double>(i) / period;
+        const double driftA = 0.04 * std::sin(2 * pi * i / n);
+        const double driftB = 0.03 * std::sin(2 * pi * 2.0 * i / n + 1.9);
+        s[i] = sawValue(p + driftA, 15, 12.0) * 0.6 + sawValue(p - driftA + 0.37, 15, 12.0) * 0.45 +
+               squareValue(p + driftB + 0.13, 15, 9.0) * 0.4;
+    }
+    return s;
 }
 
 inline Signal leadEchoCycle() {
@@ -165,8 +176,8 @@ inline Signal bellCycle() {
 // Three saws whose phases drift back and forth over the loop: a chorused
 // pad of 64 cycles of 32 frames.
 inline Signal padLoop() {
-    const int period = 32, cycles = 64, n = period * cycles;
-    static const double depth[] = {0.0, 0.075, 0.06};  // in cycles
+    const int period = 32, cycles = 48, n = period * cycles;
+    static const double depth[] = {0.0, 0.06, 0.045};  // in cycles
     static const int rateOf[] = {0, 1, 2};              // modulations per loop
     static const double offset[] = {0.0, 0.31, 0.67};
     Signal s(n);
@@ -249,7 +260,7 @@ inline std::vector<Instrument> makeInstruments() {
                                   {{0, 64}, {3, 56}, {10, 46}}, 2, 5000));
     list.push_back(makeInstrument("pad", looped(toSample(padLoop(), false, 0.9), 0, 0, 128),
                                   {{0, 0}, {12, 44}, {30, 60}, {60, 56}}, 3, 320));
-    list.push_back(makeInstrument("lead", looped(toSample(leadCycle(), true, 0.9), 0, 12, 110),
+    list.push_back(makeInstrument("lead", looped(toSample(leadLoop(), false, 0.9), 0, 0, 110),
                                   {{0, 50}, {2, 64}, {10, 52}, {40, 46}}, 3, 1100));
     {
         SampleData p = toSample(pluckSignal(32), false, 0.9);
