@@ -225,6 +225,19 @@ inline void pads(Pattern& p, const Progression& prog, int v) {
             put(p, bar * 16, chChord1 + k, noteAbove(prog.bars[bar].tones[k], note("D#4")), insPad, v);
 }
 
+// The chords duck under each kick and swell back over two rows: the
+// volume column alone, on rows where no chord note starts.
+inline void pump(Pattern& p, int v) {
+    for (int row = 0; row < rowCount; row += 4)
+        for (int k = 0; k < 3; ++k) {
+            static const int shape[] = {40, 70, 100};  // percent of v
+            for (int step = 0; step < 3; ++step) {
+                Cell& c = p.cells[row + step][chChord1 + k];
+                if (c.note == 0) c.volume = vol(v * shape[step] / 100);
+            }
+        }
+}
+
 inline void padsRelease(Pattern& p, int row) {
     for (int k = 0; k < 3; ++k) keyOff(p, row, chChord1 + k);
 }
@@ -460,7 +473,8 @@ inline Pattern patternFlightAnswer() {
     claps(p, 46, true);
     hats(p, 55, true, true);
     bass(p, prog, bassRolling, 46);
-    pads(p, prog, 24);
+    pads(p, prog, 28);
+    pump(p, 28);
     melody(p, themeB, chLead, insLead, 51, chEcho, 18);
     melody(p, themeBHarmony, chRiser, insBell, 20, -1, 0);
     arpeggio(p, prog, rowsSixteenths, note("A-4"), 14, 8);
@@ -477,7 +491,8 @@ inline Pattern patternFlight() {
     claps(p, 46, false);
     hats(p, 55, true, true);
     bass(p, prog, bassRolling, 46);
-    pads(p, prog, 24);
+    pads(p, prog, 28);
+    pump(p, 28);
     melody(p, themeA, chLead, insLead, 51, chEcho, 18);
     arpeggio(p, prog, rowsSixteenths, note("A-4"), 14, 8);
     downSweep(p, chRiser, 0, 24, note("C-6"), 34);
@@ -521,7 +536,8 @@ inline Pattern patternClimax(bool answer) {
     claps(p, 48, true);
     hats(p, 59, true, true);
     bass(p, prog, bassRolling, 48);
-    pads(p, prog, 26);
+    pads(p, prog, 30);
+    pump(p, 30);
     melody(p, answer ? themeB : themeA, chLead, insLead, 54, chEcho, 20);
     melody(p, answer ? themeBHarmony : themeAHarmony, chRiser, insLeadEcho, 24, -1, 0);
     arpeggio(p, prog, rowsSixteenths, note("A-5"), 14, 8);
@@ -590,6 +606,28 @@ inline void setBpm(Pattern& p) {
     }
 }
 
+// Each sample's own volume becomes the one its notes ask for most often, and
+// those notes drop their volume byte: a note with an instrument starts at the
+// sample's volume anyway, and the song is a few hundred bytes shorter.
+inline void useDefaultVolumes(Module& m) {
+    for (size_t i = 0; i < m.instruments.size(); ++i) {
+        int count[256] = {};
+        for (const Pattern& p : m.patterns)
+            for (const auto& row : p.cells)
+                for (const Cell& c : row)
+                    if (c.note && c.note != keyOffNote && c.instrument == i + 1 && c.volume) ++count[c.volume];
+        int best = 0;
+        for (int v = 0x10; v <= 0x50; ++v)
+            if (count[v] > count[best]) best = v;
+        if (!best) continue;
+        m.instruments[i].sample.volume = static_cast<uint8_t>(best - 0x10);
+        for (Pattern& p : m.patterns)
+            for (auto& row : p.cells)
+                for (Cell& c : row)
+                    if (c.note && c.note != keyOffNote && c.instrument == i + 1 && c.volume == best) c.volume = 0;
+    }
+}
+
 inline Module composeSong() {
     Module m;
     m.name = "zyn soundtrack";
@@ -606,6 +644,7 @@ inline Module composeSong() {
         setBpm(p);
     }
     m.instruments = makeInstruments();
+    useDefaultVolumes(m);
     return m;
 }
 
