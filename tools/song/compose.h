@@ -160,12 +160,15 @@ inline void tomFill(Pattern& p, int from, int v) {
 
 // Closed hats on the sixteenths (accented offbeat) and open hats on the
 // eighth offbeats.
+// A crash on row 0 shares the channel of the open hats, which then wait a
+// bar so the crash can ring.
 inline void hats(Pattern& p, int v, bool open, bool sixteenths) {
+    const bool crashed = p.cells[0][chPerc].instrument == insCrash;
     for (int row = 0; row < rowCount; ++row) {
         const int inBeat = row % 4;
         if (inBeat == 2) {
             put(p, row, chHat, note("C-6"), insHat, v);
-            if (open && !p.cells[row][chPerc].note) put(p, row, chPerc, note("C-6"), insOpenHat, v - 2);
+            if (open && !p.cells[row][chPerc].note && !(crashed && row < 16)) put(p, row, chPerc, note("C-6"), insOpenHat, v - 2);
         } else if (sixteenths) {
             put(p, row, chHat, note(inBeat == 0 ? "C-6" : "D-6"), insHat, inBeat == 0 ? v * 3 / 4 : v * 3 / 5);
         }
@@ -379,7 +382,7 @@ inline Pattern patternBreakdown() {
     melody(p, slowBreakdown, chLead, insBell, 34, -1, 0);
     arpeggio(p, prog, rowsEighths, note("A-4"), 16, 6);
     riser(p, chRiser, 32, note("C-3"), 2, 2, 1);
-    crash(p, 0, 30);
+    crash(p, 0, 42);
     return p;
 }
 
@@ -403,7 +406,7 @@ inline Pattern patternTitle() {
 inline Pattern patternBeat() {
     Pattern p{};
     const Progression prog = progMain();
-    crash(p, 0, 34);
+    crash(p, 0, 48);
     kicks(p, kickFour, 62, true);
     claps(p, 46, false);
     hats(p, 52, true, false);
@@ -434,7 +437,7 @@ inline Pattern patternAnalysis() {
 inline Pattern patternKicked() {
     Pattern p{};
     const Progression prog = progression("Am", "Am", "F", "G");
-    crash(p, 0, 30);
+    crash(p, 0, 42);
     kicks(p, kickPush, 62, false);
     claps(p, 46, true);
     hats(p, 55, true, true);
@@ -468,7 +471,7 @@ inline Pattern patternBuild() {
 inline Pattern patternFlightAnswer() {
     Pattern p{};
     const Progression prog = progAnswer();
-    crash(p, 0, 32);
+    crash(p, 0, 45);
     kicks(p, kickFour, 62, true);
     claps(p, 46, true);
     hats(p, 55, true, true);
@@ -486,7 +489,7 @@ inline Pattern patternFlightAnswer() {
 inline Pattern patternFlight() {
     Pattern p{};
     const Progression prog = progMain();
-    crash(p, 0, 36);
+    crash(p, 0, 50);
     kicks(p, kickFour, 62, false);
     claps(p, 46, false);
     hats(p, 55, true, true);
@@ -531,7 +534,7 @@ inline Pattern patternCountdown() {
 inline Pattern patternClimax(bool answer) {
     Pattern p{};
     const Progression prog = answer ? progAnswer() : progMain();
-    crash(p, 0, 38);
+    crash(p, 0, 53);
     kicks(p, answer ? kickPush : kickFour, 63, answer);
     claps(p, 48, true);
     hats(p, 59, true, true);
@@ -576,7 +579,7 @@ inline Pattern patternOutro() {
 // Pattern 14: the last chord rings out and everything fades to silence.
 inline Pattern patternEnd() {
     Pattern p{};
-    crash(p, 0, 40);
+    crash(p, 0, 56);
     put(p, 0, chKick, note("C-4"), insKick, 62);
     put(p, 0, chBass, note("A-1"), insSub, 48);
     const Progression prog = progression("Am", "Am", "Am", "Am");

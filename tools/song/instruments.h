@@ -219,7 +219,12 @@ inline Signal crashLoop() {
     Signal raw(1536);
     for (double& v : raw) v = noise.next();
     const Signal wash = highPass(raw, 3500.0, rateC6);
-    for (size_t i = 0; i < s.size(); ++i) s[i] = s[i] * 0.6 + wash[i];
+    double largest = 1e-9;
+    for (size_t i = 0; i < s.size(); ++i) {
+        s[i] = s[i] * 0.6 + wash[i];
+        largest = std::fmax(largest, std::fabs(s[i]));
+    }
+    for (double& v : s) v = std::tanh(2.2 * v / largest);  // denser: more wash for the peak
     return s;
 }
 
@@ -270,7 +275,7 @@ inline std::vector<Instrument> makeInstruments() {
     list.push_back(makeInstrument("riser", looped(toSample(riserLoop(), false, 0.9), 0, 0, 128),
                                   {{0, 64}, {4, 64}}, 1, 4000));
     list.push_back(makeInstrument("crash", looped(toSample(crashLoop(), false, 0.85), 0, 0, 150),
-                                  {{0, 64}, {6, 44}, {30, 24}, {90, 9}, {200, 0}}, -1, 0));
+                                  {{0, 64}, {10, 50}, {40, 32}, {100, 14}, {200, 0}}, -1, 0));
     list.push_back(makeInstrument("tom", oneShot(toSample(tomSignal(), false, 0.95), 128), {}, -1, 0));
     list.push_back(makeInstrument("sub", looped(toSample(subCycle(), true, 0.95), 0, 0, 128),
                                   {{0, 0}, {2, 64}, {20, 58}}, 2, 1200));
