@@ -137,10 +137,10 @@ Signal cycle(int period, Wave wave) {
     return s;
 }
 
-// Saw with a square an octave down, rounded off: the bass.
+// Saw and square, rounded off: the bass.
 inline Signal bassCycle() {
     return cycle(64, [](double p) {
-        return sawValue(p, 31, 7.0) * 0.8 + squareValue(2 * p, 15, 4.0) * 0.0 + squareValue(p, 31, 5.0) * 0.5;
+        return sawValue(p, 31, 7.0) * 0.8 + squareValue(p, 31, 5.0) * 0.5;
     });
 }
 
