@@ -559,6 +559,7 @@ inline Pattern patternCalm(bool second) {
            chLead, insBell, 32, -1, 0);
     arpeggio(p, prog, rowsSyncopated, note("A-4"), 13, 3);
     if (second) riser(p, chRiser, 40, note("C-4"), 2, 2, 1);
+    else crash(p, 0, 36);  // the climax rings out over the first calm bar
     return p;
 }
 
