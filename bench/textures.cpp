@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -28,8 +29,17 @@ double nowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+// CPU time of the calling thread: on a loaded machine the one-thread figure
+// is better read from this than from the wall clock.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 struct Figures {
     double whole = 1e30;
+    double cpu = 1e30; // the main thread's CPU time for the whole set
     std::vector<double> perRecipe = std::vector<double>(startupTextureCount, 1e30);
 };
 
@@ -41,6 +51,7 @@ void runOnce(Figures& best) {
         randomNext();
     glFinish();
     double start = nowMs();
+    double startCpu = threadCpuMs();
     createCaptureTexture();
     resetWorkImages(7);
     for (int i = 0; i < startupTextureCount; ++i) {
@@ -51,6 +62,7 @@ void runOnce(Figures& best) {
     }
     glFinish();
     best.whole = std::min(best.whole, nowMs() - start);
+    best.cpu = std::min(best.cpu, threadCpuMs() - startCpu);
 }
 } // namespace
 
@@ -79,7 +91,8 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r)
         runOnce(all);
     if (onlyThreads) {
-        std::printf("whole set: %.1f ms with %d threads (cores: %u); goal < 150 ms\n", all.whole, threadsUsed, cores);
+        std::printf("whole set: %.1f ms with %d threads, main thread CPU %.1f ms (cores: %u); goal < 150 ms\n",
+                    all.whole, threadsUsed, all.cpu, cores);
         releaseDisplay();
         return 0;
     }
@@ -91,8 +104,9 @@ int main(int argc, char** argv) {
     std::printf("%-12s %12s %12s\n", "recipe", "all cores ms", "1 thread ms");
     for (int i = 0; i < startupTextureCount; ++i)
         std::printf("%-12s %12.2f %12.2f\n", startupTextureKey(i), all.perRecipe[i], one.perRecipe[i]);
-    std::printf("whole set: %.1f ms on %u cores (%d threads), %.1f ms on 1 thread (cores: %u); goal < 150 ms\n",
-                all.whole, cores, threadsUsed, one.whole, cores);
+    std::printf("whole set: %.1f ms on %u cores (%d threads), %.1f ms on 1 thread (CPU %.1f ms) (cores: %u); "
+                "goal < 150 ms\n",
+                all.whole, cores, threadsUsed, one.whole, one.cpu, cores);
     releaseDisplay();
     return 0;
 }
