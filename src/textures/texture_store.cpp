@@ -62,7 +62,7 @@ bool registerTexture(const char* key, const WorkImage& image) {
         delete[] pixelCopy;
         return false;
     }
-    std::strncpy(keyCopy, key, keyBufferSize - 1);
+    std::strncpy(keyCopy, key ? key : "", keyBufferSize - 1);
     keyCopy[keyBufferSize - 1] = 0;
     constexpr size_t rowBytes = pixelBytes / workImageSize;
     parallelRows(workImageSize, [&](int32_t begin, int32_t end) {
@@ -92,6 +92,8 @@ bool registerTexture(const char* key, const WorkImage& image) {
 const TextureEntry* findTextureEntry(const char* key) {
     // No early exit: when two entries share a key, the later one wins.
     const TextureEntry* found = nullptr;
+    if (!key)
+        return nullptr;
     for (int32_t i = 0; i < textureStore.count; ++i)
         if (std::strcmp(textureStore.entries[i].key, key) == 0)
             found = &textureStore.entries[i];
