@@ -43,6 +43,9 @@ struct Pool {
 };
 // Never destroyed: the workers wait on it until the process ends.
 Pool& pool = *new Pool;
+// Set while this thread runs a chunk: a body that asks for a parallel loop
+// of its own gets it on its own thread, not by replacing the job in hand.
+thread_local bool insideChunk = false;
 
 int32_t threadCount() {
     if (pool.wanted > 0)
@@ -70,7 +73,9 @@ void work(uint32_t number) {
         // job fields read above belong to it.
         if (!pool.claim.compare_exchange_weak(word, next))
             continue;
+        insideChunk = true;
         job.body(job.context, begin, end);
+        insideChunk = false;
         pool.done.fetch_add(end - begin);
     }
 }
@@ -103,7 +108,7 @@ void parallelRanges(int32_t count, RangeBody body, void* context) {
     int32_t threads = threadCount();
     if (threads > count)
         threads = count;
-    if (threads <= 1) {
+    if (threads <= 1 || insideChunk) {
         body(context, 0, count);
         return;
     }
