@@ -22,6 +22,7 @@
 #include "platform/clock.h"
 #include "text/font.h"
 #include "text/progress.h"
+#include "textures/startup_textures.h"
 
 #include <cstdio>
 
@@ -75,6 +76,12 @@ bool startShow(const ShowOptions& options) {
     showSplash();
 
     // 7 ... 10: meshes, scene data, textures, layer lists.
+
+    // 9: the capture texture and the 32 start-up textures.
+    if (!makeStartupTextures()) {
+        std::fprintf(stderr, "zyn: %s\n", startupTexturesError());
+        return false;
+    }
 
     // 11: the music starts; the clock of the show starts with it.
     // --start MS: the clock of the show begins MS into the show.

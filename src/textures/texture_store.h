@@ -37,11 +37,28 @@ struct TextureStore {
 extern TextureStore textureStore;
 
 // Images 1 ... count become 512 x 512 and all zero; image 0 is never reset.
+// A count beyond the pool resets images 1 ... 31.
 void resetWorkImages(int32_t count);
-// One progress step, a CPU copy and a mipmapped GL texture under key.
-void registerTexture(const char* key, const WorkImage& image);
+// One progress step, a CPU copy and a mipmapped GL texture under key (keys
+// longer than 255 bytes are cut to 255). Returns false, after the progress
+// step, when the table is full or the copies cannot be allocated; nothing is
+// written then.
+bool registerTexture(const char* key, const WorkImage& image);
 // The GL name of the last entry with this key, 0 for a key no entry holds.
 uint32_t findTexture(const char* key);
+// The entry of the last registration under key, or nullptr.
+const TextureEntry* findTextureEntry(const char* key);
 
+// The 512 x 512 RGBA texture without mipmaps that the scenes' capture fills;
+// created all black.
 extern uint32_t captureTexture;
 void createCaptureTexture();
+
+// ---- Hooks for tests, tools and benchmarks (the show never calls these) ----
+
+// Every progress step of the texture code goes through this pointer, which
+// is showProgress unless a benchmark swaps it to leave the display out.
+extern void (*textureProgressStep)();
+// Deletes every entry's GL texture and copies and empties the table, so a
+// test or benchmark can make the set again from the start.
+void releaseTextureStore();

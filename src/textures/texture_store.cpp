@@ -1,0 +1,132 @@
+// The pool of working images, the texture store and the capture texture.
+//
+//  - pool and reset
+//  - registration: progress step, CPU copy, trilinear + anisotropic GL texture
+//  - lookup by key (the later entry wins)
+//  - capture texture
+#include "textures/texture_store.h"
+
+#include "text/progress.h"
+#include "textures/mipmaps.h"
+#include "textures/parallel.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#ifndef GL_TEXTURE_MAX_ANISOTROPY_EXT
+#define GL_TEXTURE_MAX_ANISOTROPY_EXT 0x84FE
+#endif
+#ifndef GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT
+#define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
+#endif
+
+WorkImage workImages[workImageCount];
+TextureStore textureStore{};
+uint32_t captureTexture = 0;
+void (*textureProgressStep)() = showProgress;
+
+namespace {
+constexpr int keyBufferSize = 256;
+constexpr size_t pixelBytes = sizeof(WorkImage::pixels);
+} // namespace
+
+void resetWorkImages(int32_t count) {
+    if (count > workImageCount - 1)
+        count = workImageCount - 1;
+    if (count < 1)
+        return;
+    for (int32_t i = 1; i <= count; ++i) {
+        workImages[i].width = workImageSize;
+        workImages[i].height = workImageSize;
+    }
+    // Rows of all the images at once, spread over the cores.
+    constexpr size_t rowBytes = pixelBytes / workImageSize;
+    parallelRows(count * workImageSize, [](int32_t begin, int32_t end) {
+        for (int32_t r = begin; r < end; ++r)
+            std::memset(workImages[1 + r / workImageSize].pixels + (r % workImageSize) * rowBytes, 0, rowBytes);
+    });
+}
+
+bool registerTexture(const char* key, const WorkImage& image) {
+    textureProgressStep();
+    if (textureStore.count >= textureStoreSize)
+        return false;
+
+    char* keyCopy = new (std::nothrow) char[keyBufferSize];
+    uint8_t* pixelCopy = new (std::nothrow) uint8_t[pixelBytes];
+    if (!keyCopy || !pixelCopy) {
+        delete[] keyCopy;
+        delete[] pixelCopy;
+        return false;
+    }
+    std::strncpy(keyCopy, key ? key : "", keyBufferSize - 1);
+    keyCopy[keyBufferSize - 1] = 0;
+    constexpr size_t rowBytes = pixelBytes / workImageSize;
+    parallelRows(workImageSize, [&](int32_t begin, int32_t end) {
+        std::memcpy(pixelCopy + begin * rowBytes, image.pixels + begin * rowBytes, (end - begin) * rowBytes);
+    });
+
+    TextureEntry& entry = textureStore.entries[textureStore.count];
+    entry.key = keyCopy;
+    entry.pixels = pixelCopy;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    entry.glName = name;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // Every texture gets the largest anisotropy the driver offers; without
+    // the extension both calls only raise a GL error nobody reads.
+    GLfloat anisotropy = 0.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+    uploadMipmaps(image);
+    ++textureStore.count;
+    return true;
+}
+
+const TextureEntry* findTextureEntry(const char* key) {
+    // No early exit: when two entries share a key, the later one wins.
+    const TextureEntry* found = nullptr;
+    if (!key)
+        return nullptr;
+    for (int32_t i = 0; i < textureStore.count; ++i)
+        if (std::strcmp(textureStore.entries[i].key, key) == 0)
+            found = &textureStore.entries[i];
+    return found;
+}
+
+uint32_t findTexture(const char* key) {
+    const TextureEntry* entry = findTextureEntry(key);
+    return entry ? entry->glName : 0;
+}
+
+void createCaptureTexture() {
+    glEnable(GL_TEXTURE_2D);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    captureTexture = name;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Cleared, so the first frames that draw it before any capture show black.
+    void* scratch = std::calloc(1, pixelBytes);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, workImageSize, workImageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch);
+    std::free(scratch);
+}
+
+void releaseTextureStore() {
+    for (int32_t i = 0; i < textureStore.count; ++i) {
+        TextureEntry& entry = textureStore.entries[i];
+        GLuint name = entry.glName;
+        glDeleteTextures(1, &name);
+        delete[] entry.key;
+        delete[] entry.pixels;
+        entry = TextureEntry{};
+    }
+    textureStore.count = 0;
+}
