@@ -828,6 +828,12 @@ inline Model modelD() {
         if (i == stations - 1)
             span = 2.35; // trailing edge cut back at the tips
         double fin = t < 0.55 ? 0.0 : 0.75 * (t - 0.55) / 0.45;
+        // The cockpit canopy: a bulge on the spine ahead of the fin.
+        double canopy = 0.24 * std::exp(-((t - 0.3) / 0.12) * ((t - 0.3) / 0.12));
+        // The engine block: the body swells towards the tail.
+        double engine = 0.12 * std::max(0.0, (t - 0.6) / 0.4);
+        fy += engine;
+        fz += engine * 0.8;
         double wing = 0.07;
         double finWidth = 0.06;
         // Where the wing has not grown out yet its points lie on the body.
@@ -838,11 +844,11 @@ inline Model modelD() {
             {span, 0},
             {wy, wz},
             {fy * std::cos(20 * pi / 180), fz * std::sin(20 * pi / 180) + wing * 0.5},
-            {fy * std::cos(55 * pi / 180), fz * std::sin(55 * pi / 180)},
-            {finWidth, fz * 0.96},
-            {0, fz + fin},
-            {-finWidth, fz * 0.96},
-            {-fy * std::cos(55 * pi / 180), fz * std::sin(55 * pi / 180)},
+            {fy * std::cos(55 * pi / 180), fz * std::sin(55 * pi / 180) + canopy * 0.45},
+            {finWidth + canopy * 0.3, fz * 0.96 + canopy * 0.9},
+            {0, fz + fin + canopy},
+            {-finWidth - canopy * 0.3, fz * 0.96 + canopy * 0.9},
+            {-fy * std::cos(55 * pi / 180), fz * std::sin(55 * pi / 180) + canopy * 0.45},
             {-fy * std::cos(20 * pi / 180), fz * std::sin(20 * pi / 180) + wing * 0.5},
             {-wy, wz},
             {-span, 0},
