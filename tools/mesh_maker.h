@@ -758,18 +758,19 @@ inline Model modelB() {
     return m;
 }
 
-// C: a walled court standing on z = 0: four arcaded walls of three arches,
-// square corner towers with pyramid roofs, a plinth in the middle carrying an
-// octagonal tower with a spire and a ball that touches the spire's tip in one
-// vertex. Walls of three holes each (genus 3), six parts of sphere type and
-// the ball's pinch: 4 * (-4) + 6 * 2 + 2 - 1 = -3.
+// C: a walled court standing on z = 0: four arcaded walls of four arches,
+// square towers with pyramid roofs on the corners and astride the middle of
+// every wall, a plinth in the middle carrying an octagonal tower with a spire
+// and a ball that touches the spire's tip in one vertex. Walls of four holes
+// each (genus 4), ten parts of sphere type and the ball with its pinch:
+// 4 * (-6) + 10 * 2 + 2 - 1 = -3.
 inline Model modelC() {
     Model m;
     const double pi = 3.141592653589793;
     const double half = 300, wallHeight = 120, thickness = 22;
     for (int w = 0; w < 4; ++w) {
         Face2 face;
-        archBays(face, 3, 2 * half / 3, wallHeight, 14, 62, 44, 10);
+        archBays(face, 4, 2 * half / 4, wallHeight, 14, 62, 40, 8);
         // Walls run along x at y = -half, +half and along y at x = -half, +half.
         Frame f;
         if (w < 2) {
@@ -786,6 +787,11 @@ inline Model modelC() {
         double r = 46 * std::sqrt(2.0);
         addPart(m, lathe(frameAlong({x, y, 0}, 2),
                          {{{0, 0}, {r, 0}, {r, 150}, {r * 1.16, 158}, {r * 1.16, 168}, {0, 222}}}, 4, pi / 4));
+        // Gate towers, lower and slimmer, over the middle pier of each wall.
+        double gx = k < 2 ? 0.0 : (k == 2 ? -half : half), gy = k < 2 ? (k == 0 ? -half : half) : 0.0;
+        double g = 30 * std::sqrt(2.0);
+        addPart(m, lathe(frameAlong({gx, gy, 0}, 2),
+                         {{{0, 0}, {g, 0}, {g, 132}, {g * 1.2, 138}, {g * 1.2, 146}, {0, 186}}}, 4, pi / 4));
     }
     // Plinth, tower, spire and the ball on its tip.
     addPart(m, box({-110, -110, 0}, {110, 110, 18}));
