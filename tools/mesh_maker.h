@@ -395,6 +395,7 @@ inline bool closedAndWound(const std::vector<Tri>& t, std::string& why) {
 struct Strip {
     std::vector<int> points;
     int parity;
+    double meanKey; // of its faces
 };
 
 // Greedy strips. Start faces are taken in order of `key` (lowest first; ties
@@ -462,7 +463,7 @@ inline std::vector<Strip> makeStrips(const Model& m, const std::vector<double>& 
         if (start < 0)
             break;
         double limit = key[start] + band;
-        Strip best{{}, 0};
+        Strip best{{}, 0, 0};
         std::vector<int> bestFaces;
         const Tri& s = m.t[start];
         const std::array<std::array<int, 3>, 3> rotations = {{{s.a, s.b, s.c}, {s.b, s.c, s.a}, {s.c, s.a, s.b}}};
@@ -494,7 +495,10 @@ inline std::vector<Strip> makeStrips(const Model& m, const std::vector<double>& 
                 parity ^= 1;
             }
             if (points.size() > best.points.size()) {
-                best = {points, parity};
+                double sum = 0;
+                for (int f : faces)
+                    sum += key[f];
+                best = {points, parity, sum / faces.size()};
                 bestFaces = faces;
             }
         }
@@ -655,6 +659,10 @@ inline Packed pack(const Model& m, const Target& target, const std::vector<doubl
     std::vector<int> stream;
     for (uint32_t seed = 0; seed < 2000 && stream.empty(); ++seed) {
         strips = makeStrips(m, order, band, seed);
+        // Strips go in the order of their faces' mean key (the structure's
+        // faces then rise steadily); a flat key keeps the order they came in.
+        std::stable_sort(strips.begin(), strips.end(),
+                         [](const Strip& a, const Strip& b) { return a.meanKey < b.meanKey; });
         stream = joinStrips(strips, target.points);
     }
     if (stream.empty()) {
