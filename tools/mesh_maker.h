@@ -351,6 +351,9 @@ inline bool splitToVertexCount(Model& m, size_t target, const std::function<doub
         if (other < 0)
             return false;
         int mid = static_cast<int>(m.v.size());
+#ifdef TRACE_SPLITS
+        std::fprintf(stderr, "split %d-%d len %g  (%g %g %g) (%g %g %g)\n", a, b, best, m.v[a].x, m.v[a].y, m.v[a].z, m.v[b].x, m.v[b].y, m.v[b].z);
+#endif
         m.v.push_back(place ? place(a, b) : (m.v[a] + m.v[b]) * 0.5);
         int c1 = c[(bestCorner + 2) % 3];
         const int d[3] = {m.t[other].a, m.t[other].b, m.t[other].c};
@@ -825,6 +828,12 @@ inline Model modelD() {
         if (i == stations - 1)
             span = 2.35; // trailing edge cut back at the tips
         double fin = t < 0.55 ? 0.0 : 0.75 * (t - 0.55) / 0.45;
+        // The cockpit canopy: a bulge on the spine ahead of the fin.
+        double canopy = 0.24 * std::exp(-((t - 0.3) / 0.12) * ((t - 0.3) / 0.12));
+        // The engine block: the body swells towards the tail.
+        double engine = 0.12 * std::max(0.0, (t - 0.6) / 0.4);
+        fy += engine;
+        fz += engine * 0.8;
         double wing = 0.07;
         double finWidth = 0.06;
         // Where the wing has not grown out yet its points lie on the body.
@@ -835,11 +844,11 @@ inline Model modelD() {
             {span, 0},
             {wy, wz},
             {fy * std::cos(20 * pi / 180), fz * std::sin(20 * pi / 180) + wing * 0.5},
-            {fy * std::cos(55 * pi / 180), fz * std::sin(55 * pi / 180)},
-            {finWidth, fz * 0.96},
-            {0, fz + fin},
-            {-finWidth, fz * 0.96},
-            {-fy * std::cos(55 * pi / 180), fz * std::sin(55 * pi / 180)},
+            {fy * std::cos(55 * pi / 180), fz * std::sin(55 * pi / 180) + canopy * 0.45},
+            {finWidth + canopy * 0.3, fz * 0.96 + canopy * 0.9},
+            {0, fz + fin + canopy},
+            {-finWidth - canopy * 0.3, fz * 0.96 + canopy * 0.9},
+            {-fy * std::cos(55 * pi / 180), fz * std::sin(55 * pi / 180) + canopy * 0.45},
             {-fy * std::cos(20 * pi / 180), fz * std::sin(20 * pi / 180) + wing * 0.5},
             {-wy, wz},
             {-span, 0},
@@ -872,38 +881,43 @@ inline Model modelD() {
 }
 
 // E: a stylised head, face to +y, crown up (+z): a geodesic sphere of
-// frequency 6 pushed out to a head-shaped radius, then refined where it is
-// stretched most (edges on the face count double) with the new vertices put
-// back on the surface.
+// frequency 5, refined by edge splits (more on the face), pushed out to a
+// head-shaped radius.
 inline P3 headPoint(P3 d) {
-    auto bump = [&](P3 c, double sigma) {
-        double x = 1 - dot(d, unit(c));
-        return std::exp(-x / (sigma * sigma));
+    // Features as bumps in longitude (0 = straight ahead, +y) and latitude.
+    double lon = std::atan2(d.x, d.y), lat = std::asin(std::max(-1.0, std::min(1.0, d.z)));
+    auto bump = [&](double lon0, double lat0, double sLon, double sLat) {
+        double a = (lon - lon0) / sLon, b = (lat - lat0) / sLat;
+        return std::exp(-(a * a + b * b));
     };
-    // Skull: an ellipsoid, a little longer at the back.
-    double ax = 0.66, ay = d.y > 0 ? 0.78 : 0.86, az = d.z > 0 ? 1.0 : 0.86;
-    double r = 1 / std::sqrt((d.x / ax) * (d.x / ax) + (d.y / ay) * (d.y / ay) + (d.z / az) * (d.z / az));
-    r += 0.20 * bump({0, 1, -0.08}, 0.16);   // nose
-    r += 0.07 * bump({0, 1, 0.12}, 0.14);    // nose bridge
-    r -= 0.08 * bump({0.34, 1, 0.22}, 0.17); // eye sockets
-    r -= 0.08 * bump({-0.34, 1, 0.22}, 0.17);
-    r += 0.05 * bump({0.3, 1, 0.42}, 0.2);   // brows
-    r += 0.05 * bump({-0.3, 1, 0.42}, 0.2);
-    r += 0.06 * bump({0.62, 1, -0.12}, 0.22); // cheekbones
-    r += 0.06 * bump({-0.62, 1, -0.12}, 0.22);
-    r += 0.06 * bump({0, 1, -0.48}, 0.14);   // lips
-    r -= 0.03 * bump({0, 1, -0.62}, 0.1);    // under the lip
-    r += 0.08 * bump({0, 1, -0.95}, 0.22);   // chin
-    r += 0.09 * bump({1, -0.1, 0.02}, 0.13); // ears
-    r += 0.09 * bump({-1, -0.1, 0.02}, 0.13);
+    // Skull: a rounded box of an ellipsoid, the back a little longer; the
+    // halves blend smoothly (a jump in the radius would split edges forever).
+    double front = 0.5 + 0.5 * std::tanh(3 * d.y), up = 0.5 + 0.5 * std::tanh(3 * d.z);
+    double ax = 0.64, ay = 0.84 - 0.10 * front, az = 0.9 + 0.08 * up;
+    const double p = 2.4;
+    double r = 1 / std::pow(std::pow(std::fabs(d.x / ax), p) + std::pow(std::fabs(d.y / ay), p) +
+                                std::pow(std::fabs(d.z / az), p),
+                            1 / p);
+    r += 0.24 * bump(0, -0.06, 0.13, 0.18);  // nose
+    r += 0.08 * bump(0, 0.16, 0.09, 0.10);   // its bridge
+    for (double side : {-1.0, 1.0}) {
+        r -= 0.11 * bump(side * 0.36, 0.13, 0.17, 0.12); // eye sockets
+        r += 0.06 * bump(side * 0.34, 0.30, 0.24, 0.08); // brows
+        r += 0.06 * bump(side * 0.58, -0.08, 0.16, 0.12); // cheekbones
+        r += 0.13 * bump(side * 1.62, 0.02, 0.11, 0.2);  // ears
+        r -= 0.05 * bump(side * 0.62, -0.42, 0.2, 0.16); // hollow cheeks
+    }
+    r += 0.07 * bump(0, -0.36, 0.2, 0.07);   // lips
+    r -= 0.03 * bump(0, -0.47, 0.16, 0.05);  // under the lip
+    r += 0.10 * bump(0, -0.66, 0.2, 0.13);   // chin
     // Neck: the lower back is drawn in to a short stump.
-    if (d.z < -0.55)
-        r *= 1 - 0.35 * std::min(1.0, (-d.z - 0.55) / 0.3) * (d.y < 0.3 ? 1.0 : 0.6);
+    if (d.z < -0.5)
+        r *= 1 - 0.34 * std::min(1.0, (-d.z - 0.5) / 0.3) * (d.y < 0.3 ? 1.0 : 0.55);
     return d * r;
 }
 
 inline Model modelE() {
-    const int frequency = 6;
+    const int frequency = 5;
     const double pi = 3.141592653589793;
     // Icosahedron with a vertex up.
     std::vector<P3> ico;
@@ -954,18 +968,17 @@ inline Model modelE() {
                     m.t.push_back({grid(i + 1, j), grid(i + 1, j + 1), grid(i, j + 1)});
             }
     }
-    for (const P3& d : directions)
-        m.v.push_back(headPoint(d) * 170.0);
+    // Refined on the sphere, where a split halves its edge; edges facing
+    // forward count up to two and a half times, so the face gets the detail.
+    m.v = directions;
     if (signedVolume(m) < 0)
         for (Tri& t : m.t)
             std::swap(t.b, t.c);
     splitToVertexCount(
-        m, 564, [&](P3 a, P3 b) { return 1.0 + ((a.y + b.y) > 0 ? 0.9 * std::min(1.0, (a.y + b.y) / 300) : 0.0); },
-        [&](int a, int b) {
-            P3 d = unit(directions[a] + directions[b]);
-            directions.push_back(d);
-            return headPoint(d) * 170.0;
-        });
+        m, 564, [&](P3 a, P3 b) { return 1.0 + ((a.y + b.y) > 0 ? 1.5 * std::min(1.0, (a.y + b.y) / 1.2) : 0.0); },
+        [&](int a, int b) { return unit(m.v[a] + m.v[b]); });
+    for (P3& v : m.v)
+        v = headPoint(v) * 170.0;
     return m;
 }
 

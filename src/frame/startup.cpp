@@ -20,12 +20,14 @@
 #include "frame/report.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
+#include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "platform/clock.h"
 #include "scenes/scene_kit.h"
 #include "text/font.h"
 #include "text/progress.h"
 #include "textures/startup_textures.h"
+#include "textures/texture_store.h"
 
 #include <cstdio>
 
@@ -78,7 +80,14 @@ bool startShow(const ShowOptions& options) {
     buildFontTexture();
     showSplash();
 
-    // 7 ... 10: meshes, scene data, textures, layer lists.
+    // 7: meshes 1 to 4 (mesh 1's dents are the first random draws).
+    buildMeshes1To4();
+
+    // 8: scene data and meshes 5 and 6, in the order of the random draws.
+    // The camera paths go here, before mesh 5.
+    buildMesh5();
+    // The boot console lines, the tunnel rings and the star field go here.
+    buildMesh6();
 
     // 9: the capture texture and the 32 start-up textures.
     if (!makeStartupTextures()) {
@@ -88,6 +97,8 @@ bool startShow(const ShowOptions& options) {
 
     // 10: the layer lists, after the texture set and before mesh 7.
     fillShowLayerLists();
+    // Mesh 7 is displaced by the first texture of the set, "plasma".
+    buildMesh7(textureStore.entries[0].pixels);
     // 10, last: the environment maps the scenes bind.
     lookupSceneTextures();
 

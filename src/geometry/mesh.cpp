@@ -10,36 +10,14 @@
 
 // ---- Vec3 -------------------------------------------------------------------
 
-Vec3 vecAdd(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-
-Vec3 vecSub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Vec3 vecScale(Vec3 v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-
-Vec3 vecBlend(Vec3 a, Vec3 b, float wa, float wb) {
-    return {static_cast<float>(static_cast<double>(wa) * a.x + static_cast<double>(wb) * b.x),
-            static_cast<float>(static_cast<double>(wa) * a.y + static_cast<double>(wb) * b.y),
-            static_cast<float>(static_cast<double>(wa) * a.z + static_cast<double>(wb) * b.z)};
-}
-
-float vecDot(Vec3 a, Vec3 b) {
-    return static_cast<float>(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
-                              static_cast<double>(a.z) * b.z);
-}
-
-Vec3 vecCross(Vec3 a, Vec3 b) {
-    return {static_cast<float>(static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y),
-            static_cast<float>(static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z),
-            static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x)};
-}
-
 float vecLength(Vec3 v) {
     return static_cast<float>(
         std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y + static_cast<double>(v.z) * v.z));
 }
 
-Vec3 vecNormalize(Vec3 v) {
-    float length = vecLength(v);
+Vec3 vecNormalize(Vec3 v) { return vecNormalizeByLength(v, vecLength(v)); }
+
+Vec3 vecNormalizeByLength(Vec3 v, float length) {
     if (!(length > 1e-5f))
         return {0.0f, 0.0f, 0.0f};
     double inverse = 1.0 / length;

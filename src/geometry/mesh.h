@@ -15,17 +15,34 @@ struct Vec3 {
 };
 static_assert(sizeof(Vec3) == 12);
 
-Vec3 vecAdd(Vec3 a, Vec3 b);
-Vec3 vecSub(Vec3 a, Vec3 b);
-Vec3 vecScale(Vec3 v, float s);
+inline Vec3 vecAdd(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 vecSub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 vecScale(Vec3 v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+
 // wa * a + wb * b. The passes accumulate a term w * p into d as
 // d = vecBlend(d, p, 1, w).
-Vec3 vecBlend(Vec3 a, Vec3 b, float wa, float wb);
-float vecDot(Vec3 a, Vec3 b);
-Vec3 vecCross(Vec3 a, Vec3 b);
+inline Vec3 vecBlend(Vec3 a, Vec3 b, float wa, float wb) {
+    return {static_cast<float>(static_cast<double>(wa) * a.x + static_cast<double>(wb) * b.x),
+            static_cast<float>(static_cast<double>(wa) * a.y + static_cast<double>(wb) * b.y),
+            static_cast<float>(static_cast<double>(wa) * a.z + static_cast<double>(wb) * b.z)};
+}
+
+inline float vecDot(Vec3 a, Vec3 b) {
+    return static_cast<float>(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
+                              static_cast<double>(a.z) * b.z);
+}
+
+inline Vec3 vecCross(Vec3 a, Vec3 b) {
+    return {static_cast<float>(static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y),
+            static_cast<float>(static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z),
+            static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x)};
+}
+
 float vecLength(Vec3 v);
 // v * (1 / length) when the length is above 1e-5, else (0, 0, 0).
 Vec3 vecNormalize(Vec3 v);
+// vecNormalize(v) for a caller that already holds length = vecLength(v).
+Vec3 vecNormalizeByLength(Vec3 v, float length);
 
 // ---- Mesh ---------------------------------------------------------------------
 

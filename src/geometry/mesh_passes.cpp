@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 // ---- Adjacency ----------------------------------------------------------------
@@ -331,10 +332,11 @@ void computeVertexNormals(Mesh& mesh) {
             Vec3 at = mesh.vertices[corners[k]];
             Vec3 a = vecSub(mesh.vertices[corners[(k + 1) % 3]], at);
             Vec3 b = vecSub(mesh.vertices[corners[(k + 2) % 3]], at);
-            if (!(vecLength(a) > 1e-5f) || !(vecLength(b) > 1e-5f))
+            float lengthA = vecLength(a), lengthB = vecLength(b);
+            if (!(lengthA > 1e-5f) || !(lengthB > 1e-5f))
                 continue;
-            a = vecNormalize(a);
-            b = vecNormalize(b);
+            a = vecNormalizeByLength(a, lengthA);
+            b = vecNormalizeByLength(b, lengthB);
             float d = vecDot(a, b);
             if (!(d > -0.99999 && d < 0.99999))
                 continue;
