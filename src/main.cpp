@@ -1,5 +1,6 @@
 // zyn: the show's entry point. Everything lives in the library.
 #include "frame/options.h"
+#include "frame/record.h"
 #include "frame/startup.h"
 
 #include <cstdio>
@@ -21,5 +22,7 @@ int main(int argc, char** argv) {
     case OptionsResult::Run:
         break;
     }
+    if (offlineRun(options))
+        return runOfflineShow(argc, argv, options);
     return runShow(argc, argv, options);
 }

@@ -38,7 +38,3 @@ void drawBenchmarkOverlay();
 // every frame the result list under the fade of layer list 7.
 void showResultScreen();
 
-// The "result" texture from the score text in resultScratch: working image 1
-// reset, the number drawn in the style of the "2005" text, registered under
-// "result" (benchmark_result.cpp).
-void makeResultTexture(const char* score);

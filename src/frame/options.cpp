@@ -3,11 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 // Options that the design names and later work builds; refused until then so
 // that nobody mistakes a silently ignored --record for a recording.
-const char* const notYetOptions[] = {"--record", "--shot", "--start", "--export-wav", "--fps"};
+const char* const notYetOptions[] = {"--export-wav"};
 
 bool parseIndex(const char* text, int& value) {
     if (!text || !*text)
@@ -19,6 +20,46 @@ bool parseIndex(const char* text, int& value) {
         return false;
     value = static_cast<int>(v);
     return true;
+}
+
+// A demo time in ms: digits only, below the end of the show.
+bool parseDemoTime(const char* text, uint32_t& value) {
+    if (!text || !*text)
+        return false;
+    for (const char* p = text; *p; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, nullptr, 10);
+    if (errno || v >= 165600)
+        return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+bool parseFps(const char* text, uint32_t& value) {
+    if (!text || !*text)
+        return false;
+    for (const char* p = text; *p; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    unsigned long v = std::strtoul(text, nullptr, 10);
+    if (v < 1 || v > 1000)
+        return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+// An output path whose folder exists and can be written.
+bool writableTarget(const std::string& path) {
+    if (path.empty())
+        return false;
+    std::string dir = path;
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    return access(dir.c_str(), W_OK | X_OK) == 0;
 }
 } // namespace
 
@@ -33,6 +74,12 @@ const char* helpText() {
            "  --window        an 800 x 600 window (resizable) instead of fullscreen\n"
            "  --display N     the monitor for fullscreen (default 0)\n"
            "  --headless      render off-screen with no sound device, real clock\n"
+           "  --record FILE   render the whole show off-line at a fixed frame rate:\n"
+           "                  FILE.mp4 or FILE.mkv is a video with its sound (needs\n"
+           "                  ffmpeg), any other FILE a folder of PNG frames and song.wav\n"
+           "  --fps N         frames per second of --record and --shot (default 60)\n"
+           "  --shot MS FILE.png  the frame at demo time MS, as --record renders it\n"
+           "  --start MS      begin the show at demo time MS (0 ... 165599)\n"
            "  --vsync         tie the show's frames to the display refresh\n"
            "  --no-vsync      never wait for the refresh (default in benchmark mode)\n"
            "  --report FILE   at the end, the run's figures as one JSON object in FILE\n"
@@ -70,6 +117,39 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
                 return OptionsResult::Error;
             }
             options.reportPath = argv[++i];
+        } else if (std::strcmp(arg, "--record") == 0) {
+            const char* path = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (!path || !*path) {
+                message = "--record needs a file (.mp4, .mkv) or a folder";
+                return OptionsResult::Error;
+            }
+            options.recordPath = path;
+            ++i;
+        } else if (std::strcmp(arg, "--fps") == 0) {
+            if (!parseFps(i + 1 < argc ? argv[i + 1] : nullptr, options.fps)) {
+                message = "--fps needs a whole number of frames per second, 1 ... 1000";
+                return OptionsResult::Error;
+            }
+            ++i;
+        } else if (std::strcmp(arg, "--shot") == 0) {
+            if (!parseDemoTime(i + 1 < argc ? argv[i + 1] : nullptr, options.shotMs)) {
+                message = "--shot needs a demo time in ms, 0 ... 165599, then a PNG file";
+                return OptionsResult::Error;
+            }
+            const char* path = i + 2 < argc ? argv[i + 2] : nullptr;
+            if (!path || !*path) {
+                message = "--shot needs a PNG file after the time";
+                return OptionsResult::Error;
+            }
+            options.shot = true;
+            options.shotPath = path;
+            i += 2;
+        } else if (std::strcmp(arg, "--start") == 0) {
+            if (!parseDemoTime(i + 1 < argc ? argv[i + 1] : nullptr, options.startMs)) {
+                message = "--start needs a demo time in ms, 0 ... 165599";
+                return OptionsResult::Error;
+            }
+            ++i;
         } else if (std::strcmp(arg, "-bmark") == 0) {
             message = "-bmark switches benchmark mode on only as the first argument";
             return OptionsResult::Error;
@@ -85,6 +165,23 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
     }
     if (options.window && options.headless) {
         message = "--window and --headless exclude each other";
+        return OptionsResult::Error;
+    }
+    if (options.shot && !options.recordPath.empty()) {
+        message = "--shot and --record exclude each other";
+        return OptionsResult::Error;
+    }
+    if (options.shot && options.startMs > options.shotMs) {
+        message = "--shot lies before --start";
+        return OptionsResult::Error;
+    }
+    if (offlineRun(options) && options.window) {
+        message = "--record and --shot render off-screen; drop --window";
+        return OptionsResult::Error;
+    }
+    const std::string& out = options.shot ? options.shotPath : options.recordPath;
+    if (offlineRun(options) && !writableTarget(out)) {
+        message = "cannot write " + out + ": its folder does not exist or is not writable";
         return OptionsResult::Error;
     }
     return OptionsResult::Run;

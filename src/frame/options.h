@@ -2,6 +2,7 @@
 // exact and as the first argument, switches benchmark mode on. Everything else
 // is a long option that changes how the show is presented, never the show.
 #pragma once
+#include <cstdint>
 #include <string>
 
 enum class VsyncChoice { Default, On, Off };
@@ -11,8 +12,17 @@ struct ShowOptions {
     int displayIndex = 0;  // --display N
     bool headless = false; // --headless: off-screen, no sound device
     VsyncChoice vsync = VsyncChoice::Default;
+    std::string recordPath; // --record FILE: .mp4/.mkv through ffmpeg, else a folder of PNGs
+    uint32_t fps = 60;      // --fps N for --record and --shot
+    bool shot = false;      // --shot MS FILE.png
+    uint32_t shotMs = 0;
+    std::string shotPath;
+    uint32_t startMs = 0;   // --start MS
     std::string reportPath; // --report FILE: the run's figures as JSON ("-" stdout)
 };
+
+// The show runs off-line on a virtual clock (--record, --shot).
+inline bool offlineRun(const ShowOptions& o) { return o.shot || !o.recordPath.empty(); }
 
 enum class OptionsResult { Run, Help, Version, Error };
 

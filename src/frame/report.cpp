@@ -226,3 +226,19 @@ bool writeReport(const std::string& path, const std::string& text, std::string& 
         unlink(temporary.c_str());
     return ok;
 }
+
+bool reportPathUsable(const std::string& path) {
+    std::string error;
+    if (path.empty() || checkReportPath(path, error))
+        return true;
+    std::fprintf(stderr, "zyn: %s\n", error.c_str());
+    return false;
+}
+
+bool writeRunReport(const std::string& path, const char* mode) {
+    std::string error;
+    if (path.empty() || writeReport(path, reportJson(mode), error))
+        return true;
+    std::fprintf(stderr, "zyn: %s\n", error.c_str());
+    return false;
+}

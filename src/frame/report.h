@@ -22,6 +22,12 @@ std::string reportJson(const char* mode);
 // Before the show: false with a reason when path cannot be written (a missing
 // or unwritable folder, a folder in its place). "-" always passes.
 bool checkReportPath(const std::string& path, std::string& error);
+// For the run functions, both true and silent when path is empty: the check
+// before the show and the report after it, each printing one line on stderr
+// when it fails.
+bool reportPathUsable(const std::string& path);
+bool writeRunReport(const std::string& path, const char* mode);
+
 // Writes text to path through a temporary file in the same folder that is
 // renamed over it, or to stdout for "-". False with a reason on any failure;
 // no partial file is left behind.

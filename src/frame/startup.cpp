@@ -103,7 +103,8 @@ bool startShow(const ShowOptions& options) {
     lookupSceneTextures();
 
     // 11: the music starts; the clock of the show starts with it.
-    musicStartTime = clockMs();
+    // --start MS: the clock of the show begins MS into the show.
+    musicStartTime = clockMs() - options.startMs;
     takePrecalcTime();
     captureStartupReport();
     setPlatformSwapInterval(showSwapInterval(options));
@@ -111,20 +112,14 @@ bool startShow(const ShowOptions& options) {
 }
 
 int runShow(int argc, char** argv, const ShowOptions& options) {
-    std::string reportError;
-    if (!options.reportPath.empty() && !checkReportPath(options.reportPath, reportError)) {
-        std::fprintf(stderr, "zyn: %s\n", reportError.c_str());
+    if (!reportPathUsable(options.reportPath))
         return 1;
-    }
     readCommandLine(argc, argv);
     if (!startShow(options))
         return 1;
     runFrameLoop();
     releaseDisplay();
-    if (!options.reportPath.empty() &&
-        !writeReport(options.reportPath, reportJson(options.headless ? "headless" : "window"), reportError)) {
-        std::fprintf(stderr, "zyn: %s\n", reportError.c_str());
+    if (!writeRunReport(options.reportPath, options.headless ? "headless" : "window"))
         return 1;
-    }
     return 0;
 }

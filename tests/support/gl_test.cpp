@@ -2,12 +2,12 @@
 
 #include "frame/window.h"
 #include "platform/display.h"
+#include "platform/media_files.h"
 
 #include <GL/gl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <png.h>
 
 void useHeadlessDisplay() {
     if (platformDisplayIsOpen())
@@ -30,25 +30,7 @@ std::vector<Rgba> readScreen() {
 Rgba screenPixel(const std::vector<Rgba>& screen, int x, int y) { return screen[y * displayWidth + x]; }
 
 bool writePng(const std::string& path, const uint8_t* rgba, int width, int height) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, rgba + static_cast<size_t>(y) * width * 4);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return writePngFile(path, rgba, width, height);
 }
 
 bool writeScreenPng(const std::string& path) {

@@ -1,0 +1,298 @@
+// Recording and shots.
+//
+//  - the frame grid and the audio clock
+//  - output targets: a video through ffmpeg, or a folder
+//  - the run: start-up, frames, read-back, the terminal progress line
+#include "frame/record.h"
+
+#include "frame/report.h"
+#include "frame/startup.h"
+#include "frame/timeline.h"
+#include "frame/window.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/media_files.h"
+
+#include <GL/gl.h>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+void (*recordAudioAdvance)(uint64_t, AudioSink) = nullptr;
+
+uint32_t recordFrameTime(uint64_t frame, uint32_t fps) { return static_cast<uint32_t>(frame * 1000 / fps); }
+
+uint64_t firstRecordFrame(uint32_t ms, uint32_t fps) { return (static_cast<uint64_t>(ms) * fps + 999) / 1000; }
+
+namespace {
+// ---- the frame grid and the audio clock ---------------------------------------
+
+struct RecordState {
+    WavWriter wav;
+    ChildProcess encoder;
+    bool toVideo = false;
+    bool failed = false;
+    std::string failure;
+    fs::path partial;     // what is being written, under a temporary name
+    fs::path partialWav;  // the sound, beside it until the mux
+    fs::path partialVideo;
+    uint64_t audioBase = 0;   // the sound's frame at the first recorded frame
+    uint64_t audioFrames = 0; // frames of sound handed over since then
+    std::vector<uint8_t> bottomUp;
+    std::vector<uint8_t> topDown;
+};
+RecordState rec;
+
+void audioToSink(const int16_t* stereo, uint32_t frames) {
+    writeWavFrames(rec.wav, stereo, frames);
+    rec.audioFrames += frames;
+}
+
+// Plays the sound up to toFrame, counted from the show's start.
+void advanceAudio(uint64_t toFrame) {
+    if (recordAudioAdvance) {
+        recordAudioAdvance(toFrame, audioToSink);
+        return;
+    }
+    static const int16_t silence[2 * 1024] = {};
+    while (rec.audioBase + rec.audioFrames < toFrame) {
+        uint64_t n = std::min<uint64_t>(1024, toFrame - rec.audioBase - rec.audioFrames);
+        audioToSink(silence, static_cast<uint32_t>(n));
+    }
+}
+
+// ---- output targets ----------------------------------------------------------------
+
+bool endsWith(const std::string& s, const char* tail) {
+    size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+bool isVideoPath(const std::string& path) { return endsWith(path, ".mp4") || endsWith(path, ".mkv"); }
+
+// A temporary name beside the target: nothing appears under the target's own
+// name until the recording is complete.
+fs::path partialName(const fs::path& target, const char* suffix) {
+    fs::path name = target.filename();
+    if (name.empty())
+        name = target.parent_path().filename();
+    return target.parent_path() / ("." + name.string() + ".partial-" + std::to_string(getpid()) + suffix);
+}
+
+void fail(const std::string& why) {
+    if (!rec.failed)
+        rec.failure = why;
+    rec.failed = true;
+}
+
+bool openTarget(const std::string& target, uint32_t fps) {
+    fs::path path = fs::path(target);
+    rec.toVideo = isVideoPath(target);
+    std::error_code ec;
+    if (rec.toVideo) {
+        rec.partialVideo = partialName(path, ".video.mkv");
+        rec.partialWav = partialName(path, ".wav");
+        rec.partial = partialName(path, path.extension().string().c_str());
+        std::string error;
+        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
+                                         "-pixel_format", "rgba", "-video_size", "800x600", "-framerate",
+                                         std::to_string(fps), "-i", "pipe:0", "-c:v", "libx264", "-preset", "fast",
+                                         "-crf", "16", "-pix_fmt", "yuv420p", rec.partialVideo.string()};
+        if (!startChild(rec.encoder, args, true, error)) {
+            fail("cannot start the video encoder (" + error + "); install ffmpeg, or record into a folder");
+            return false;
+        }
+    } else {
+        if (fs::exists(path, ec) && !(fs::is_directory(path, ec) && fs::is_empty(path, ec))) {
+            fail(target + " exists and is not an empty folder");
+            return false;
+        }
+        rec.partial = partialName(path, "");
+        fs::create_directories(rec.partial, ec);
+        if (ec) {
+            fail("cannot create " + rec.partial.string() + ": " + ec.message());
+            return false;
+        }
+        rec.partialWav = rec.partial / "song.wav";
+    }
+    if (!openWav(rec.wav, rec.partialWav.string(), recordAudioRate)) {
+        fail("cannot write " + rec.partialWav.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+void writeFrame(uint64_t index) {
+    if (rec.failed)
+        return;
+    if (rec.toVideo) {
+        if (!writeToChild(rec.encoder, rec.topDown.data(), rec.topDown.size()))
+            fail("the video encoder stopped (is the disk full?)");
+        return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%05llu.png", static_cast<unsigned long long>(index));
+    if (!writePngFile((rec.partial / name).string(), rec.topDown.data(), displayWidth, displayHeight))
+        fail("cannot write " + (rec.partial / name).string() + " (is the disk full?)");
+}
+
+void removePartials() {
+    std::error_code ec;
+    for (const fs::path& p : {rec.partial, rec.partialWav, rec.partialVideo})
+        if (!p.empty())
+            fs::remove_all(p, ec);
+}
+
+bool finishTarget(const std::string& target) {
+    if (!closeWav(rec.wav))
+        fail("cannot write " + rec.partialWav.string() + " (is the disk full?)");
+    if (rec.toVideo) {
+        if (finishChild(rec.encoder) != 0)
+            fail("the video encoder failed");
+        if (!rec.failed) {
+            std::string error;
+            std::vector<std::string> mux = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                            "-i", rec.partialVideo.string(), "-i", rec.partialWav.string(),
+                                            "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a",
+                                            "256k"};
+            if (endsWith(target, ".mp4")) {
+                mux.push_back("-movflags");
+                mux.push_back("+faststart");
+            }
+            mux.push_back(rec.partial.string());
+            if (runProgram(mux, true, error) != 0)
+                fail("the video encoder could not add the sound" + (error.empty() ? "" : " (" + error + ")"));
+        }
+    }
+    std::error_code ec;
+    if (!rec.failed) {
+        if (!rec.toVideo)
+            fs::remove(target, ec); // an empty folder of that name makes way
+        fs::rename(rec.partial, target, ec);
+        if (ec)
+            fail("cannot rename " + rec.partial.string() + " to " + target + ": " + ec.message());
+    }
+    if (rec.toVideo) {
+        fs::remove(rec.partialVideo, ec);
+        fs::remove(rec.partialWav, ec);
+    }
+    if (rec.failed)
+        removePartials();
+    return !rec.failed;
+}
+
+// The frame buffer, read back and turned right way up.
+void grabFrame() {
+    rec.bottomUp.resize(static_cast<size_t>(displayWidth) * displayHeight * 4);
+    rec.topDown.resize(rec.bottomUp.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, displayWidth, displayHeight, GL_RGBA, GL_UNSIGNED_BYTE, rec.bottomUp.data());
+    const size_t row = static_cast<size_t>(displayWidth) * 4;
+    for (int y = 0; y < displayHeight; ++y)
+        std::memcpy(&rec.topDown[y * row], &rec.bottomUp[(displayHeight - 1 - y) * row], row);
+    for (size_t i = 3; i < rec.topDown.size(); i += 4)
+        rec.topDown[i] = 255; // the picture as the display shows it, whatever the alpha
+}
+
+// ---- the run ---------------------------------------------------------------------------
+
+struct Progress {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    double lastPrint = -1;
+    bool tty = isatty(2) != 0;
+};
+
+void printProgress(Progress& p, uint64_t done, uint64_t total, bool last) {
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - p.start).count();
+    if (!last && elapsed - p.lastPrint < (p.tty ? 0.25 : 5.0))
+        return;
+    p.lastPrint = elapsed;
+    double fraction = total ? static_cast<double>(done) / total : 1.0;
+    double left = fraction > 0 ? elapsed / fraction - elapsed : 0;
+    std::fprintf(stderr, "%srecording: %5.1f%%  %llu/%llu frames  %d:%02d elapsed  %d:%02d left%s",
+                 p.tty ? "\r" : "", 100 * fraction, static_cast<unsigned long long>(done),
+                 static_cast<unsigned long long>(total), static_cast<int>(elapsed) / 60,
+                 static_cast<int>(elapsed) % 60, static_cast<int>(left) / 60, static_cast<int>(left) % 60,
+                 p.tty && !last ? "   " : "\n");
+}
+} // namespace
+
+int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
+    ShowOptions options = given;
+    options.headless = true;
+    options.vsync = VsyncChoice::Off;
+    if (!reportPathUsable(options.reportPath))
+        return 1;
+    readCommandLine(argc, argv);
+    if (!startShow(options))
+        return 1;
+
+    const uint32_t fps = options.fps;
+    const uint64_t first = firstRecordFrame(options.startMs, fps);
+    // The last frame of a recording is the last one before the end of the show;
+    // a shot ends at its own time, on the grid or not.
+    const uint64_t end = options.shot ? firstRecordFrame(options.shotMs, fps) + 1 : firstRecordFrame(showLengthMs, fps);
+    const uint32_t origin = musicStartTime;
+    if (!options.shot && !openTarget(options.recordPath, fps)) {
+        std::fprintf(stderr, "zyn: %s\n", rec.failure.c_str());
+        removePartials();
+        releaseDisplay();
+        return 1;
+    }
+    // The sound before the first frame is sequenced but not written (a shot
+    // writes none at all: its sink has no file).
+    rec.audioBase = first * recordAudioRate / fps;
+    rec.audioFrames = 0;
+
+    Progress progress;
+    for (uint64_t i = first; i < end && !loopDone && !rec.failed; ++i) {
+        uint32_t t = recordFrameTime(i, fps);
+        if (options.shot && t > options.shotMs)
+            t = options.shotMs;
+        useVirtualClock(origin + t);
+        // The sound that a real run has played by the time of this frame, so
+        // that the heard row and order are the real ones.
+        advanceAudio(i * recordAudioRate / fps);
+        runFrame();
+        if (!options.shot) {
+            grabFrame();
+            writeFrame(i - first);
+            printProgress(progress, i - first + 1, end - first, false);
+        }
+    }
+    int status = 0;
+    if (options.shot) {
+        grabFrame();
+        if (!writePngFile(options.shotPath + ".partial", rec.topDown.data(), displayWidth, displayHeight) ||
+            std::rename((options.shotPath + ".partial").c_str(), options.shotPath.c_str()) != 0) {
+            std::fprintf(stderr, "zyn: cannot write %s\n", options.shotPath.c_str());
+            std::remove((options.shotPath + ".partial").c_str());
+            status = 1;
+        }
+    } else {
+        uint64_t frames = end - first;
+        if (!rec.failed && !loopDone)
+            advanceAudio(end * recordAudioRate / fps);
+        printProgress(progress, frames, frames, true);
+        if (loopDone && endReason != EndReason::End)
+            fail("the recording was interrupted");
+        if (!finishTarget(options.recordPath)) {
+            std::fprintf(stderr, "zyn: %s; nothing was written to %s\n", rec.failure.c_str(),
+                         options.recordPath.c_str());
+            status = 1;
+        }
+    }
+    releaseDisplay();
+    // A recording ends before the timeline's last frame; uninterrupted, it
+    // has run to the end.
+    if (endReason == EndReason::None)
+        endReason = EndReason::End;
+    if (!writeRunReport(options.reportPath, "record"))
+        status = 1;
+    return status;
+}

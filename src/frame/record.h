@@ -1,0 +1,28 @@
+// Off-line runs on a virtual clock: --record (a video through ffmpeg, or a
+// folder of PNG frames and song.wav) and --shot (one frame as a PNG).
+//
+// Frame i of a run at fps frames per second stands at demo time
+// floor(i * 1000 / fps) ms: the fractions are carried, so nothing drifts, and
+// a run that starts later (--start) keeps the same grid. The sound advances
+// with the frames: after frame i the audio has played floor(i * 44100 / fps)
+// frames, and the heard row and order are those a real run would hear then.
+#pragma once
+#include "frame/options.h"
+
+#include <cstdint>
+
+uint32_t recordFrameTime(uint64_t frame, uint32_t fps);
+// The first frame whose time is at or after ms.
+uint64_t firstRecordFrame(uint32_t ms, uint32_t fps);
+
+// Where the sound of an off-line run comes from: the music's capture device
+// sets these two hooks; without them the recording is silent (of the right
+// length). advance plays the device up to the given frame count and hands
+// every frame it plays, in order, to the sink.
+using AudioSink = void (*)(const int16_t* stereo, uint32_t frames);
+extern void (*recordAudioAdvance)(uint64_t toFrame, AudioSink sink);
+constexpr uint32_t recordAudioRate = 44100;
+
+// The whole off-line run (start-up included). Returns the exit status: 0 when
+// the file was written, 1 when the display, the encoder or the disk failed.
+int runOfflineShow(int argc, char** argv, const ShowOptions& options);

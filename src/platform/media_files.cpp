@@ -1,0 +1,163 @@
+#include "platform/media_files.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+bool writePngFile(const std::string& path, const uint8_t* rgba, int width, int height) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    // Fast deflate: a recording writes thousands of frames.
+    png_set_compression_level(png, 3);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, rgba + static_cast<size_t>(y) * width * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    bool ok = std::fflush(file) == 0 && !std::ferror(file);
+    return std::fclose(file) == 0 && ok;
+}
+
+namespace {
+void put16(uint8_t* p, uint16_t v) { p[0] = v & 0xFF, p[1] = v >> 8; }
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = (v >> (8 * i)) & 0xFF;
+}
+
+// The canonical 44-byte header of 16-bit stereo PCM.
+void wavHeader(uint8_t h[44], uint32_t rate, uint64_t frames) {
+    uint32_t data = static_cast<uint32_t>(frames * 4);
+    std::memcpy(h, "RIFF", 4);
+    put32(h + 4, 36 + data);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(h + 16, 16);
+    put16(h + 20, 1); // PCM
+    put16(h + 22, 2);
+    put32(h + 24, rate);
+    put32(h + 28, rate * 4);
+    put16(h + 32, 4);
+    put16(h + 34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put32(h + 40, data);
+}
+} // namespace
+
+bool openWav(WavWriter& wav, const std::string& path, uint32_t rate) {
+    wav = WavWriter{};
+    wav.rate = rate;
+    wav.file = std::fopen(path.c_str(), "wb");
+    if (!wav.file)
+        return false;
+    uint8_t h[44];
+    wavHeader(h, rate, 0);
+    wav.failed = std::fwrite(h, 1, 44, wav.file) != 44;
+    return !wav.failed;
+}
+
+void writeWavFrames(WavWriter& wav, const int16_t* stereo, size_t frames) {
+    if (!wav.file || wav.failed)
+        return;
+    // WAV is little-endian, as is every machine this builds for.
+    if (std::fwrite(stereo, 4, frames, wav.file) != frames)
+        wav.failed = true;
+    wav.frames += frames;
+}
+
+bool closeWav(WavWriter& wav) {
+    if (!wav.file)
+        return false;
+    uint8_t h[44];
+    wavHeader(h, wav.rate, wav.frames);
+    if (std::fseek(wav.file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, 44, wav.file) != 44)
+        wav.failed = true;
+    if (std::fflush(wav.file) != 0)
+        wav.failed = true;
+    if (std::fclose(wav.file) != 0)
+        wav.failed = true;
+    wav.file = nullptr;
+    return !wav.failed;
+}
+
+bool startChild(ChildProcess& child, const std::vector<std::string>& args, bool quiet, std::string& error) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // A child that dies must show up as a failed write, not kill the show.
+    std::signal(SIGPIPE, SIG_IGN);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[0]);
+    if (rc != 0) {
+        close(pipeFds[1]);
+        error = args[0] + ": " + std::strerror(rc);
+        return false;
+    }
+    child.pid = pid;
+    child.input = pipeFds[1];
+    return true;
+}
+
+bool writeToChild(ChildProcess& child, const void* data, size_t bytes) {
+    const char* p = static_cast<const char*>(data);
+    while (bytes > 0) {
+        ssize_t n = write(child.input, p, bytes);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        bytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+int finishChild(ChildProcess& child) {
+    if (child.input >= 0)
+        close(child.input);
+    child.input = -1;
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    child.pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runProgram(const std::vector<std::string>& args, bool quiet, std::string& error) {
+    ChildProcess child;
+    if (!startChild(child, args, quiet, error))
+        return -1;
+    return finishChild(child);
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Off-line runs of the real program: shots are deterministic and equal the
+# matching frame of a recording; a recording's sound has exactly the frames'
+# length; bad input and a missing encoder leave nothing behind.
+set -u
+zyn="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+check() { if eval "$2"; then :; else echo "FAIL: $1"; fail=1; fi; }
+
+# Two shots of the same time give the same bytes.
+"$zyn" --start 150000 --shot 151000 "$work/a.png" 2>/dev/null
+"$zyn" --start 150000 --shot 151000 "$work/b.png" 2>/dev/null
+check "two shots are identical" 'cmp -s "$work/a.png" "$work/b.png"'
+
+# A short recording into a folder: 10 fps from 165000 to the end is 6 frames.
+"$zyn" --start 165000 --fps 10 --record "$work/dir" 2>/dev/null
+check "record into a folder succeeds" '[ -f "$work/dir/frame_00005.png" ] && [ ! -e "$work/dir/frame_00006.png" ]'
+"$zyn" --start 165000 --fps 10 --shot 165100 "$work/c.png" 2>/dev/null
+check "the shot equals the matching recorded frame" 'cmp -s "$work/c.png" "$work/dir/frame_00001.png"'
+# 6 frames at 10 fps are 0.6 s: 26460 frames of 4 bytes after the 44-byte header.
+size=$(stat -c %s "$work/dir/song.wav" 2>/dev/null || echo 0)
+check "the sound lasts as long as the frames ($size bytes)" '[ "$size" -eq $((44 + 26460 * 4)) ]'
+check "no partial files are left" '[ -z "$(ls -A "$work" | grep partial)" ]'
+
+# Bad input: status 2 and nothing written.
+for args in "--fps 0 --record $work/x.mp4" "--shot -5 $work/x.png" "--shot 999999 $work/x.png" \
+            "--record $work/nodir/x.mp4" "--start abc --record $work/y"; do
+  "$zyn" $args 2>/dev/null; rc=$?
+  check "'$args' gives status 2 (got $rc)" '[ $rc -eq 2 ]'
+done
+check "bad input writes nothing" '[ ! -e "$work/x.mp4" ] && [ ! -e "$work/x.png" ] && [ ! -e "$work/y" ]'
+
+# No encoder on the PATH: status 1, one clear line, no partial video.
+msg=$(PATH=/nonexistent "$zyn" --start 165000 --record "$work/v.mp4" 2>&1 >/dev/null); rc=$?
+check "a missing encoder gives status 1 (got $rc)" '[ $rc -eq 1 ]'
+check "and says so ($msg)" 'echo "$msg" | grep -q ffmpeg'
+check "and leaves nothing" '[ -z "$(ls -A "$work" | grep -E "v\.mp4|partial")" ]'
+
+# A short video has its frames and its sound.
+if command -v ffprobe >/dev/null; then
+  "$zyn" --start 164000 --record "$work/s.mp4" 2>/dev/null
+  frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$work/s.mp4")
+  audio=$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$work/s.mp4")
+  check "1.6 s at 60 fps is 96 frames (got $frames)" '[ "$frames" = 96 ]'
+  check "the video has a sound stream" '[ "$audio" = aac ]'
+fi
+
+[ $fail -eq 0 ] && echo "e2e record: all passed"
+exit $fail
