@@ -7,7 +7,7 @@
 namespace {
 // Options that the design names and later work builds; refused until then so
 // that nobody mistakes a silently ignored --record for a recording.
-const char* const notYetOptions[] = {"--record", "--shot", "--start", "--export-wav", "--report", "--fps"};
+const char* const notYetOptions[] = {"--record", "--shot", "--start", "--report", "--fps"};
 
 bool parseIndex(const char* text, int& value) {
     if (!text || !*text)
@@ -33,6 +33,8 @@ const char* helpText() {
            "  --window        an 800 x 600 window (resizable) instead of fullscreen\n"
            "  --display N     the monitor for fullscreen (default 0)\n"
            "  --headless      render off-screen with no sound device, real clock\n"
+           "  --export-wav FILE  write the song as heard in the show (165.6 s,\n"
+           "                  44100 Hz 16-bit stereo WAV) and exit; opens no display\n"
            "  --vsync         tie the show's frames to the display refresh\n"
            "  --no-vsync      never wait for the refresh (default in benchmark mode)\n"
            "  --help          this text\n"
@@ -62,6 +64,12 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
                 return OptionsResult::Error;
             }
             ++i;
+        } else if (std::strcmp(arg, "--export-wav") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                message = "--export-wav needs a file name";
+                return OptionsResult::Error;
+            }
+            options.exportWav = argv[++i];
         } else if (std::strcmp(arg, "-bmark") == 0) {
             message = "-bmark switches benchmark mode on only as the first argument";
             return OptionsResult::Error;

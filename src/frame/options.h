@@ -11,6 +11,7 @@ struct ShowOptions {
     int displayIndex = 0;  // --display N
     bool headless = false; // --headless: off-screen, no sound device
     VsyncChoice vsync = VsyncChoice::Default;
+    std::string exportWav; // --export-wav FILE: the song as a WAV, no display
 };
 
 enum class OptionsResult { Run, Help, Version, Error };

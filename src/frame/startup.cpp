@@ -19,6 +19,10 @@
 #include "frame/benchmark.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
+#include "frame/assets.h"
+#include "music/audio_output.h"
+#include "music/music_sync.h"
+#include "music/wav_export.h"
 #include "platform/clock.h"
 #include "text/font.h"
 #include "text/progress.h"
@@ -76,18 +80,45 @@ bool startShow(const ShowOptions& options) {
 
     // 7 ... 10: meshes, scene data, textures, layer lists.
 
-    // 11: the music starts; the clock of the show starts with it.
+    // 11: the music starts; the clock of the show starts with it. Until the
+    // song asset exists the show plays silence at row 0, order 0.
+    AssetBytes song = findAsset("music/song.xm");
+    buildPatternTable(song.data, song.size, patternTable);
+    patternTable.syncDecay = 300.0f;
+    if (!openAudioOutput(44100, options.headless ? AudioBackend::Null : AudioBackend::Sdl)) {
+        std::fprintf(stderr, "zyn: %s\n", audioOutputError());
+        releaseDisplay();
+        return false;
+    }
+    static Module* module = nullptr; // lives until the process ends
+    if (song.data) {
+        const char* reason = nullptr;
+        module = loadModule(song.data, song.size, &reason).release();
+        if (!module) {
+            std::fprintf(stderr, "zyn: the embedded song does not load: %s\n", reason);
+            releaseDisplay();
+            return false;
+        }
+    }
     musicStartTime = clockMs();
     takePrecalcTime();
+    if (!startPlayback(module)) {
+        std::fprintf(stderr, "zyn: %s\n", audioOutputError());
+        releaseDisplay();
+        return false;
+    }
     setPlatformSwapInterval(showSwapInterval(options));
     return true;
 }
 
 int runShow(int argc, char** argv, const ShowOptions& options) {
     readCommandLine(argc, argv);
+    if (!options.exportWav.empty())
+        return exportSongWav(options.exportWav.c_str());
     if (!startShow(options))
         return 1;
     runFrameLoop();
     releaseDisplay();
+    closeAudioOutput(); // the audio thread ends before the statics go
     return 0;
 }

@@ -1,0 +1,225 @@
+// The mixer. Sections: boundary distance, ramp set-up, frame loops, loop ends,
+// mixVoice, conversion.
+//
+// Positions are 32.32 fixed point held as one 64-bit value (frame << 32 |
+// fraction) while a voice is mixed; sample lengths stay below 2^30 frames, so
+// signed 64-bit arithmetic never overflows, even a step past frame 0.
+#include "music/mixer.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+const float interpolationFactor = std::bit_cast<float>(uint32_t{0x2FF9F910});
+
+namespace {
+
+constexpr int64_t oneFrame = int64_t{1} << 32;
+
+// ---- frame loops ------------------------------------------------------------------
+
+inline float interpolate(const int16_t* s, int64_t pos) {
+    int64_t p = pos >> 32;
+    uint32_t fraction = static_cast<uint32_t>(pos);
+    float w = static_cast<float>(fraction >> 1) * interpolationFactor;
+    int32_t a = s[p], b = s[p + 1];
+    return static_cast<float>(a) + w * static_cast<float>(b - a);
+}
+
+// Constant volumes, two frames per pass.
+int64_t mixSteady(const int16_t* s, int64_t pos, int64_t step, float left, float right, float* acc, int n) {
+    int i = 0;
+    for (; i + 1 < n; i += 2) {
+        float v0 = interpolate(s, pos);
+        pos += step;
+        float v1 = interpolate(s, pos);
+        pos += step;
+        acc[0] += v0 * left;
+        acc[1] += v0 * right;
+        acc[2] += v1 * left;
+        acc[3] += v1 * right;
+        acc += 4;
+    }
+    if (i < n) {
+        float v = interpolate(s, pos);
+        pos += step;
+        acc[0] += v * left;
+        acc[1] += v * right;
+    }
+    return pos;
+}
+
+// Ramped volumes: each frame uses the volume before its increment.
+int64_t mixRamp(const int16_t* s, int64_t pos, int64_t step, float& left, float& right, float dl, float dr,
+                float* acc, int n) {
+    for (int i = 0; i < n; ++i) {
+        float v = interpolate(s, pos);
+        pos += step;
+        acc[0] += v * left;
+        acc[1] += v * right;
+        left += dl;
+        right += dr;
+        acc += 2;
+    }
+    return pos;
+}
+
+// ---- loop ends ----------------------------------------------------------------------
+
+// Returns false when the voice stops (a sample without a loop ran out).
+bool reachBoundary(Voice& voice, const Sample& s, int64_t& pos) {
+    int64_t loopStart = static_cast<int64_t>(s.loopStart) << 32;
+    int64_t loopEnd = static_cast<int64_t>(s.loopStart + s.loopLength) << 32;
+    int64_t loopLength = loopEnd - loopStart;
+    if (s.loopType == 2) {
+        if (pos >= loopEnd)
+            pos -= ((pos - loopEnd) / loopLength + 1) * loopLength;
+        return true;
+    }
+    if (s.loopType == 4) {
+        // Reflect at the end moved past (one unit below the mirror point);
+        // a step longer than the loop may need more than one reflection.
+        for (int bounce = 0; bounce < 4096; ++bounce) {
+            if (voice.direction == 1 && pos >= loopEnd) {
+                pos = 2 * loopEnd - pos - 1;
+                voice.direction = 2;
+            } else if (voice.direction == 2 && pos <= loopStart) {
+                pos = 2 * loopStart - pos - 1;
+                voice.direction = 1;
+            } else {
+                break;
+            }
+        }
+        // A reflection that lands exactly on frame 0 would step one unit
+        // before the sample; a loop that cannot settle is held inside.
+        if (pos < 0 || pos < loopStart - 1)
+            pos = loopStart;
+        if (pos > loopEnd - 1)
+            pos = loopEnd - 1;
+        return true;
+    }
+    voice.sample = nullptr;
+    pos = 0;
+    return false;
+}
+
+} // namespace
+
+// ---- mixVoice ---------------------------------------------------------------------------
+
+void mixVoice(Voice& voice, float* acc, int frames) {
+    const Sample* sample = voice.sample;
+    if (!sample)
+        return;
+    if (sample->data.empty() || sample->length == 0) {
+        voice.sample = nullptr; // the empty sample plays nothing
+        voice.position = voice.positionFraction = 0;
+        return;
+    }
+    const int16_t* s = sample->data.data();
+    const int32_t R = sequencer.rampFrames;
+    int64_t pos = static_cast<int64_t>(voice.position) << 32 | voice.positionFraction;
+    const int64_t step = static_cast<int64_t>(voice.stepInteger) << 32 | voice.stepFraction;
+    const int64_t loopStart = static_cast<int64_t>(sample->loopStart) << 32;
+    const int64_t loopEnd = static_cast<int64_t>(sample->loopStart + sample->loopLength) << 32;
+
+    int left = frames;
+    while (left > 0) {
+        int n = left;
+        bool boundary = false;
+
+        // Boundary: frames until the position reaches the loop end (forward)
+        // or the loop start (backward). One division per chunk, not a test per
+        // frame. k is the least count with k steps >= the distance, taken on
+        // the full 32.32 step.
+        int64_t distance = voice.direction == 2 ? pos - loopStart : loopEnd - pos;
+        if (distance < 0)
+            distance = 0;
+        if ((distance >> 32) < (int64_t{1} << 24)) {
+            int64_t k = step > 0 ? (distance + step - 1) / step : 0;
+            if (k <= n) {
+                n = static_cast<int>(k);
+                boundary = true;
+            }
+        }
+
+        // Ramp: a target change restarts a ramp of R frames from the current volumes.
+        float dl = 0, dr = 0;
+        if (voice.rampFramesLeft != 0 && voice.targetLeft == voice.seenTargetLeft &&
+            voice.targetRight == voice.seenTargetRight) {
+            dl = voice.rampDeltaLeft;
+            dr = voice.rampDeltaRight;
+        } else {
+            voice.seenTargetLeft = voice.targetLeft;
+            voice.seenTargetRight = voice.targetRight;
+            int curL = voice.currentLeft / 256, curR = voice.currentRight / 256;
+            bool ramp = false;
+            if (voice.targetLeft != curL) {
+                dl = static_cast<float>(voice.targetLeft - curL) * volumeScale * (1.0f / static_cast<float>(R));
+                ramp = true;
+            }
+            if (voice.targetRight != curR) {
+                dr = static_cast<float>(voice.targetRight - curR) * volumeScale * (1.0f / static_cast<float>(R));
+                ramp = true;
+            }
+            voice.rampDeltaLeft = dl;
+            voice.rampDeltaRight = dr;
+            voice.rampFramesLeft = ramp ? R : 0;
+        }
+        if (voice.rampFramesLeft != 0 && n >= voice.rampFramesLeft) {
+            if (n > voice.rampFramesLeft)
+                boundary = false; // the ramp ends first; the loop goes on after it
+            n = voice.rampFramesLeft;
+        }
+
+        // Frames.
+        if (voice.rampFramesLeft != 0) {
+            float l = static_cast<float>(voice.currentLeft) * (1.0f / 256.0f) * volumeScale;
+            float r = static_cast<float>(voice.currentRight) * (1.0f / 256.0f) * volumeScale;
+            if (n > 0) {
+                pos = mixRamp(s, pos, step, l, r, dl, dr, acc, n);
+                voice.currentLeft = static_cast<int32_t>(std::nearbyint(l * 255.0f * 256.0f));
+                voice.currentRight = static_cast<int32_t>(std::nearbyint(r * 255.0f * 256.0f));
+            }
+            voice.rampFramesLeft -= n;
+            if (voice.rampFramesLeft == 0) {
+                voice.rampDeltaLeft = voice.rampDeltaRight = 0;
+                voice.currentLeft = voice.targetLeft * 256;
+                voice.currentRight = voice.targetRight * 256;
+            }
+        } else if (voice.targetLeft == 0 && voice.targetRight == 0) {
+            pos += step * n; // silent: the position moves, nothing is added
+        } else {
+            pos = mixSteady(s, pos, step, static_cast<float>(voice.targetLeft) * volumeScale,
+                            static_cast<float>(voice.targetRight) * volumeScale, acc, n);
+        }
+        acc += 2 * n;
+        left -= n;
+
+        if (boundary && !reachBoundary(voice, *sample, pos))
+            break;
+    }
+    voice.position = static_cast<uint32_t>(static_cast<uint64_t>(pos) >> 32);
+    voice.positionFraction = static_cast<uint32_t>(pos);
+}
+
+void mixVoices(float* accumulator, int frames) {
+    for (int i = 0; i < mixedVoiceCount; ++i)
+        mixVoice(sequencer.voices[i], accumulator, frames);
+}
+
+// ---- conversion -------------------------------------------------------------------------
+
+void convertBlock(int16_t* pcm, const float* accumulator, int frames) {
+    for (int i = 0; i < 2 * frames; ++i) {
+        float x = accumulator[i];
+        int32_t v;
+        if (x >= 32767.5f) // rounds to 32768 or more
+            v = 32727;
+        else if (x < -32768.5f) // rounds to -32769 or less
+            v = -32728;
+        else
+            v = static_cast<int32_t>(std::nearbyint(x));
+        pcm[i] = static_cast<int16_t>(v);
+    }
+}
