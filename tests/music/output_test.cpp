@@ -286,3 +286,32 @@ TEST(AudioOutput, MissingSoundSystemFailsWithAReason) {
 }
 
 } // namespace
+
+namespace {
+// A real song through the whole path, kept as an artefact to listen to: it
+// sounds (a healthy share of loud frames) and does not sit at the clamp.
+TEST(AudioOutput, RealSongRendersToAWav) {
+    for (const char* name : {"rhino sting.xm", "roadblas.xm"}) {
+        std::vector<uint8_t> bytes = readFileBytes(sharedXmDir() + "/songs/" + name);
+        if (bytes.empty())
+            GTEST_SKIP();
+        SCOPED_TRACE(name);
+        std::unique_ptr<Module> m = loadModule(bytes.data(), bytes.size());
+        ASSERT_TRUE(m);
+        std::string path = artefactPath(std::string("music-") + name + ".wav");
+        std::string message;
+        const uint32_t frames = 30 * 44100;
+        ASSERT_TRUE(exportWav(path.c_str(), m.get(), 44100, frames, message)) << message;
+        std::vector<uint8_t> wav = readFileBytes(path);
+        ASSERT_EQ(wav.size(), 44u + 4u * frames);
+        size_t loud = 0, clamped = 0;
+        for (size_t i = 44; i + 1 < wav.size(); i += 2) {
+            int v = static_cast<int16_t>(wav[i] | wav[i + 1] << 8);
+            loud += std::abs(v) > 500;
+            clamped += v == 32727 || v == -32728;
+        }
+        EXPECT_GT(loud, frames / 2);
+        EXPECT_LT(clamped, frames / 1000);
+    }
+}
+} // namespace
