@@ -10,7 +10,8 @@
 #include <cmath>
 #include <cstring>
 
-const float interpolationFactor = std::bit_cast<float>(uint32_t{0x2FF9F910});
+// 4.656119934e-10
+const float interpolationFactor = std::bit_cast<float>(uint32_t{0x2FFFF910});
 
 namespace {
 
@@ -172,12 +173,13 @@ void mixVoice(Voice& voice, float* acc, int frames) {
             n = voice.rampFramesLeft;
         }
 
-        // Frames.
+        // Frames; a backward pass subtracts the step.
+        const int64_t move = voice.direction == 2 ? -step : step;
         if (voice.rampFramesLeft != 0) {
             float l = static_cast<float>(voice.currentLeft) * (1.0f / 256.0f) * volumeScale;
             float r = static_cast<float>(voice.currentRight) * (1.0f / 256.0f) * volumeScale;
             if (n > 0) {
-                pos = mixRamp(s, pos, step, l, r, dl, dr, acc, n);
+                pos = mixRamp(s, pos, move, l, r, dl, dr, acc, n);
                 voice.currentLeft = static_cast<int32_t>(std::nearbyint(l * 255.0f * 256.0f));
                 voice.currentRight = static_cast<int32_t>(std::nearbyint(r * 255.0f * 256.0f));
             }
@@ -188,9 +190,9 @@ void mixVoice(Voice& voice, float* acc, int frames) {
                 voice.currentRight = voice.targetRight * 256;
             }
         } else if (voice.targetLeft == 0 && voice.targetRight == 0) {
-            pos += step * n; // silent: the position moves, nothing is added
+            pos += move * n; // silent: the position moves, nothing is added
         } else {
-            pos = mixSteady(s, pos, step, static_cast<float>(voice.targetLeft) * volumeScale,
+            pos = mixSteady(s, pos, move, static_cast<float>(voice.targetLeft) * volumeScale,
                             static_cast<float>(voice.targetRight) * volumeScale, acc, n);
         }
         acc += 2 * n;

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-// The interpolation weight factor: the float whose bits are 0x2FF9F910, a
-// little under 2^-31, so (positionFraction / 2) times it stays below 0.9999.
+// The interpolation weight factor: 4.656119934e-10, the float whose bits are
+// 0x2FFFF910, a little under 2^-31, so (positionFraction / 2) times it stays
+// below 0.99990.
 extern const float interpolationFactor;
 // 1/255 in single precision.
 constexpr float volumeScale = 0.003921568393707275f;

@@ -139,7 +139,7 @@ TEST(AudioOutput, TicksOf793FramesAcross884FrameBlocks) {
     song.speed = 1;
     song.patterns[0].rows = 256;
     std::unique_ptr<Module> m = load(song);
-    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Null));
+    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Capture));
     ASSERT_TRUE(startPlayback(m.get()));
     EXPECT_EQ(m->samplesPerTick, 793);
     int previous = -1;
@@ -158,8 +158,10 @@ TEST(AudioOutput, TicksOf793FramesAcross884FrameBlocks) {
 
 TEST(AudioOutput, HeardPositionFollowsTheDevice) {
     std::unique_ptr<Module> m = load(soundingSong());
+    // The null device's position rule on the virtual clock, stepped here
+    // rather than by a thread: the capture device without a sink.
     useVirtualClock(500);
-    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Null));
+    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Capture));
     ASSERT_TRUE(startPlayback(m.get()));
     struct Step {
         uint32_t ms;   // clock since the start
@@ -232,7 +234,7 @@ TEST(AudioOutput, ExportRefusesAnUnwritablePath) {
 
 TEST(AudioOutput, SilenceWithoutAModule) {
     useVirtualClock(0);
-    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Null));
+    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Capture));
     ASSERT_TRUE(startPlayback(nullptr));
     advanceVirtualClock(3000);
     audioStep();
