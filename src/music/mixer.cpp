@@ -7,6 +7,9 @@
 #include "music/mixer.h"
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 
@@ -136,7 +139,9 @@ void mixVoice(Voice& voice, float* acc, int frames) {
         int64_t distance = voice.direction == 2 ? pos - loopStart : loopEnd - pos;
         if (distance < 0)
             distance = 0;
-        if ((distance >> 32) < (int64_t{1} << 24)) {
+        // (k <= n exactly when distance <= n steps, which spares the division
+        // for a boundary out of reach.)
+        if ((distance >> 32) < (int64_t{1} << 24) && distance <= step * n) {
             int64_t k = step > 0 ? (distance + step - 1) / step : 0;
             if (k <= n) {
                 n = static_cast<int>(k);
@@ -206,14 +211,46 @@ void mixVoice(Voice& voice, float* acc, int frames) {
 }
 
 void mixVoices(float* accumulator, int frames) {
-    for (int i = 0; i < mixedVoiceCount; ++i)
-        mixVoice(sequencer.voices[i], accumulator, frames);
+    for (int i = 0; i < mixedVoiceCount; ++i) {
+        Voice& v = sequencer.voices[i];
+        if (!v.sample)
+            continue;
+        // A voice that a note start left behind and that has ramped out to
+        // silence is dropped: it can only ever add zeros, and its channel
+        // copies a whole voice over it before it sounds again.
+        if (v.rampFramesLeft == 0 && v.targetLeft == 0 && v.targetRight == 0 && v.currentLeft == 0 &&
+            v.currentRight == 0 && sequencer.channels[i % channelCountMax].voice != &v) {
+            v.sample = nullptr;
+            continue;
+        }
+        mixVoice(v, accumulator, frames);
+    }
 }
 
 // ---- conversion -------------------------------------------------------------------------
 
 void convertBlock(int16_t* pcm, const float* accumulator, int frames) {
-    for (int i = 0; i < 2 * frames; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four values at a time: cvtps rounds to nearest even in the default
+    // rounding mode; the two clamp values are blended in by masks.
+    const __m128 high = _mm_set1_ps(32767.5f), low = _mm_set1_ps(-32768.5f);
+    const __m128i highValue = _mm_set1_epi32(32727), lowValue = _mm_set1_epi32(-32728);
+    for (; i + 8 <= 2 * frames; i += 8) {
+        __m128i r[2];
+        for (int h = 0; h < 2; ++h) {
+            __m128 x = _mm_loadu_ps(accumulator + i + 4 * h);
+            __m128i v = _mm_cvtps_epi32(x);
+            __m128i isHigh = _mm_castps_si128(_mm_cmpge_ps(x, high));
+            __m128i isLow = _mm_castps_si128(_mm_cmplt_ps(x, low));
+            v = _mm_or_si128(_mm_andnot_si128(isHigh, v), _mm_and_si128(isHigh, highValue));
+            v = _mm_or_si128(_mm_andnot_si128(isLow, v), _mm_and_si128(isLow, lowValue));
+            r[h] = v;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + i), _mm_packs_epi32(r[0], r[1]));
+    }
+#endif
+    for (; i < 2 * frames; ++i) {
         float x = accumulator[i];
         int32_t v;
         if (x >= 32767.5f) // rounds to 32768 or more
