@@ -30,9 +30,36 @@ inline float interpolate(const int16_t* s, int64_t pos) {
     return static_cast<float>(a) + w * static_cast<float>(b - a);
 }
 
-// Constant volumes, two frames per pass.
+// Constant volumes: four frames per pass where SSE2 is there (the same
+// single-precision operations in the same order as one frame at a time, so
+// the sums are bit for bit those of the plain loop), two per pass otherwise.
 int64_t mixSteady(const int16_t* s, int64_t pos, int64_t step, float left, float right, float* acc, int n) {
     int i = 0;
+#if defined(__SSE2__)
+    const __m128 sides = _mm_setr_ps(left, right, left, right);
+    const __m128 factor = _mm_set1_ps(interpolationFactor);
+    for (; i + 4 <= n; i += 4) {
+        const int64_t q0 = pos, q1 = q0 + step, q2 = q1 + step, q3 = q2 + step;
+        pos = q3 + step;
+        const int16_t* s0 = s + (q0 >> 32);
+        const int16_t* s1 = s + (q1 >> 32);
+        const int16_t* s2 = s + (q2 >> 32);
+        const int16_t* s3 = s + (q3 >> 32);
+        __m128i a = _mm_setr_epi32(s0[0], s1[0], s2[0], s3[0]);
+        __m128i b = _mm_setr_epi32(s0[1], s1[1], s2[1], s3[1]);
+        __m128i f = _mm_setr_epi32(static_cast<int32_t>(static_cast<uint32_t>(q0) >> 1),
+                                   static_cast<int32_t>(static_cast<uint32_t>(q1) >> 1),
+                                   static_cast<int32_t>(static_cast<uint32_t>(q2) >> 1),
+                                   static_cast<int32_t>(static_cast<uint32_t>(q3) >> 1));
+        __m128 w = _mm_mul_ps(_mm_cvtepi32_ps(f), factor);
+        __m128 v = _mm_add_ps(_mm_cvtepi32_ps(a), _mm_mul_ps(w, _mm_cvtepi32_ps(_mm_sub_epi32(b, a))));
+        __m128 first = _mm_mul_ps(_mm_unpacklo_ps(v, v), sides);
+        __m128 second = _mm_mul_ps(_mm_unpackhi_ps(v, v), sides);
+        _mm_storeu_ps(acc, _mm_add_ps(_mm_loadu_ps(acc), first));
+        _mm_storeu_ps(acc + 4, _mm_add_ps(_mm_loadu_ps(acc + 4), second));
+        acc += 8;
+    }
+#endif
     for (; i + 1 < n; i += 2) {
         float v0 = interpolate(s, pos);
         pos += step;
