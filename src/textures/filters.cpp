@@ -8,7 +8,7 @@
 // The blur passes run on float planes: every product and sum is an integer
 // below 2^24 (at most 255 x 65792), so float holds them exactly, and the
 // quotient by a divisor below 2^17 truncates to the same value as integer
-// division. That keeps the passes exact and lets the compiler vectorise them.
+// division. That keeps the passes exact and lets them run four lanes at a time.
 // Every operation reads all its sources before it writes, so src and dst
 // may be the same image.
 #include "textures/filters.h"

@@ -13,8 +13,8 @@
 #include "textures/image_ops.h"
 #include "textures/parallel.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -77,7 +77,10 @@ inline int32_t roundSmall(float v) { return static_cast<int32_t>((v + 8388608.0f
 // testing every column, in the same order per texel.
 template <typename Row>
 void cellRows(WorkImage& image, ChannelMask mask, const FeaturePoints& points, float radius) {
-    const int32_t limit = nearestInt(radius * radius + 1.0f);
+    // Squared distances are at most 2 x 256^2 here; a huge radius only needs
+    // a limit that lets every one through.
+    const float limitF = radius * radius + 1.0f;
+    const int32_t limit = limitF < 1.0e9f ? nearestInt(limitF) : 1000000000;
     const float scale = 255.0f / (radius * radius);
     const int32_t w = image.width, h = image.height;
     // Columns a point can reach: its torus distance is at most the folded
