@@ -5,6 +5,7 @@
 #include "frame/timeline.h"
 #include "layers/layer_lists.h"
 #include "textures/startup_textures.h"
+#include "textures/texture_store.h"
 
 #include <GL/gl.h>
 #include <cstdio>

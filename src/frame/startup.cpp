@@ -16,12 +16,16 @@
 // 13  teardown
 #include "frame/startup.h"
 
+#include "frame/assets.h"
 #include "frame/benchmark.h"
 #include "frame/report.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
+#include "music/audio_output.h"
+#include "music/music_sync.h"
+#include "music/wav_export.h"
 #include "platform/clock.h"
 #include "scenes/boot_console.h"
 #include "scenes/camera_paths.h"
@@ -107,11 +111,35 @@ bool startShow(const ShowOptions& options) {
     // 10, last: the environment maps the scenes bind.
     lookupSceneTextures();
 
-    // 11: the music starts; the clock of the show starts with it.
+    // 11: the music starts; the clock of the show starts with it. Until the
+    // song asset exists the show plays silence at row 0, order 0.
+    AssetBytes song = findAsset("music/song.xm");
+    buildPatternTable(song.data, song.size, patternTable);
+    patternTable.syncDecay = 300.0f;
+    if (!openAudioOutput(44100, options.headless ? AudioBackend::Null : AudioBackend::Sdl)) {
+        std::fprintf(stderr, "zyn: %s\n", audioOutputError());
+        releaseDisplay();
+        return false;
+    }
+    static Module* module = nullptr; // lives until the process ends
+    if (song.data) {
+        const char* reason = nullptr;
+        module = loadModule(song.data, song.size, &reason).release();
+        if (!module) {
+            std::fprintf(stderr, "zyn: the embedded song does not load: %s\n", reason);
+            releaseDisplay();
+            return false;
+        }
+    }
     // --start MS: the clock of the show begins MS into the show.
     musicStartTime = clockMs() - options.startMs;
     takePrecalcTime();
     captureStartupReport();
+    if (!startPlayback(module)) {
+        std::fprintf(stderr, "zyn: %s\n", audioOutputError());
+        releaseDisplay();
+        return false;
+    }
     setPlatformSwapInterval(showSwapInterval(options));
     return true;
 }
@@ -120,10 +148,13 @@ int runShow(int argc, char** argv, const ShowOptions& options) {
     if (!reportPathUsable(options.reportPath))
         return 1;
     readCommandLine(argc, argv);
+    if (!options.exportWav.empty())
+        return exportSongWav(options.exportWav.c_str());
     if (!startShow(options))
         return 1;
     runFrameLoop();
     releaseDisplay();
+    closeAudioOutput(); // the audio thread ends before the statics go
     if (!writeRunReport(options.reportPath, options.headless ? "headless" : "window"))
         return 1;
     return 0;

@@ -99,6 +99,12 @@ void enterOverlay() {
 }
 
 // ---- Mesh drawing ---------------------------------------------------------------
+// Two paths with the same pixels: vertex arrays (the default, one draw call per
+// batch instead of a call per vertex) and the per-vertex immediate calls they
+// replace. The arrays hand GL the same vertices in the same order with the
+// same attributes, so the rasteriser sees the same primitives.
+
+bool sceneVertexArrays = true;
 
 namespace {
 inline void vertexOf(const Mesh& mesh, int32_t v) {
@@ -116,6 +122,53 @@ inline void normalTexturedCorner(const Mesh& mesh, int32_t v) {
     glNormal3f(n.x, n.y, n.z);
     vertexOf(mesh, v);
 }
+
+// Scratch for the array path, grown to the largest batch and kept: no
+// allocation once every scene has run.
+struct Scratch {
+    GLuint* indices = nullptr;
+    size_t indexCapacity = 0;
+    GLfloat* floats = nullptr;
+    size_t floatCapacity = 0;
+};
+Scratch scratch;
+
+GLuint* indexScratch(size_t count) {
+    if (count > scratch.indexCapacity) {
+        delete[] scratch.indices;
+        scratch.indices = new GLuint[count];
+        scratch.indexCapacity = count;
+    }
+    return scratch.indices;
+}
+
+GLfloat* floatScratch(size_t count) {
+    if (count > scratch.floatCapacity) {
+        delete[] scratch.floats;
+        scratch.floats = new GLfloat[count];
+        scratch.floatCapacity = count;
+    }
+    return scratch.floats;
+}
+
+// Corner indices of every face, three a face.
+const GLuint* triangleIndices(const Mesh& mesh) {
+    GLuint* out = indexScratch(3 * static_cast<size_t>(mesh.faceCount));
+    for (int32_t i = 0; i < mesh.faceCount; ++i) {
+        const MeshFace& f = mesh.faces[i];
+        out[3 * i] = static_cast<GLuint>(f.vert0);
+        out[3 * i + 1] = static_cast<GLuint>(f.vert1);
+        out[3 * i + 2] = static_cast<GLuint>(f.vert2);
+    }
+    return out;
+}
+
+void drawIndexed(GLenum mode, GLsizei count, const GLuint* indices) {
+    glDrawElements(mode, count, GL_UNSIGNED_INT, indices);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+}
 } // namespace
 
 void emitFaceEdges(const Mesh& mesh, int32_t face) {
@@ -129,13 +182,74 @@ void emitFaceEdges(const Mesh& mesh, int32_t face) {
 }
 
 void drawMeshWire(const Mesh& mesh) {
+    if (sceneVertexArrays && mesh.faceCount > 0) {
+        GLuint* out = indexScratch(6 * static_cast<size_t>(mesh.faceCount));
+        for (int32_t i = 0; i < mesh.faceCount; ++i) {
+            const MeshFace& f = mesh.faces[i];
+            GLuint* e = out + 6 * i;
+            e[0] = static_cast<GLuint>(f.vert0);
+            e[1] = e[2] = static_cast<GLuint>(f.vert1);
+            e[3] = e[4] = static_cast<GLuint>(f.vert2);
+            e[5] = static_cast<GLuint>(f.vert0);
+        }
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(Vec3), mesh.vertices);
+        drawIndexed(GL_LINES, 6 * mesh.faceCount, out);
+        return;
+    }
     glBegin(GL_LINES);
     for (int32_t i = 0; i < mesh.faceCount; ++i)
         emitFaceEdges(mesh, i);
     glEnd();
 }
 
+void drawFaceWireShaded(const Mesh& mesh, int32_t count, const float* faceColours) {
+    if (sceneVertexArrays && count > 0) {
+        // Six line ends a face, each with its position and its face's colour.
+        GLfloat* out = floatScratch(36 * static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            const MeshFace& f = mesh.faces[i];
+            const int32_t ends[6] = {f.vert0, f.vert1, f.vert1, f.vert2, f.vert2, f.vert0};
+            for (int k = 0; k < 6; ++k) {
+                GLfloat* v = out + 36 * i + 6 * k;
+                const Vec3& p = mesh.vertices[ends[k]];
+                v[0] = faceColours[3 * i];
+                v[1] = faceColours[3 * i + 1];
+                v[2] = faceColours[3 * i + 2];
+                v[3] = p.x;
+                v[4] = p.y;
+                v[5] = p.z;
+            }
+        }
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(3, GL_FLOAT, 6 * sizeof(GLfloat), out);
+        glVertexPointer(3, GL_FLOAT, 6 * sizeof(GLfloat), out + 3);
+        glDrawArrays(GL_LINES, 0, 6 * count);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        // Immediate mode leaves the last face's colour current.
+        glColor3f(faceColours[3 * (count - 1)], faceColours[3 * (count - 1) + 1], faceColours[3 * (count - 1) + 2]);
+        return;
+    }
+    glBegin(GL_LINES);
+    for (int32_t i = 0; i < count; ++i) {
+        glColor3f(faceColours[3 * i], faceColours[3 * i + 1], faceColours[3 * i + 2]);
+        emitFaceEdges(mesh, i);
+    }
+    glEnd();
+}
+
 void drawMeshLit(const Mesh& mesh) {
+    if (sceneVertexArrays && mesh.faceCount > 0) {
+        const GLuint* indices = triangleIndices(mesh);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(Vec3), mesh.vertices);
+        glNormalPointer(GL_FLOAT, sizeof(Vec3), mesh.normals);
+        drawIndexed(GL_TRIANGLES, 3 * mesh.faceCount, indices);
+        return;
+    }
     glBegin(GL_TRIANGLES);
     for (int32_t i = 0; i < mesh.faceCount; ++i) {
         const MeshFace& f = mesh.faces[i];
@@ -147,6 +261,22 @@ void drawMeshLit(const Mesh& mesh) {
 }
 
 void drawMeshNormalTextured(const Mesh& mesh) {
+    if (sceneVertexArrays && mesh.faceCount > 0) {
+        const GLuint* indices = triangleIndices(mesh);
+        GLfloat* coords = floatScratch(2 * static_cast<size_t>(mesh.vertexCount));
+        for (int32_t v = 0; v < mesh.vertexCount; ++v) {
+            coords[2 * v] = mesh.normals[v].x + 0.5f;
+            coords[2 * v + 1] = mesh.normals[v].y + 0.5f;
+        }
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, sizeof(Vec3), mesh.vertices);
+        glNormalPointer(GL_FLOAT, sizeof(Vec3), mesh.normals);
+        glTexCoordPointer(2, GL_FLOAT, 0, coords);
+        drawIndexed(GL_TRIANGLES, 3 * mesh.faceCount, indices);
+        return;
+    }
     glBegin(GL_TRIANGLES);
     for (int32_t i = 0; i < mesh.faceCount; ++i) {
         const MeshFace& f = mesh.faces[i];
@@ -209,19 +339,83 @@ void drawSprite(float x, float y, float h) {
 
 // ---- Text effects -----------------------------------------------------------------
 
+namespace {
+// The quads drawText would send for one line in cell mode, appended to out as
+// colour (3), texture coordinate (2) and position (2) per corner; the same
+// float arithmetic as the font's own glyph placement.
+size_t appendCellText(GLfloat* out, const char* text, float column, float row, const GLfloat colour[3]) {
+    size_t n = 0;
+    for (int k = 0; text[k]; ++k) {
+        int g = static_cast<uint8_t>(text[k]) - 32;
+        if (g < 0 || g > 95)
+            g = 0;
+        float x = column + static_cast<float>(k - 1);
+        float left = x * 0.01f - 1.0f;
+        float top = 1.0f - row * 0.02f;
+        float s0 = static_cast<float>(g % 16) * 0.0625f;
+        float t0 = static_cast<float>(g / 16) * 0.09375f;
+        const GLfloat corners[4][4] = {
+            {s0, t0, left, top},
+            {s0 + 0.0625f, t0, left + 0.01f, top},
+            {s0 + 0.0625f, t0 + 0.09375f, left + 0.01f, top - 0.02f},
+            {s0, t0 + 0.09375f, left, top - 0.02f},
+        };
+        for (const auto& c : corners) {
+            GLfloat* v = out + 7 * n++;
+            v[0] = colour[0];
+            v[1] = colour[1];
+            v[2] = colour[2];
+            v[3] = c[0];
+            v[4] = c[1];
+            v[5] = c[2];
+            v[6] = c[3];
+        }
+    }
+    return n;
+}
+} // namespace
+
 void drawDigitGrid(const char* format, float divisor) {
-    for (int row = 0; row <= 90; ++row) {
-        for (int block = 0; block <= 12; ++block) {
+    constexpr int rows = 91;
+    constexpr int blocks = 13;
+    // Room for 32 characters a block: four numbers below 1000 and the format's
+    // own text; longer lines are cut there.
+    constexpr size_t blockCorners = 4 * 32;
+    GLfloat* out = sceneVertexArrays ? floatScratch(7 * blockCorners * rows * blocks) : nullptr;
+    size_t corners = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int block = 0; block < blocks; ++block) {
             float g = static_cast<float>(randomBelow(1000)) / divisor;
-            glColor3f(g + 0.1f, g + 0.1f, g + 0.1f);
+            GLfloat grey[3] = {g + 0.1f, g + 0.1f, g + 0.1f};
             int32_t a = randomBelow(1000);
             int32_t b = randomBelow(1000);
             int32_t c = randomBelow(1000);
             int32_t d = randomBelow(1000);
             // The value drawn last is printed first.
             std::snprintf(textScratch, textScratchSize, format, d, c, b, a);
-            drawText(textScratch, false, static_cast<float>(16 * block + 1), static_cast<float>(row));
+            float column = static_cast<float>(16 * block + 1);
+            if (out) {
+                textScratch[blockCorners / 4] = '\0';
+                corners += appendCellText(out + 7 * corners, textScratch, column, static_cast<float>(row), grey);
+            } else {
+                glColor3f(grey[0], grey[1], grey[2]);
+                drawText(textScratch, false, column, static_cast<float>(row));
+            }
         }
+    }
+    if (out && corners > 0) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glColorPointer(3, GL_FLOAT, 7 * sizeof(GLfloat), out);
+        glTexCoordPointer(2, GL_FLOAT, 7 * sizeof(GLfloat), out + 3);
+        glVertexPointer(2, GL_FLOAT, 7 * sizeof(GLfloat), out + 5);
+        glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(corners));
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        const GLfloat* last = out + 7 * (corners - 1);
+        glColor3f(last[0], last[1], last[2]);
     }
 }
 

@@ -87,8 +87,15 @@ void enterOverlay();
 
 // GL_LINES, per face vert0-vert1, vert1-vert2, vert2-vert0.
 void drawMeshWire(const Mesh& mesh);
+// Vertex arrays in place of per-vertex calls, with the same pixels; false
+// draws with glBegin ... glEnd throughout (tests compare the two).
+extern bool sceneVertexArrays;
+
 // The six line vertices of one face into the caller's open GL_LINES batch.
 void emitFaceEdges(const Mesh& mesh, int32_t face);
+// Faces 0 ... count - 1 as in drawMeshWire, face i in colour faceColours[3i ...
+// 3i + 2]; the last face's colour stays current.
+void drawFaceWireShaded(const Mesh& mesh, int32_t count, const float* faceColours);
 // GL_TRIANGLES, normal then position per corner.
 void drawMeshLit(const Mesh& mesh);
 // GL_TRIANGLES, texture coordinate (n.x + 0.5, n.y + 0.5) from the object-space

@@ -10,6 +10,8 @@
 #include "text/font.h"
 
 #include <GL/gl.h>
+#include <cstddef>
+#include <vector>
 
 namespace {
 constexpr uint32_t windowStart = 55200;
@@ -17,15 +19,20 @@ constexpr uint32_t windowStart = 55200;
 // Faces 0 ... last in one batch, face i in grey 0.5 + (i / n)^5 / 2 with a
 // touch more blue, so face n is white.
 void buildWire(const Mesh& mesh, int32_t n, int32_t last) {
-    glBegin(GL_LINES);
+    if (last < 0)
+        return;
+    static std::vector<float> colours; // grown once to the mesh, then kept
+    if (colours.size() < 3 * static_cast<std::size_t>(last + 1))
+        colours.resize(3 * static_cast<std::size_t>(last + 1));
     for (int32_t i = 0; i <= last; ++i) {
         float q = static_cast<float>(i) / static_cast<float>(n);
         double q2 = static_cast<double>(q) * q;
         float c = static_cast<float>(q2 * q2 * q / 2.0);
-        glColor3f(c + 0.5f, c + 0.5f, c + 0.6f);
-        emitFaceEdges(mesh, i);
+        colours[3 * i] = c + 0.5f;
+        colours[3 * i + 1] = c + 0.5f;
+        colours[3 * i + 2] = c + 0.6f;
     }
-    glEnd();
+    drawFaceWireShaded(mesh, last + 1, colours.data());
 }
 } // namespace
 

@@ -1,0 +1,154 @@
+// The vertex-array path draws the same pixels as the per-vertex immediate
+// calls: whole frames of windows 2 to 5 with the real start-up meshes, and
+// the digit grid, drawn both ways and compared byte for byte.
+#include "frame/benchmark.h"
+#include "frame/frame.h"
+#include "frame/timeline.h"
+#include "geometry/mesh_set.h"
+#include "layers/layer_lists.h"
+#include "music/playback.h"
+#include "scenes/scene_kit.h"
+#include "scenes/scenes.h"
+#include "support/gl_test.h"
+#include "text/font.h"
+#include "textures/texture_store.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A 64 x 64 pattern with changing colour and alpha, mipmapped, so wrong
+// texture coordinates or a lost sphere map show.
+uint32_t patternTexture(int seed) {
+    std::vector<uint8_t> texels(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* t = &texels[4 * (64 * y + x)];
+            t[0] = static_cast<uint8_t>(x * 4 + seed);
+            t[1] = static_cast<uint8_t>(y * 4);
+            t[2] = static_cast<uint8_t>(((x / 8 + y / 8) % 2) * 200 + 55);
+            t[3] = static_cast<uint8_t>(128 + ((x ^ y) & 127));
+        }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return name;
+}
+
+uint32_t listTexture = 0;
+uint32_t listLookup(const char*) { return listTexture; }
+
+class VertexArrays : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useHeadlessDisplay();
+        static bool ready = false;
+        if (!ready) {
+            buildFontTexture();
+            createCaptureTexture();
+            listTexture = patternTexture(0);
+            sceneTextures = SceneTextures{patternTexture(30), patternTexture(60), patternTexture(90), 0};
+            seedRandom(54);
+            buildMeshes1To4();
+            std::vector<uint8_t> plasma(512 * 512 * 4);
+            for (size_t i = 0; i < plasma.size(); ++i)
+                plasma[i] = static_cast<uint8_t>((i * 7) >> 5);
+            buildMesh7(plasma.data());
+            fillLayerLists(listLookup, captureTexture);
+            ready = true;
+        }
+        for (float& level : syncLevel)
+            level = 0.0f;
+    }
+    void TearDown() override { sceneVertexArrays = true; }
+
+    // Two frames (the second inherits what the first leaves), then the screen
+    // and the capture.
+    static std::vector<Rgba> drawBoth(uint32_t t, bool arrays) {
+        sceneVertexArrays = arrays;
+        glDepthFunc(t >= 41400 ? GL_LEQUAL : GL_LESS);
+        static const SceneBody bodies[] = {sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5};
+        std::vector<Rgba> pixels;
+        // Both ways start from the same spin leads.
+        spinLeadZ = 100;
+        spinLeadX = -50;
+        for (uint32_t frame : {t - 10, t}) {
+            seedRandom(1);
+            demoTime = frame;
+            bodies[sceneWindowAt(frame) - 1]();
+        }
+        pixels = readScreen();
+        std::vector<Rgba> capture(512 * 512);
+        glBindTexture(GL_TEXTURE_2D, captureTexture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, capture.data());
+        pixels.insert(pixels.end(), capture.begin(), capture.end());
+        return pixels;
+    }
+};
+
+size_t differences(const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] == b[i] ? 0 : 1;
+    return n + (a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+} // namespace
+
+TEST_F(VertexArrays, WholeFramesMatchTheImmediateCalls) {
+    syncLevel[5] = 0.4f;
+    syncLevel[10] = 0.7f;
+    for (uint32_t t : {20700u, 34500u, 48300u, 55200u + 3000u, 55200u + 13000u}) {
+        std::vector<Rgba> immediate = drawBoth(t, false);
+        std::vector<Rgba> arrays = drawBoth(t, true);
+        double lit = 0;
+        for (size_t i = 0; i < immediate.size(); ++i)
+            lit += immediate[i].r + immediate[i].g + immediate[i].b > 0 ? 1 : 0;
+        EXPECT_GT(lit, 10000) << "nothing drawn at " << t;
+        EXPECT_EQ(differences(immediate, arrays), 0u) << "t " << t;
+        if (differences(immediate, arrays) != 0) {
+            sceneVertexArrays = false;
+            writeScreenPng(artefactPath("vertex_arrays_immediate_" + std::to_string(t) + ".png"));
+        }
+    }
+}
+
+TEST_F(VertexArrays, DigitGridMatchesTheFontsOwnQuads) {
+    for (bool arrays : {false, true}) {
+        sceneVertexArrays = arrays;
+        glViewport(0, 0, 800, 600);
+        glClear(GL_COLOR_BUFFER_BIT);
+        enterOverlay();
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glDisable(GL_DEPTH_TEST);
+        static std::vector<Rgba> first;
+        for (const char* format : {"%3d %3d %3d %3d", "%d%d%d%d"}) {
+            seedRandom(3);
+            glClear(GL_COLOR_BUFFER_BIT);
+            drawDigitGrid(format, 10000.0f);
+            GLfloat colour[4];
+            glGetFloatv(GL_CURRENT_COLOR, colour);
+            std::vector<Rgba> screen = readScreen();
+            static std::vector<Rgba> reference[2];
+            int slot = format[1] == '3' ? 0 : 1;
+            if (!arrays) {
+                reference[slot] = screen;
+            } else {
+                EXPECT_EQ(differences(reference[slot], screen), 0u) << format;
+            }
+            // The last block's grey stays current either way.
+            EXPECT_GE(colour[0], 0.1f);
+            EXPECT_LE(colour[0], 0.2f);
+        }
+    }
+}
