@@ -5,10 +5,14 @@
 #include "frame/startup.h"
 #include "frame/window.h"
 #include "geometry/mesh_set.h"
+#include "frame/benchmark.h"
+#include "frame/timeline.h"
+#include "platform/clock.h"
 #include "platform/display.h"
 #include "scenes/boot_console.h"
 #include "scenes/camera_paths.h"
 #include "scenes/tunnel.h"
+#include "support/gl_test.h"
 #include "text/progress.h"
 
 #include <gtest/gtest.h>
@@ -54,4 +58,32 @@ TEST(StartupOrder, HundredFiftyStepsAndTheDrawsInTheirPlace) {
     EXPECT_EQ(targetPath.pathKeyCount, 39);
     for (int n = 1; n <= startupMeshCount; ++n)
         EXPECT_EQ(startupMesh(n).faceCount, meshRecipes[n - 1].faces) << "mesh " << n;
+
+    // Then the middle of each late window through the frame loop's own frame,
+    // on the start-up's real data: every window shows a picture, windows 6 to
+    // 9 under the letterbox bars.
+    resetBenchmark();
+    const uint32_t start = musicStartTime;
+    struct Shot {
+        int window;
+        uint32_t t;
+        int minLitPercent;
+    };
+    const Shot shots[] = {{6, 82800, 50}, {7, 103500, 20}, {8, 124200, 20}, {9, 144900, 25}, {10, 158700, 1}};
+    for (const Shot& shot : shots) {
+        useVirtualClock(start + shot.t);
+        runFrame();
+        std::vector<Rgba> screen = readScreen();
+        int lit = 0;
+        for (Rgba p : screen)
+            lit += (p.r > 24 || p.g > 24 || p.b > 24) ? 1 : 0;
+        EXPECT_GE(lit * 100 / int(screen.size()), shot.minLitPercent) << "window " << shot.window;
+        if (shot.window < 10) {
+            Rgba bar = screenPixel(screen, 400, 5);
+            EXPECT_LT(bar.r + bar.g + bar.b, 30) << "window " << shot.window;
+        }
+        writeScreenPng(artefactPath("startup_window" + std::to_string(shot.window) + ".png"));
+    }
+    for (int w = 6; w <= 9; ++w)
+        EXPECT_EQ(benchCounts[w], 1) << w;
 }
