@@ -35,8 +35,11 @@ Vec3 spineVertices[3] = {{0, 0, -60}, {0, 0, 60}, {0, 0, 0}};
 Vec3 spineNormals[3] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
 MeshFace spineFaces[1] = {{0, 1, 2, -1, -1, -1}};
 
+Mesh savedMeshes[startupMeshCount];
+
 void useSpineFor(int number) {
     Mesh& m = startupMesh(number);
+    savedMeshes[number - 1] = m;
     m = Mesh{};
     m.vertices = spineVertices;
     m.normals = spineNormals;
@@ -58,6 +61,12 @@ protected:
         buildTunnelAndStars();
         for (int n = 4; n <= 6; ++n)
             useSpineFor(n);
+    }
+    // The fixture's arrays are static: give the start-up meshes back before
+    // anything else can free or rebuild them.
+    static void TearDownTestSuite() {
+        for (int n = 4; n <= 6; ++n)
+            startupMesh(n) = savedMeshes[n - 1];
     }
     void SetUp() override {
         std::fill(std::begin(syncLevel), std::end(syncLevel), 0.0f);
