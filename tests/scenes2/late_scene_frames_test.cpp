@@ -4,6 +4,7 @@
 #include "frame/frame.h"
 #include "frame/timeline.h"
 #include "geometry/mesh_set.h"
+#include "layers/layer_lists.h"
 #include "music/playback.h"
 #include "scenes/boot_console.h"
 #include "scenes/camera_paths.h"
@@ -68,12 +69,23 @@ protected:
         for (int n = 4; n <= 6; ++n)
             startupMesh(n) = savedMeshes[n - 1];
     }
+    // The lists stay empty here whether or not a start-up filled them, so
+    // each frame shows only what the body itself draws.
+    LayerList savedLists[layerListCount + 1];
     void SetUp() override {
+        for (int i = 0; i <= layerListCount; ++i) {
+            savedLists[i] = layerLists[i];
+            layerLists[i] = LayerList{};
+        }
         std::fill(std::begin(syncLevel), std::end(syncLevel), 0.0f);
         listDraws.clear();
         sceneListHook = recordList;
     }
-    void TearDown() override { sceneListHook = nullptr; }
+    void TearDown() override {
+        sceneListHook = nullptr;
+        for (int i = 0; i <= layerListCount; ++i)
+            layerLists[i] = savedLists[i];
+    }
 
     static void runAt(SceneBody body, uint32_t t) {
         demoTime = t;

@@ -14,6 +14,7 @@
 #include "scenes/tunnel.h"
 #include "support/gl_test.h"
 #include "text/progress.h"
+#include "textures/texture_store.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,10 @@
 TEST(StartupOrder, HundredFiftyStepsAndTheDrawsInTheirPlace) {
     // startShow opens its own headless display; one that an earlier test
     // opened is closed first.
+    // The store holds 100 entries; a start-up run again in this process (test
+    // repeats) begins from an empty one, as the show's single start-up does.
+    if (platformDisplayIsOpen())
+        releaseTextureStore();
     if (platformDisplayIsOpen())
         releaseDisplay();
     char program[] = "zyn";
