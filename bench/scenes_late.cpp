@@ -63,16 +63,25 @@ int main(int argc, char** argv) {
             runFrame();
         }
         glFinish();
-        auto f0 = std::chrono::steady_clock::now();
+        double ms = 0, slowest = 0;
+        uint32_t slowestAt = 0;
         for (int i = 0; i < frames; ++i) {
-            useVirtualClock(start + w.from + static_cast<uint32_t>(static_cast<uint64_t>(length) * i / frames));
+            const uint32_t t = w.from + static_cast<uint32_t>(static_cast<uint64_t>(length) * i / frames);
+            auto f0 = std::chrono::steady_clock::now();
+            useVirtualClock(start + t);
             musicStartTime = start;
             runFrame();
+            glFinish();
+            const double one = millisecondsSince(f0);
+            ms += one;
+            if (one > slowest) {
+                slowest = one;
+                slowestAt = t;
+            }
         }
-        glFinish();
-        double ms = millisecondsSince(f0);
-        std::printf("window %2d: %d frames in %.1f ms = %.1f frames per second  (cores %u)\n", window, frames, ms,
-                    frames * 1000.0 / ms, cores);
+        std::printf("window %2d: %d frames in %.1f ms = %.1f frames per second, slowest %.1f ms at %u"
+                    "  (cores %u)\n",
+                    window, frames, ms, frames * 1000.0 / ms, slowest, slowestAt, cores);
     }
     releaseDisplay();
     return 0;
