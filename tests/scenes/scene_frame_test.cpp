@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
+#include "scenes/vertex_analysis.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
@@ -484,4 +485,25 @@ TEST_F(SceneFrames, LookupsHandBackEnvmap2ForTheKeysNoRecipeMakes) {
     EXPECT_NE(sceneTextures.envmap, sceneTextures.envmap2);
     EXPECT_EQ(sceneTextures.envmap3, sceneTextures.envmap2);
     EXPECT_EQ(sceneTextures.bumpy, sceneTextures.envmap2);
+}
+
+TEST_F(SceneFrames, NumberColumnStartsAtEntry100PlusTheRow) {
+    for (int i = 0; i < screenPointCount; ++i)
+        screenPoints[i] = ScreenPoint{static_cast<float>(i), static_cast<float>(1000 + i), 0.5f, 1.0f};
+    enterOverlay();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    const struct {
+        int row;
+        const char* last; // the line at the bottom of the column
+    } cases[] = {
+        {0, "  190.:  190.00000 - 1190.00000"},
+        {63, "  253.:  253.00000 - 1253.00000"},
+        // A pattern longer than the song's 64 rows stops at the table's end.
+        {250, "  417.:  417.00000 - 1417.00000"},
+    };
+    for (auto c : cases) {
+        drawNumberColumn(c.row);
+        EXPECT_STREQ(textScratch, c.last) << c.row;
+    }
 }
