@@ -8,7 +8,7 @@
 namespace {
 // Options that the design names and later work builds; refused until then so
 // that nobody mistakes a silently ignored --record for a recording.
-const char* const notYetOptions[] = {"--export-wav", "--report"};
+const char* const notYetOptions[] = {"--report"};
 
 bool parseIndex(const char* text, int& value) {
     if (!text || !*text)
@@ -80,6 +80,8 @@ const char* helpText() {
            "  --fps N         frames per second of --record and --shot (default 60)\n"
            "  --shot MS FILE.png  the frame at demo time MS, as --record renders it\n"
            "  --start MS      begin the show at demo time MS (0 ... 165599)\n"
+           "  --export-wav FILE  write the song as heard in the show (165.6 s,\n"
+           "                  44100 Hz 16-bit stereo WAV) and exit; opens no display\n"
            "  --vsync         tie the show's frames to the display refresh\n"
            "  --no-vsync      never wait for the refresh (default in benchmark mode)\n"
            "  --help          this text\n"
@@ -142,6 +144,12 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
                 return OptionsResult::Error;
             }
             ++i;
+        } else if (std::strcmp(arg, "--export-wav") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                message = "--export-wav needs a file name";
+                return OptionsResult::Error;
+            }
+            options.exportWav = argv[++i];
         } else if (std::strcmp(arg, "-bmark") == 0) {
             message = "-bmark switches benchmark mode on only as the first argument";
             return OptionsResult::Error;

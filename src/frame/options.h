@@ -18,6 +18,7 @@ struct ShowOptions {
     uint32_t shotMs = 0;
     std::string shotPath;
     uint32_t startMs = 0;   // --start MS
+    std::string exportWav; // --export-wav FILE: the song as a WAV, no display
 };
 
 // The show runs off-line on a virtual clock (--record, --shot).

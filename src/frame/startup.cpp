@@ -19,6 +19,10 @@
 #include "frame/benchmark.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
+#include "frame/assets.h"
+#include "music/audio_output.h"
+#include "music/music_sync.h"
+#include "music/wav_export.h"
 #include "platform/clock.h"
 #include "text/font.h"
 #include "text/progress.h"
@@ -27,6 +31,8 @@
 #include <cstdio>
 
 ArgumentTable argumentTable{};
+AudioSink offlineAudioSink = nullptr;
+void* offlineAudioSinkUser = nullptr;
 
 void readCommandLine(int argc, char** argv) {
     argumentTable.count = 0;
@@ -83,19 +89,54 @@ bool startShow(const ShowOptions& options) {
         return false;
     }
 
-    // 11: the music starts; the clock of the show starts with it.
-    // --start MS: the clock of the show begins MS into the show.
+    // 11: the music starts; the clock of the show starts with it. Off-line
+    // runs hear it through the capture device, headless runs through none.
+    AssetBytes song = findAsset("music/song.xm");
+    buildPatternTable(song.data, song.size, patternTable);
+    patternTable.syncDecay = 300.0f;
+    AudioBackend backend = offlineRun(options) ? AudioBackend::Capture
+                           : options.headless  ? AudioBackend::Null
+                                               : AudioBackend::Sdl;
+    if (!openAudioOutput(44100, backend, offlineAudioSink, offlineAudioSinkUser)) {
+        std::fprintf(stderr, "zyn: %s\n", audioOutputError());
+        releaseDisplay();
+        return false;
+    }
+    static Module* module = nullptr; // lives until the process ends
+    if (song.data) {
+        const char* reason = nullptr;
+        module = loadModule(song.data, song.size, &reason).release();
+        if (!module) {
+            std::fprintf(stderr, "zyn: the embedded song does not load: %s\n", reason);
+            releaseDisplay();
+            return false;
+        }
+    }
+    // --start MS: the clock of the show begins MS into the show, and the song
+    // is sequenced forward to the same point (to within one 20 ms block). An
+    // off-line run plays its capture device forward itself, exactly.
     musicStartTime = clockMs() - options.startMs;
     takePrecalcTime();
+    uint32_t skipBlocks = 0;
+    if (!offlineRun(options))
+        skipBlocks = static_cast<uint32_t>(uint64_t{options.startMs} * 44100 / 1000 / blockFramesFor(44100));
+    if (!startPlayback(module, skipBlocks)) {
+        std::fprintf(stderr, "zyn: %s\n", audioOutputError());
+        releaseDisplay();
+        return false;
+    }
     setPlatformSwapInterval(showSwapInterval(options));
     return true;
 }
 
 int runShow(int argc, char** argv, const ShowOptions& options) {
     readCommandLine(argc, argv);
+    if (!options.exportWav.empty())
+        return exportSongWav(options.exportWav.c_str());
     if (!startShow(options))
         return 1;
     runFrameLoop();
     releaseDisplay();
+    closeAudioOutput(); // the audio thread ends before the statics go
     return 0;
 }

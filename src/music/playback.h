@@ -7,5 +7,7 @@ uint8_t playingRow();
 uint8_t playingOrder();
 
 // 32 levels 0 ... 1: 1 on a note of the heard row, falling to 0 in 300 ms.
-extern float syncLevel[32];
+// They live in the show's pattern table (music/music_sync.h).
+extern float (&syncLevel)[32];
+// Updates the levels of the show's pattern table.
 void updateMusicSync(uint32_t demoTime, uint8_t row, uint8_t order);

@@ -1,0 +1,56 @@
+// Audio output: the 100-block ring that the device loops, the block mixer
+// that runs the sequencer and the mixer for one block and records the song
+// position at its end, and the audio thread that re-mixes every block the
+// device has left.
+//
+// Threads: openAudioOutput and startPlayback run on the main thread (the
+// first fill of the ring happens there). Afterwards only the audio thread
+// touches the module, channels, voices and ring; the main thread reads the
+// heard block and the block positions, which are atomics.
+#pragma once
+#include "music/module.h"
+#include "platform/audio.h"
+
+#include <cstdint>
+
+constexpr int audioBlockCount = 100;
+
+// blockFrames = (rate / 50 + 3) rounded down to a multiple of 4 (884 at
+// 44100 Hz, about 20 ms); ringFrames = 100 blocks.
+int32_t blockFramesFor(int32_t rate);
+
+// Opens the device of the given backend at rate frames per second, sizes the
+// ring, sets the ramp length and zeroes the voices. False when the device does
+// not open; audioOutputError() then says why in one line.
+bool openAudioOutput(int32_t rate, AudioBackend backend = AudioBackend::Sdl, AudioSink sink = nullptr,
+                     void* sinkUser = nullptr);
+const char* audioOutputError();
+
+// Starts the song (or silence when module is null): sequencer set-up, all
+// 100 blocks mixed on the calling thread, the device started at the ring's
+// first frame, then the audio thread (none for the capture device, whose
+// clock's owner calls audioStep itself). The module must outlive playback.
+// skipBlocks blocks are mixed and dropped first: the song begins that far in.
+bool startPlayback(Module* module, uint32_t skipBlocks = 0);
+
+// Mixes block writeBlock and moves writeBlock on.
+void mixBlock();
+
+// The audio thread's work, once: asks the device how far it has played and
+// re-mixes every block it has finished. The real-time thread calls it every
+// 5 ms; an off-line run calls it after moving its virtual clock.
+void audioStep();
+
+// The orderly stop the design leaves out: ends the audio thread, closes the
+// device and frees the ring. Safe to call at any time.
+void closeAudioOutput();
+
+struct AudioOutputInfo {
+    int32_t rate, blockFrames, ringFrames, rampFrames;
+    int32_t writeBlock, heardBlock;
+    const int16_t* ring; // ringFrames interleaved stereo frames
+};
+AudioOutputInfo audioOutputInfo();
+// The order position and row recorded at the end of mixing block b.
+uint8_t blockOrder(int b);
+uint8_t blockRow(int b);

@@ -1,0 +1,19 @@
+// --export-wav: the song as heard during the show, rendered off-line.
+#pragma once
+#include "music/module.h"
+
+#include <cstdint>
+#include <string>
+
+// Renders frames frames at rate Hz of module (silence when null) through the
+// capture device on a virtual clock, exactly as the ring plays them from the
+// start of playback, into a 16-bit stereo WAV at path. The file is written
+// under a temporary name beside path and renamed at the end, so path never
+// holds half a file. False with one line in message on failure.
+bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames, std::string& message);
+
+constexpr uint32_t exportRate = 44100;
+
+// The show's whole song (165.6 s at 44100 Hz, from the show's start) to path.
+// Returns the exit status: 0, or 1 with one line on stderr.
+int exportSongWav(const char* path);

@@ -1,0 +1,67 @@
+// The audio device seam: hands each call to the backend chosen at open.
+#include "platform/audio.h"
+
+namespace {
+struct AudioSeam {
+    bool open = false;
+    AudioBackend backend = AudioBackend::Null;
+    const char* error = "";
+};
+AudioSeam seam;
+} // namespace
+
+bool openAudioDevice(const AudioDeviceSettings& settings) {
+    closeAudioDevice();
+    seam.error = "";
+    bool ok = false;
+    switch (settings.backend) {
+    case AudioBackend::Sdl: ok = openSdlAudio(settings, &seam.error); break;
+    case AudioBackend::Null: ok = openNullAudio(settings); break;
+    case AudioBackend::Capture: ok = openCaptureAudio(settings); break;
+    }
+    if (!ok && !*seam.error)
+        seam.error = "the sound device does not open";
+    seam.open = ok;
+    seam.backend = settings.backend;
+    return ok;
+}
+
+const char* audioDeviceError() { return seam.error; }
+AudioBackend audioDeviceBackend() { return seam.backend; }
+
+void startAudioDevice(const int16_t* ring, uint32_t ringFrames) {
+    if (!seam.open)
+        return;
+    switch (seam.backend) {
+    case AudioBackend::Sdl: startSdlAudio(ring, ringFrames); break;
+    case AudioBackend::Null: startNullAudio(ring, ringFrames); break;
+    case AudioBackend::Capture: startCaptureAudio(ring, ringFrames); break;
+    }
+}
+
+uint64_t audioDevicePosition() {
+    if (!seam.open)
+        return 0;
+    switch (seam.backend) {
+    case AudioBackend::Sdl: return sdlAudioPosition();
+    case AudioBackend::Null: return nullAudioPosition();
+    case AudioBackend::Capture: return captureAudioPosition();
+    }
+    return 0;
+}
+
+void audioRingWritten() {
+    if (seam.open && seam.backend == AudioBackend::Sdl)
+        sdlAudioRingWritten();
+}
+
+void closeAudioDevice() {
+    if (!seam.open)
+        return;
+    switch (seam.backend) {
+    case AudioBackend::Sdl: closeSdlAudio(); break;
+    case AudioBackend::Null: closeNullAudio(); break;
+    case AudioBackend::Capture: closeCaptureAudio(); break;
+    }
+    seam.open = false;
+}
