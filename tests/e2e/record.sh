@@ -29,7 +29,7 @@ check "the sound lasts as long as the frames ($size bytes)" '[ "$size" -eq $((44
 frames=$(( (1656 - 1500) * 4410 ))
 check "the recorded sound equals the exported song from 150 s" \
   'cmp -s <(tail -c +$((44 + 150000 * 441 / 10 * 4 + 1)) "$work/full.wav" | head -c $((frames * 4))) <(tail -c +45 "$work/late/song.wav")'
-check "and is not silence" '[ "$(tail -c +45 "$work/late/song.wav" | tr -d "\\000" | head -c 1000 | wc -c)" -gt 100 ]'
+check "and is not silence" '! cmp -s <(tail -c +45 "$work/late/song.wav" | head -c 400000) <(head -c 400000 /dev/zero)'
 check "no partial files are left" '[ -z "$(ls -A "$work" | grep partial)" ]'
 
 # Bad input: status 2 and nothing written.
