@@ -570,8 +570,13 @@ inline std::vector<std::array<uint8_t, 3>> quantise(const Model& m) {
     for (const P3& p : m.v) {
         const double c[3] = {p.x, p.y, p.z};
         std::array<uint8_t, 3> q{};
-        for (int k = 0; k < 3; ++k)
-            q[k] = static_cast<uint8_t>(hi[k] > lo[k] ? std::lround((c[k] - lo[k]) / (hi[k] - lo[k]) * 255.0) : 0);
+        for (int k = 0; k < 3; ++k) {
+            // Halves round up, and a hair below a half does too: a point in
+            // the middle of a symmetric extent (127.5) must not flip with the
+            // last bit of a sine, whatever the compiler folds.
+            double t = hi[k] > lo[k] ? (c[k] - lo[k]) / (hi[k] - lo[k]) * 255.0 : 0.0;
+            q[k] = static_cast<uint8_t>(std::clamp(std::floor(t + 0.5 + 1e-6), 0.0, 255.0));
+        }
         codes.push_back(q);
     }
     return codes;
