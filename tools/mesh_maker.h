@@ -351,9 +351,6 @@ inline bool splitToVertexCount(Model& m, size_t target, const std::function<doub
         if (other < 0)
             return false;
         int mid = static_cast<int>(m.v.size());
-#ifdef TRACE_SPLITS
-        std::fprintf(stderr, "split %d-%d len %g  (%g %g %g) (%g %g %g)\n", a, b, best, m.v[a].x, m.v[a].y, m.v[a].z, m.v[b].x, m.v[b].y, m.v[b].z);
-#endif
         m.v.push_back(place ? place(a, b) : (m.v[a] + m.v[b]) * 0.5);
         int c1 = c[(bestCorner + 2) % 3];
         const int d[3] = {m.t[other].a, m.t[other].b, m.t[other].c};
