@@ -866,7 +866,7 @@ inline Model modelD() {
             span = 2.35; // trailing edge cut back at the tips
         double fin = t < 0.55 ? 0.0 : 0.75 * (t - 0.55) / 0.45;
         // The cockpit canopy: a bulge on the spine ahead of the fin.
-        double canopy = 0.24 * std::exp(-((t - 0.3) / 0.12) * ((t - 0.3) / 0.12));
+        double canopy = 0.38 * std::exp(-((t - 0.32) / 0.14) * ((t - 0.32) / 0.14));
         // The engine block: the body swells towards the tail.
         double engine = 0.12 * std::max(0.0, (t - 0.6) / 0.4);
         fy += engine;
