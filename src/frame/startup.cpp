@@ -20,6 +20,7 @@
 #include "frame/timeline.h"
 #include "frame/window.h"
 #include "frame/assets.h"
+#include "geometry/mesh_set.h"
 #include "music/audio_output.h"
 #include "music/music_sync.h"
 #include "music/wav_export.h"
@@ -27,6 +28,7 @@
 #include "text/font.h"
 #include "text/progress.h"
 #include "textures/startup_textures.h"
+#include "textures/texture_store.h"
 
 #include <cstdio>
 
@@ -81,13 +83,24 @@ bool startShow(const ShowOptions& options) {
     buildFontTexture();
     showSplash();
 
-    // 7 ... 10: meshes, scene data, textures, layer lists.
+    // 7: meshes 1 to 4 (mesh 1's dents are the first random draws).
+    buildMeshes1To4();
+
+    // 8: scene data and meshes 5 and 6, in the order of the random draws.
+    // The camera paths go here, before mesh 5.
+    buildMesh5();
+    // The boot console lines, the tunnel rings and the star field go here.
+    buildMesh6();
 
     // 9: the capture texture and the 32 start-up textures.
     if (!makeStartupTextures()) {
         std::fprintf(stderr, "zyn: %s\n", startupTexturesError());
         return false;
     }
+
+    // 10: the layer lists, then mesh 7, displaced by the first texture
+    // ("plasma"), then the scenes' texture lookups.
+    buildMesh7(textureStore.entries[0].pixels);
 
     // 11: the music starts; the clock of the show starts with it. Off-line
     // runs hear it through the capture device, headless runs through none.
