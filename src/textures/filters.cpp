@@ -8,7 +8,7 @@
 // The blur passes run on float planes: every product and sum is an integer
 // below 2^24 (at most 255 x 65792), so float holds them exactly, and the
 // quotient by a divisor below 2^17 truncates to the same value as integer
-// division. That keeps the passes exact and lets the compiler vectorise them.
+// division. That keeps the passes exact and lets them run four lanes at a time.
 // Every operation reads all its sources before it writes, so src and dst
 // may be the same image.
 #include "textures/filters.h"
@@ -66,21 +66,81 @@ bool sameSize(const WorkImage& a, const WorkImage& b) {
 // One channel of an image as floats, 512 floats a row.
 using Plane = std::vector<float>;
 
+// The temporaries of the passes are kept from call to call (main thread
+// only): fresh megabytes for every pass cost more in page faults than the
+// pass itself.
+Plane* scratchPlanes() {
+    static Plane planes[4];
+    return planes;
+}
+
 void extractPlanes(const WorkImage& src, const int32_t* channels, int32_t n, Plane* planes) {
     for (int32_t i = 0; i < n; ++i)
-        planes[i].assign(static_cast<size_t>(workImageSize) * workImageSize, 0.0f);
-    parallelRows(src.height, [&](int32_t begin, int32_t end) {
-        for (int32_t y = begin; y < end; ++y)
-            for (int32_t x = 0; x < src.width; ++x) {
-                const uint8_t* p = texel(src, x, y);
-                for (int32_t i = 0; i < n; ++i)
-                    planes[i][static_cast<size_t>(y) * workImageSize + x] = p[channels[i]];
+        planes[i].resize(static_cast<size_t>(workImageSize) * workImageSize);
+    const int32_t width = src.width;
+    parallelRows(src.height, [&, n, width](int32_t begin, int32_t end) {
+        for (int32_t i = 0; i < n; ++i) {
+            float* plane = planes[i].data();
+            const int32_t c = channels[i];
+            for (int32_t y = begin; y < end; ++y) {
+                const uint8_t* s = texel(src, 0, y) + c;
+                float* out = plane + static_cast<size_t>(y) * workImageSize;
+                for (int32_t x = 0; x < width; ++x)
+                    out[x] = s[4 * x];
             }
+        }
     });
 }
 
 // acc / divisor, truncated, as a byte; exact for the ranges above.
 inline uint8_t quotient(float acc, float divisor) { return static_cast<uint8_t>(static_cast<int32_t>(acc / divisor)); }
+
+// Four lanes of the same float operations as the scalar loops (no fused
+// multiply-add: the build turns contraction off), so results are identical.
+using Float4 = float __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
+// acc[x] = 256 centre[x] for x < n.
+inline void startSum(float* acc, const float* centre, int32_t n) {
+    const Float4 k = {256.0f, 256.0f, 256.0f, 256.0f};
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4)
+        store4(acc + x, k * load4(centre + x));
+    for (; x < n; ++x)
+        acc[x] = 256.0f * centre[x];
+}
+
+// out[4 x] = acc[x] / divisor, truncated, for x < n (one channel of a row).
+inline void storeQuotients(uint8_t* out, const float* acc, float divisor, int32_t n) {
+    using Int4 = int32_t __attribute__((vector_size(16)));
+    const Float4 d = {divisor, divisor, divisor, divisor};
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4) {
+        Int4 q = __builtin_convertvector(load4(acc + x) / d, Int4);
+        out[4 * x] = static_cast<uint8_t>(q[0]);
+        out[4 * x + 4] = static_cast<uint8_t>(q[1]);
+        out[4 * x + 8] = static_cast<uint8_t>(q[2]);
+        out[4 * x + 12] = static_cast<uint8_t>(q[3]);
+    }
+    for (; x < n; ++x)
+        out[4 * x] = quotient(acc[x], divisor);
+}
+
+// acc[x] += k (a[x] + b[x]) for x < n.
+inline void addTapPair(float* acc, const float* a, const float* b, float k, int32_t n) {
+    const Float4 kv = {k, k, k, k};
+    int32_t x = 0;
+    for (; x + 4 <= n; x += 4)
+        store4(acc + x, load4(acc + x) + kv * (load4(a + x) + load4(b + x)));
+    for (; x < n; ++x)
+        acc[x] += k * (a[x] + b[x]);
+}
 
 // The along-rows pass, wrapping with & (w - 1) for the source width w.
 void rowsPass(WorkImage& dst, ChannelMask mask, const WorkImage& src, const BlurKernel& kernel) {
@@ -94,33 +154,33 @@ void rowsPass(WorkImage& dst, ChannelMask mask, const WorkImage& src, const Blur
     float taps[kernelTaps];
     for (int i = 0; i < kernelTaps; ++i)
         taps[i] = static_cast<float>(kernel.taps[i]);
-    // Each output row reads only its own source row, so rows are read into a
-    // padded buffer before the same row is written.
-    parallelRows(dst.height, [&](int32_t begin, int32_t end) {
-        std::vector<float> padded(static_cast<size_t>(outWidth) + 2 * reach);
+    // Each output row reads only its own source row, so all its selected
+    // channels are read into padded buffers before the same row is written.
+    const int32_t paddedWidth = outWidth + 2 * reach;
+    const int32_t shift = w * ((reach + w - 1) / w + 1); // keeps j - reach + shift positive
+    parallelRows(dst.height, [&, n, w, reach, outWidth, paddedWidth, shift, divisor](int32_t begin, int32_t end) {
+        std::vector<float> padded(static_cast<size_t>(paddedWidth) * n);
         std::vector<float> acc(outWidth);
-        std::vector<uint8_t> out(static_cast<size_t>(outWidth) * n);
+        std::vector<int32_t> columnOf(paddedWidth);
+        for (int32_t j = 0; j < paddedWidth; ++j)
+            columnOf[j] = (j - reach + shift) & (w - 1);
         for (int32_t y = begin; y < end; ++y) {
+            const uint8_t* srcRow = texel(src, 0, y);
             for (int32_t i = 0; i < n; ++i) {
-                const int32_t c = channels[i];
-                for (int32_t j = 0; j < outWidth + 2 * reach; ++j) {
-                    int32_t x = (j - reach + w * ((reach + w - 1) / w + 1)) & (w - 1);
-                    padded[j] = texel(src, x, y)[c];
-                }
-                const float* centre = padded.data() + reach;
-                for (int32_t x = 0; x < outWidth; ++x)
-                    acc[x] = 256.0f * centre[x];
-                for (int32_t t = 1; t <= reach; ++t) {
-                    const float k = taps[t];
-                    for (int32_t x = 0; x < outWidth; ++x)
-                        acc[x] += k * (centre[x + t] + centre[x - t]);
-                }
-                for (int32_t x = 0; x < outWidth; ++x)
-                    out[static_cast<size_t>(x) * n + i] = quotient(acc[x], divisor);
+                const uint8_t* s = srcRow + channels[i];
+                float* p = padded.data() + static_cast<size_t>(i) * paddedWidth;
+                for (int32_t j = 0; j < paddedWidth; ++j)
+                    p[j] = s[4 * columnOf[j]];
             }
-            for (int32_t x = 0; x < outWidth; ++x)
-                for (int32_t i = 0; i < n; ++i)
-                    texel(dst, x, y)[channels[i]] = out[static_cast<size_t>(x) * n + i];
+            uint8_t* dstRow = texel(dst, 0, y);
+            for (int32_t i = 0; i < n; ++i) {
+                const float* centre = padded.data() + static_cast<size_t>(i) * paddedWidth + reach;
+                float* sum = acc.data();
+                startSum(sum, centre, outWidth);
+                for (int32_t t = 1; t <= reach; ++t)
+                    addTapPair(sum, centre + t, centre - t, taps[t], outWidth);
+                storeQuotients(dstRow + channels[i], sum, divisor, outWidth);
+            }
         }
     });
 }
@@ -131,7 +191,7 @@ void columnsPass(WorkImage& dst, ChannelMask mask, const WorkImage& src, const B
     int32_t n = selectedChannels(mask, channels);
     if (n == 0 || !turned(dst, src))
         return;
-    Plane planes[4];
+    Plane* planes = scratchPlanes();
     extractPlanes(src, channels, n, planes);
     const int32_t h = src.height, reach = kernel.reach;
     const int32_t outWidth = dst.width;
@@ -145,30 +205,22 @@ void columnsPass(WorkImage& dst, ChannelMask mask, const WorkImage& src, const B
             for (int32_t i = 0; i < n; ++i) {
                 const float* plane = planes[i].data();
                 auto row = [&](int32_t r) { return plane + static_cast<size_t>(r & (h - 1)) * workImageSize; };
-                const float* centre = row(y);
-                for (int32_t x = 0; x < outWidth; ++x)
-                    acc[x] = 256.0f * centre[x];
-                for (int32_t t = 1; t <= reach; ++t) {
-                    const float k = taps[t];
-                    const float* up = row(y + t);
-                    const float* down = row(y - t + h * ((t + h - 1) / h + 1));
-                    for (int32_t x = 0; x < outWidth; ++x)
-                        acc[x] += k * (up[x] + down[x]);
-                }
-                const int32_t c = channels[i];
-                for (int32_t x = 0; x < outWidth; ++x)
-                    texel(dst, x, y)[c] = quotient(acc[x], divisor);
+                startSum(acc.data(), row(y), outWidth);
+                for (int32_t t = 1; t <= reach; ++t)
+                    addTapPair(acc.data(), row(y + t), row(y - t + h * ((t + h - 1) / h + 1)), taps[t], outWidth);
+                storeQuotients(texel(dst, 0, y) + channels[i], acc.data(), divisor, outWidth);
             }
     });
 }
 
-std::unique_ptr<WorkImage> intermediateFor(const WorkImage& src) {
-    // Turned against src, so the columns pass into it and the rows pass out
-    // of it both meet their size condition.
-    auto canvas = std::make_unique<WorkImage>();
+// The intermediate canvas of blur and highPass, turned against src so the
+// columns pass into it and the rows pass out of it both meet their size
+// condition. Its pixels start undefined (whatever the last call left).
+WorkImage* intermediateFor(const WorkImage& src) {
+    static std::unique_ptr<WorkImage> canvas = std::make_unique<WorkImage>();
     canvas->width = src.height;
     canvas->height = src.width;
-    return canvas;
+    return canvas.get();
 }
 
 } // namespace
@@ -186,7 +238,7 @@ void blurColumns(WorkImage& dst, ChannelMask mask, const WorkImage& src, float s
 void blur(WorkImage& dst, ChannelMask mask, const WorkImage& src, float sigma) {
     if ((mask & channelBits) == 0)
         return;
-    auto canvas = intermediateFor(src);
+    WorkImage* canvas = intermediateFor(src);
     blurColumns(*canvas, mask, src, sigma);
     blurRows(dst, mask, *canvas, sigma);
 }
@@ -194,7 +246,7 @@ void blur(WorkImage& dst, ChannelMask mask, const WorkImage& src, float sigma) {
 void highPass(WorkImage& dst, ChannelMask mask, const WorkImage& src, float sigma) {
     if ((mask & channelBits) == 0)
         return;
-    auto canvas = intermediateFor(src);
+    WorkImage* canvas = intermediateFor(src);
     blurColumns(*canvas, mask, src, sigma);
     blurRows(*canvas, mask, *canvas, sigma);
     if (!turned(dst, src) || !sameSize(dst, *canvas))
@@ -238,40 +290,65 @@ void normalise(WorkImage& dst, ChannelMask mask, const WorkImage& src, int32_t l
     const int32_t n = selectedChannels(mask, channels);
     if (n == 0 || !sameSize(dst, src))
         return;
-    int32_t maxS = 0, minS = n * 255;
-    for (int32_t y = 0; y < src.height; ++y)
-        for (int32_t x = 0; x < src.width; ++x) {
-            const uint8_t* p = texel(src, x, y);
-            int32_t s = 0;
-            for (int32_t i = 0; i < n; ++i)
-                s += p[channels[i]];
-            if (s > maxS)
-                maxS = s;
-            if (s < minS)
-                minS = s;
+    // The extremes of the sums, row by row in parallel, then over the rows.
+    std::vector<int32_t> rowMax(src.height, 0), rowMin(src.height, n * 255);
+    const int32_t srcWidth = src.width;
+    parallelRows(src.height, [&, n, srcWidth](int32_t begin, int32_t end) {
+        for (int32_t y = begin; y < end; ++y) {
+            const uint8_t* p = texel(src, 0, y);
+            int32_t hi = 0, lo = n * 255;
+            for (int32_t x = 0; x < srcWidth; ++x, p += 4) {
+                int32_t sum = 0;
+                for (int32_t i = 0; i < n; ++i)
+                    sum += p[channels[i]];
+                hi = sum > hi ? sum : hi;
+                lo = sum < lo ? sum : lo;
+            }
+            rowMax[y] = hi;
+            rowMin[y] = lo;
         }
+    });
+    int32_t maxS = 0, minS = n * 255;
+    for (int32_t y = 0; y < src.height; ++y) {
+        maxS = rowMax[y] > maxS ? rowMax[y] : maxS;
+        minS = rowMin[y] < minS ? rowMin[y] : minS;
+    }
     if (minS == maxS)
         return;
+    // k depends on the sum alone: one table entry per possible sum.
     const int64_t range = maxS - minS;
     const uint8_t lowByte = clampByte(low);
-    parallelRows(dst.height, [&](int32_t begin, int32_t end) {
-        for (int32_t y = begin; y < end; ++y)
-            for (int32_t x = 0; x < dst.width; ++x) {
-                const uint8_t* p = texel(src, x, y);
+    std::vector<int64_t> kn(static_cast<size_t>(n) * 255 + 1);
+    bool small = true; // every src x k x n fits in 32 bits
+    for (int32_t sum = 0; sum <= n * 255; ++sum) {
+        kn[sum] = ((sum - minS) * (int64_t{high} - low) / range + low) * n;
+        small &= kn[sum] > -(int64_t{1} << 22) && kn[sum] < (int64_t{1} << 22);
+    }
+    const int32_t width = dst.width;
+    parallelRows(dst.height, [&, n, width, small, lowByte](int32_t begin, int32_t end) {
+        for (int32_t y = begin; y < end; ++y) {
+            const uint8_t* p = texel(src, 0, y);
+            uint8_t* q = texel(dst, 0, y);
+            for (int32_t x = 0; x < width; ++x, p += 4, q += 4) {
                 uint8_t values[4];
-                int32_t s = 0;
+                int32_t sum = 0;
                 for (int32_t i = 0; i < n; ++i)
-                    s += values[i] = p[channels[i]];
-                uint8_t* q = texel(dst, x, y);
-                if (s == 0) {
+                    sum += values[i] = p[channels[i]];
+                if (sum == 0) {
                     for (int32_t i = 0; i < n; ++i)
                         q[channels[i]] = lowByte;
                     continue;
                 }
-                int64_t k = (s - minS) * (int64_t{high} - low) / range + low;
-                for (int32_t i = 0; i < n; ++i)
-                    q[channels[i]] = clampByte(values[i] * k * n / s);
+                if (small) {
+                    const int32_t k = static_cast<int32_t>(kn[sum]);
+                    for (int32_t i = 0; i < n; ++i)
+                        q[channels[i]] = clampByte(values[i] * k / sum);
+                } else {
+                    for (int32_t i = 0; i < n; ++i)
+                        q[channels[i]] = clampByte(values[i] * kn[sum] / sum);
+                }
             }
+        }
     });
 }
 
@@ -330,6 +407,33 @@ void blendImages(BlendMode mode, WorkImage& dst, ChannelMask mask, const WorkIma
     textureProgressStep();
     if ((mask & channelBits) == 0 || !sameSize(dst, a) || !sameSize(dst, b))
         return;
+    if (mode == BlendMode::Add && opacity >= 255 && (mask & channelBits) == channelBits) {
+        // The accumulation of the text lines: a plain saturating add of
+        // every byte, the same values as the table below gives.
+        parallelRows(dst.height, [&](int32_t begin, int32_t end) {
+            for (int32_t y = begin; y < end; ++y) {
+                using Byte16 = uint8_t __attribute__((vector_size(16)));
+                const uint8_t* pa = texel(a, 0, y);
+                const uint8_t* pb = texel(b, 0, y);
+                uint8_t* q = texel(dst, 0, y);
+                const int32_t bytes = dst.width * 4;
+                int32_t i = 0;
+                for (; i + 16 <= bytes; i += 16) {
+                    Byte16 va, vb;
+                    std::memcpy(&va, pa + i, 16);
+                    std::memcpy(&vb, pb + i, 16);
+                    Byte16 v = va + vb;
+                    v |= (Byte16)(v < va); // a carry out saturates to 255
+                    std::memcpy(q + i, &v, 16);
+                }
+                for (; i < bytes; ++i) {
+                    int32_t v = pa[i] + pb[i];
+                    q[i] = static_cast<uint8_t>(v < 255 ? v : 255);
+                }
+            }
+        });
+        return;
+    }
     const BlendTable table = blendTable(mode, clampOpacity(opacity));
     parallelRows(dst.height, [&](int32_t begin, int32_t end) {
         for (int32_t y = begin; y < end; ++y)

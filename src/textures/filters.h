@@ -1,7 +1,8 @@
 // Image filters and blends: wrap-around Gaussian blurs, high-pass, emboss,
 // contrast stretch, gradient map and two blends with eight modes. Each writes
 // only the selected channels of dst; source and destination may be the same
-// image. Integer byte arithmetic with truncating division.
+// image. Integer byte arithmetic with truncating division. Images whose size
+// is outside 1 ... 512 are left alone.
 #pragma once
 #include "textures/texture_store.h"
 

@@ -13,6 +13,7 @@
 #include "textures/image_ops.h"
 #include "textures/parallel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -63,46 +64,97 @@ bool drawFeaturePoints(WorkImage& image, ChannelMask mask, int32_t count, Featur
     return true;
 }
 
-// Visits every point that passes the row, column and squared-distance tests
-// (all <=) for texel (x, y) with its scaled squared distance v.
-template <typename F>
-void cellRows(WorkImage& image, ChannelMask mask, const FeaturePoints& points, float radius, F texelValue) {
-    const int32_t limit = nearestInt(radius * radius + 1.0f);
+// Nearest integer, ties to even, of 0 <= v < 2^23: adding and taking away
+// 2^23 leaves exactly the rounded value in single precision. The cell
+// generators round only values below 255.
+inline int32_t roundSmall(float v) { return static_cast<int32_t>((v + 8388608.0f) - 8388608.0f); }
+
+// One row at a time: every point that passes the row test (in order) visits
+// the texels of the row that pass its column and squared-distance tests
+// (all <=) with its scaled squared distance v; update(x, v) folds it into
+// that texel's state, value(x) then gives the texel's byte. Only the columns
+// within the radius of a point are visited, which gives the same visits as
+// testing every column, in the same order per texel.
+template <typename Row>
+void cellRows(WorkImage& image, ChannelMask mask, const FeaturePoints& points, float radius) {
+    // Squared distances are at most 2 x 256^2 here; a huge radius only needs
+    // a limit that lets every one through.
+    const float limitF = radius * radius + 1.0f;
+    const int32_t limit = limitF < 1.0e9f ? nearestInt(limitF) : 1000000000;
     const float scale = 255.0f / (radius * radius);
     const int32_t w = image.width, h = image.height;
-    parallelRows(h, [&](int32_t begin, int32_t end) {
-        std::vector<int32_t> dy(points.count);
-        std::vector<int32_t> near; // indices of the points within reach of this row
-        near.reserve(points.count);
+    // Columns a point can reach: its torus distance is at most the folded
+    // distance tested below, so |k| <= floor(radius) holds them all.
+    const int32_t reach = radius >= static_cast<float>(w) ? w : static_cast<int32_t>(std::floor(radius));
+    const bool everyColumn = reach < 0 ? false : 2 * reach + 1 >= w;
+    parallelRows(h, [&, limit, scale, w, h, reach, everyColumn](int32_t begin, int32_t end) {
+        Row row(w);
         for (int32_t y = begin; y < end; ++y) {
-            near.clear();
+            row.clear();
             for (int32_t i = 0; i < points.count; ++i) {
-                int32_t d = std::abs(y - points.py[i]);
-                if (d >= h / 2)
-                    d = h - d;
-                dy[i] = d;
-                if (static_cast<float>(d) <= radius)
-                    near.push_back(i);
-            }
-            for (int32_t x = 0; x < w; ++x) {
-                auto visit = [&](auto&& take) {
-                    for (int32_t i : near) {
-                        int32_t dx = std::abs(x - points.px[i]);
-                        if (dx >= w / 2)
-                            dx = w - dx;
-                        if (static_cast<float>(dx) > radius)
-                            continue;
-                        int32_t d = dx * dx + dy[i] * dy[i];
-                        if (d > limit)
-                            continue;
-                        take(static_cast<float>(d) * scale);
-                    }
+                int32_t dy = std::abs(y - points.py[i]);
+                if (dy >= h / 2)
+                    dy = h - dy;
+                if (!(static_cast<float>(dy) <= radius))
+                    continue;
+                const int32_t dy2 = dy * dy, px = points.px[i];
+                auto visit = [&](int32_t x) {
+                    int32_t dx = std::abs(x - px);
+                    if (dx >= w / 2)
+                        dx = w - dx;
+                    if (!(static_cast<float>(dx) <= radius))
+                        return;
+                    int32_t d = dx * dx + dy2;
+                    if (d > limit)
+                        return;
+                    row.update(x, static_cast<float>(d) * scale);
                 };
-                writeMasked(texel(image, x, y), mask, texelValue(visit));
+                if (everyColumn) {
+                    for (int32_t x = 0; x < w; ++x)
+                        visit(x);
+                } else {
+                    for (int32_t k = -reach; k <= reach; ++k)
+                        visit(((px + k) % w + w) % w);
+                }
             }
+            for (int32_t x = 0; x < w; ++x)
+                writeMasked(texel(image, x, y), mask, row.value(x));
         }
     });
 }
+
+// The nearest and second-nearest distance of every texel of a row, combined
+// like a screen blend.
+struct ScreenRow {
+    std::vector<int32_t> nearest, second;
+    explicit ScreenRow(int32_t w) : nearest(w), second(w) {}
+    void clear() {
+        std::fill(nearest.begin(), nearest.end(), 255);
+        std::fill(second.begin(), second.end(), 255);
+    }
+    void update(int32_t x, float v) {
+        if (v < static_cast<float>(nearest[x])) {
+            second[x] = nearest[x];
+            nearest[x] = roundSmall(v);
+        } else if (v < static_cast<float>(second[x])) {
+            second[x] = roundSmall(v);
+        }
+    }
+    uint8_t value(int32_t x) const {
+        return clampByte(nearest[x] + second[x] - (nearest[x] * second[x]) / 255);
+    }
+};
+
+struct NearestRow {
+    std::vector<int32_t> nearest;
+    explicit NearestRow(int32_t w) : nearest(w) {}
+    void clear() { std::fill(nearest.begin(), nearest.end(), 255); }
+    void update(int32_t x, float v) {
+        if (v < static_cast<float>(nearest[x]))
+            nearest[x] = roundSmall(v);
+    }
+    uint8_t value(int32_t x) const { return clampByte(nearest[x]); }
+};
 } // namespace
 
 void valueNoise(WorkImage& image, ChannelMask mask, int32_t cells) {
@@ -150,32 +202,14 @@ void cellsScreen(WorkImage& image, ChannelMask mask, int32_t count, float radius
     FeaturePoints points;
     if (!drawFeaturePoints(image, mask, count, points))
         return;
-    cellRows(image, mask, points, radius, [](auto&& visit) {
-        int32_t nearest = 255, second = 255;
-        visit([&](float v) {
-            if (v < static_cast<float>(nearest)) {
-                second = nearest;
-                nearest = nearestInt(v);
-            } else if (v < static_cast<float>(second)) {
-                second = nearestInt(v);
-            }
-        });
-        return clampByte(nearest + second - (nearest * second) / 255);
-    });
+    cellRows<ScreenRow>(image, mask, points, radius);
 }
 
 void cellsNearest(WorkImage& image, ChannelMask mask, int32_t count, float radius) {
     FeaturePoints points;
     if (!drawFeaturePoints(image, mask, count, points))
         return;
-    cellRows(image, mask, points, radius, [](auto&& visit) {
-        int32_t nearest = 255;
-        visit([&](float v) {
-            if (v < static_cast<float>(nearest))
-                nearest = nearestInt(v);
-        });
-        return clampByte(nearest);
-    });
+    cellRows<NearestRow>(image, mask, points, radius);
 }
 
 void rays(WorkImage& image, ChannelMask mask, int32_t count, float inner, float outer, float phase) {

@@ -1,7 +1,8 @@
 // Pattern generators: lattice noise, two cell patterns, rays, a radial
 // falloff, a paraboloid disc and a solid colour. Each writes one value per
 // texel into the channels its mask selects and leaves the others; with a
-// mask of 0 it writes nothing and draws nothing.
+// mask of 0 it writes nothing and draws nothing, and an image whose size is
+// outside 1 ... 512 is left alone.
 //
 // The cell and noise generators draw from the shared random sequence; how
 // many values and in which order is part of what they make.

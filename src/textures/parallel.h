@@ -11,7 +11,8 @@ void setTextureThreads(int32_t count);
 int32_t textureThreads();
 
 // Calls body(context, begin, end) over disjoint ranges that cover 0 ... count
-// - 1, in parallel, and returns when all have run.
+// - 1, in parallel, and returns when all have run. Main thread only; a body
+// that calls it again runs that inner loop on its own thread.
 using RangeBody = void (*)(void* context, int32_t begin, int32_t end);
 void parallelRanges(int32_t count, RangeBody body, void* context);
 

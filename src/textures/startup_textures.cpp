@@ -59,15 +59,16 @@ const char* const greetings[] = {
 };
 static_assert(sizeof greetings / sizeof greetings[0] == 29, "a first line and 28 groups");
 
-// Seven sentences, one thought; each under 50 characters.
+// Seven sentences, one thought; each under 50 characters and within the
+// 512 texels at 29-pixel italic.
 const char* const quotation[] = {
-    "Every image here began as a list of numbers.",
-    "Nothing was painted and nothing was loaded.",
+    "Every image began as a list of numbers.",
+    "Nothing was painted, nothing was loaded.",
     "A seed and a few rules were all we packed.",
     "The machine unfolds them while you wait.",
-    "It does not know that it is making pictures.",
+    "It does not know it is making pictures.",
     "It only follows the steps we wrote down.",
-    "The wonder is ours, and now it is yours too.",
+    "The wonder is ours, and now it is yours.",
 };
 static_assert(sizeof quotation / sizeof quotation[0] == 7, "seven lines");
 

@@ -4,6 +4,7 @@
 #include "textures/image_ops.h"
 #include "textures/parallel.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace imageops;
@@ -16,22 +17,30 @@ bool renderText(WorkImage& image, ChannelMask mask, const char* face, int32_t he
     std::vector<uint8_t> coverage(static_cast<size_t>(w) * h);
     TextRasterRequest request{face, height, weight, italic, x, y, align, text};
     bool drawn = rasteriseText(coverage.data(), w, h, request);
-    // coverage x byte div 255 for every coverage value and channel.
-    uint8_t scaled[4][256];
+    // The texel each coverage value makes, as the bytes lie in memory, and
+    // which of those bytes the mask lets through.
+    uint8_t texels[256][4];
+    uint8_t keep[4];
     for (int c = 0; c < 4; ++c) {
         uint32_t byte = (colour >> (8 * c)) & 0xFF;
+        keep[c] = (mask & (1 << c)) ? 0x00 : 0xFF;
         for (uint32_t v = 0; v < 256; ++v)
-            scaled[c][v] = static_cast<uint8_t>(v * byte / 255);
+            texels[v][c] = (mask & (1 << c)) ? static_cast<uint8_t>(v * byte / 255) : 0;
     }
+    uint32_t keepBits;
+    std::memcpy(&keepBits, keep, 4);
     parallelRows(h, [&](int32_t begin, int32_t end) {
-        for (int32_t r = begin; r < end; ++r)
+        for (int32_t r = begin; r < end; ++r) {
+            const uint8_t* cov = &coverage[static_cast<size_t>(r) * w];
+            uint8_t* row = texel(image, 0, r);
             for (int32_t c = 0; c < w; ++c) {
-                uint8_t cov = coverage[static_cast<size_t>(r) * w + c];
-                uint8_t* p = texel(image, c, r);
-                for (int k = 0; k < 4; ++k)
-                    if (mask & (1 << k))
-                        p[k] = scaled[k][cov];
+                uint32_t old, add;
+                std::memcpy(&old, row + 4 * c, 4);
+                std::memcpy(&add, texels[cov[c]], 4);
+                old = (old & keepBits) | add;
+                std::memcpy(row + 4 * c, &old, 4);
             }
+        }
     });
     return drawn;
 }

@@ -8,6 +8,7 @@
 
 #include "text/progress.h"
 #include "textures/mipmaps.h"
+#include "textures/parallel.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -35,11 +36,18 @@ constexpr size_t pixelBytes = sizeof(WorkImage::pixels);
 void resetWorkImages(int32_t count) {
     if (count > workImageCount - 1)
         count = workImageCount - 1;
+    if (count < 1)
+        return;
     for (int32_t i = 1; i <= count; ++i) {
         workImages[i].width = workImageSize;
         workImages[i].height = workImageSize;
-        std::memset(workImages[i].pixels, 0, pixelBytes);
     }
+    // Rows of all the images at once, spread over the cores.
+    constexpr size_t rowBytes = pixelBytes / workImageSize;
+    parallelRows(count * workImageSize, [](int32_t begin, int32_t end) {
+        for (int32_t r = begin; r < end; ++r)
+            std::memset(workImages[1 + r / workImageSize].pixels + (r % workImageSize) * rowBytes, 0, rowBytes);
+    });
 }
 
 bool registerTexture(const char* key, const WorkImage& image) {
@@ -54,9 +62,12 @@ bool registerTexture(const char* key, const WorkImage& image) {
         delete[] pixelCopy;
         return false;
     }
-    std::strncpy(keyCopy, key, keyBufferSize - 1);
+    std::strncpy(keyCopy, key ? key : "", keyBufferSize - 1);
     keyCopy[keyBufferSize - 1] = 0;
-    std::memcpy(pixelCopy, image.pixels, pixelBytes);
+    constexpr size_t rowBytes = pixelBytes / workImageSize;
+    parallelRows(workImageSize, [&](int32_t begin, int32_t end) {
+        std::memcpy(pixelCopy + begin * rowBytes, image.pixels + begin * rowBytes, (end - begin) * rowBytes);
+    });
 
     TextureEntry& entry = textureStore.entries[textureStore.count];
     entry.key = keyCopy;
@@ -81,6 +92,8 @@ bool registerTexture(const char* key, const WorkImage& image) {
 const TextureEntry* findTextureEntry(const char* key) {
     // No early exit: when two entries share a key, the later one wins.
     const TextureEntry* found = nullptr;
+    if (!key)
+        return nullptr;
     for (int32_t i = 0; i < textureStore.count; ++i)
         if (std::strcmp(textureStore.entries[i].key, key) == 0)
             found = &textureStore.entries[i];

@@ -4,6 +4,7 @@
 #include "textures/generators.h"
 #include "textures/texture_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -218,4 +219,64 @@ TEST_F(GeneratorFixture, FalloffDomeAndFill) {
     EXPECT_EQ(at(9, 9, 1), 7);
     EXPECT_EQ(at(9, 9, 2), 0xFB);
     EXPECT_EQ(at(9, 9, 3), 7);
+}
+
+TEST_F(GeneratorFixture, CellGeneratorsMatchATexelByTexelReference) {
+    // The reference tests every point at every texel, in order, exactly as
+    // the pattern is defined; odd sizes exercise the torus fold.
+    struct Row {
+        int32_t width, height, count;
+        float radius;
+    };
+    const Row rows[] = {{512, 512, 20, 256.0f}, {512, 512, 100, 60.0f}, {63, 61, 9, 12.5f},
+                        {64, 64, 30, 3.0f},     {33, 32, 5, 100.0f},    {512, 512, 40, 0.75f}};
+    for (const Row& r : rows)
+        for (bool screen : {true, false}) {
+            image->width = r.width;
+            image->height = r.height;
+            seedRandom(54);
+            std::vector<int32_t> px(r.count), py(r.count);
+            for (int32_t i = 0; i < r.count; ++i) {
+                px[i] = randomBelow(r.width);
+                py[i] = randomBelow(r.height);
+            }
+            seedRandom(54);
+            if (screen)
+                cellsScreen(*image, 15, r.count, r.radius);
+            else
+                cellsNearest(*image, 15, r.count, r.radius);
+            const int32_t limit = nearestInt(r.radius * r.radius + 1.0f);
+            const float scale = 255.0f / (r.radius * r.radius);
+            int mismatches = 0;
+            for (int32_t y = 0; y < r.height; ++y)
+                for (int32_t x = 0; x < r.width; ++x) {
+                    int32_t nearest = 255, second = 255;
+                    for (int32_t i = 0; i < r.count; ++i) {
+                        int32_t dy = std::abs(y - py[i]);
+                        if (dy >= r.height / 2)
+                            dy = r.height - dy;
+                        if (!(dy <= r.radius))
+                            continue;
+                        int32_t dx = std::abs(x - px[i]);
+                        if (dx >= r.width / 2)
+                            dx = r.width - dx;
+                        if (!(dx <= r.radius))
+                            continue;
+                        int32_t d = dx * dx + dy * dy;
+                        if (d > limit)
+                            continue;
+                        float v = static_cast<float>(d) * scale;
+                        if (v < nearest) {
+                            second = nearest;
+                            nearest = nearestInt(v);
+                        } else if (v < second) {
+                            second = nearestInt(v);
+                        }
+                    }
+                    int32_t value = screen ? nearest + second - nearest * second / 255 : nearest;
+                    mismatches += at(x, y, 2) != std::clamp(value, 0, 255);
+                }
+            EXPECT_EQ(mismatches, 0) << r.width << "x" << r.height << " count " << r.count << " radius " << r.radius
+                                     << (screen ? " screen" : " nearest");
+        }
 }

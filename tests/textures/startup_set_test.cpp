@@ -95,6 +95,15 @@ TEST_F(SetFixture, ThirtyTwoEntriesInOrderWith107StepsAnd865Draws) {
             full += p[i] == 255;
         EXPECT_GT(full, 100) << key;
     }
+    // The implementer's texts fit the width: no coverage in the edge columns.
+    for (const char* key : {"greets", "szoveg01", "szoveg02", "szoveg03", "szoveg04", "szoveg05", "szoveg06",
+                            "szoveg07", "aqweb", "aqlogo", "amber02", "benchmark"}) {
+        const uint8_t* p = pixelsOf(key);
+        int edgeInk = 0;
+        for (int y = 0; y < 512; ++y)
+            edgeInk += p[(y * 512) * 4 + 3] > 0 || p[(y * 512 + 511) * 4 + 3] > 0;
+        EXPECT_EQ(edgeInk, 0) << key;
+    }
     const uint8_t* greets = pixelsOf("greets");
     int linesWithInk = 0;
     for (int line = 0; line < 29; ++line) {

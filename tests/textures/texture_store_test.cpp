@@ -2,6 +2,7 @@
 // display.
 #include "support/gl_test.h"
 #include "text/progress.h"
+#include "textures/mipmaps.h"
 #include "textures/texture_store.h"
 
 #include <GL/gl.h>
@@ -173,4 +174,32 @@ TEST_F(StoreFixture, RegistrationDrawsOneProgressStep) {
     paint(workImages[1], 7);
     ASSERT_TRUE(registerTexture("step", workImages[1]));
     EXPECT_EQ(progressSteps, before + 1);
+}
+
+TEST_F(StoreFixture, MipmapChainEqualsGlusLevelByLevel) {
+    // Random bytes exercise the rounding of every 2 x 2 box; sizes below 512
+    // read tightly packed rows as GLU does.
+    uint32_t state = 12345;
+    for (size_t i = 0; i < sizeof workImages[1].pixels; ++i) {
+        state = state * 1664525u + 1013904223u;
+        workImages[1].pixels[i] = static_cast<uint8_t>(state >> 24);
+    }
+    for (int32_t size : {512, 64, 2}) {
+        workImages[1].width = workImages[1].height = size;
+        GLuint names[2];
+        glGenTextures(2, names);
+        glBindTexture(GL_TEXTURE_2D, names[0]);
+        uploadMipmaps(workImages[1]);
+        glBindTexture(GL_TEXTURE_2D, names[1]);
+        uploadMipmapsWithGlu(workImages[1]);
+        int levels = 0;
+        for (int32_t s = size; s >= 1; s /= 2, ++levels) {
+            std::vector<uint8_t> ours = readLevel(names[0], levels);
+            std::vector<uint8_t> glus = readLevel(names[1], levels);
+            ASSERT_EQ(ours.size(), static_cast<size_t>(s) * s * 4) << size << " level " << levels;
+            ASSERT_EQ(ours, glus) << size << " level " << levels;
+        }
+        glDeleteTextures(2, names);
+    }
+    workImages[1].width = workImages[1].height = workImageSize;
 }
