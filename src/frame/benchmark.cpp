@@ -19,19 +19,34 @@ bool resultPending = true;
 void resetBenchmark() {
     for (int32_t& c : benchCounts)
         c = 0;
+    precalcMs = 0;
     benchSum = 0.0f;
     benchScore = 0;
     resultPending = true;
 }
 
+int32_t processorScoreOf(int32_t ms) { return nearestInt(3000000.0 / (ms > 0 ? ms : 1)); }
+
 void takePrecalcTime() {
     precalcMs = static_cast<int32_t>(clockMs() - programStartTime);
-    // 30 s of start-up score 100, 15 s score 200.
-    benchCounts[0] = nearestInt(3000000.0 / (precalcMs > 0 ? precalcMs : 1));
+    benchCounts[0] = processorScoreOf(precalcMs);
+}
+
+double windowScore(int window) {
+    return static_cast<double>(benchCounts[window]) / static_cast<double>(benchWeights[window]);
+}
+
+float benchmarkSum() {
+    // The running sum is a float; each quotient is formed and added in double
+    // before the sum is stored back.
+    float sum = static_cast<float>(windowScore(0));
+    for (int i = 1; i <= 9; ++i)
+        sum = static_cast<float>(static_cast<double>(sum) + windowScore(i));
+    return sum;
 }
 
 void drawBenchmarkOverlay() {
-    const float row = 98;
+    const float row = 98; // pixel rows 588 ... 593
     auto label = [&](float column) {
         glColor3f(0.5f, 0.5f, 0.5f);
         drawText(textScratch, false, column, row);
@@ -40,22 +55,18 @@ void drawBenchmarkOverlay() {
         glColor3f(1.0f, 1.0f, 1.0f);
         drawText(textScratch, false, column, row);
     };
-    // The sum adds float quotients in a float; the figures print the
-    // double quotients.
-    benchSum = static_cast<float>(benchCounts[0]) / benchWeights[0];
+    benchSum = benchmarkSum();
+    benchScore = nearestInt(benchSum);
     std::snprintf(textScratch, textScratchSize, "CPU:");
     label(1);
-    std::snprintf(textScratch, textScratchSize, "%4.1f", static_cast<double>(benchCounts[0]) / benchWeights[0]);
+    std::snprintf(textScratch, textScratchSize, "%4.1f", windowScore(0));
     figure(9);
     for (int i = 1; i <= 9; ++i) {
-        double score = static_cast<double>(benchCounts[i]) / static_cast<double>(benchWeights[i]);
-        benchSum += static_cast<float>(benchCounts[i]) / benchWeights[i];
         std::snprintf(textScratch, textScratchSize, "GPU %d: ", i);
         label(static_cast<float>(18 * i));
-        std::snprintf(textScratch, textScratchSize, "%4.1f", score);
+        std::snprintf(textScratch, textScratchSize, "%4.1f", windowScore(i));
         figure(static_cast<float>(18 * i + 8));
     }
-    benchScore = nearestInt(benchSum);
     std::snprintf(textScratch, textScratchSize, "SUM:");
     label(180);
     std::snprintf(textScratch, textScratchSize, "%d", benchScore);

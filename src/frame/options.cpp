@@ -6,9 +6,6 @@
 #include <unistd.h>
 
 namespace {
-// Options that the design names and later work builds; refused until then so
-// that nobody mistakes a silently ignored --record for a recording.
-const char* const notYetOptions[] = {"--report"};
 
 bool parseIndex(const char* text, int& value) {
     if (!text || !*text)
@@ -84,6 +81,8 @@ const char* helpText() {
            "                  44100 Hz 16-bit stereo WAV) and exit; opens no display\n"
            "  --vsync         tie the show's frames to the display refresh\n"
            "  --no-vsync      never wait for the refresh (default in benchmark mode)\n"
+           "  --report FILE   at the end, the run's figures as one JSON object in FILE\n"
+           "                  (- for standard output)\n"
            "  --help          this text\n"
            "  --version       the version\n";
 }
@@ -111,6 +110,12 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
                 return OptionsResult::Error;
             }
             ++i;
+        } else if (std::strcmp(arg, "--report") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                message = "--report needs a file name (- for standard output)";
+                return OptionsResult::Error;
+            }
+            options.reportPath = argv[++i];
         } else if (std::strcmp(arg, "--record") == 0) {
             const char* path = i + 1 < argc ? argv[i + 1] : nullptr;
             if (!path || !*path) {
@@ -154,11 +159,6 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
             message = "-bmark switches benchmark mode on only as the first argument";
             return OptionsResult::Error;
         } else {
-            for (const char* later : notYetOptions)
-                if (std::strcmp(arg, later) == 0) {
-                    message = std::string(arg) + " is not available in this build yet";
-                    return OptionsResult::Error;
-                }
             message = std::string("unknown option ") + arg + " (see zyn --help)";
             return OptionsResult::Error;
         }

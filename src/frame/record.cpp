@@ -5,6 +5,7 @@
 //  - the run: start-up, frames, read-back, the terminal progress line
 #include "frame/record.h"
 
+#include "frame/report.h"
 #include "frame/startup.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
@@ -233,6 +234,8 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
     ShowOptions options = given;
     options.headless = true;
     options.vsync = VsyncChoice::Off;
+    if (!reportPathUsable(options.reportPath))
+        return 1;
     const uint32_t fps = options.fps;
     const uint64_t first = firstRecordFrame(options.startMs, fps);
     rec.audioBase = first * recordAudioRate / fps;
@@ -294,5 +297,11 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
     }
     closeAudioOutput();
     releaseDisplay();
+    // A recording ends before the timeline's last frame; uninterrupted, it
+    // has run to the end.
+    if (endReason == EndReason::None)
+        endReason = EndReason::End;
+    if (!writeRunReport(options.reportPath, "record"))
+        status = 1;
     return status;
 }

@@ -17,6 +17,7 @@
 #include "frame/startup.h"
 
 #include "frame/benchmark.h"
+#include "frame/report.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
 #include "frame/assets.h"
@@ -24,6 +25,7 @@
 #include "music/audio_output.h"
 #include "music/music_sync.h"
 #include "music/wav_export.h"
+#include "layers/layer_lists.h"
 #include "platform/clock.h"
 #include "text/font.h"
 #include "text/progress.h"
@@ -100,6 +102,7 @@ bool startShow(const ShowOptions& options) {
 
     // 10: the layer lists, then mesh 7, displaced by the first texture
     // ("plasma"), then the scenes' texture lookups.
+    fillShowLayerLists();
     buildMesh7(textureStore.entries[0].pixels);
 
     // 11: the music starts; the clock of the show starts with it. Off-line
@@ -130,6 +133,9 @@ bool startShow(const ShowOptions& options) {
     // off-line run plays its capture device forward itself, exactly.
     musicStartTime = clockMs() - options.startMs;
     takePrecalcTime();
+    for (const Mesh& mesh : startupMeshes)
+        reportMesh(mesh.vertexCount, mesh.faceCount, mesh.edgeCount);
+    captureStartupReport();
     uint32_t skipBlocks = 0;
     if (!offlineRun(options))
         skipBlocks = static_cast<uint32_t>(uint64_t{options.startMs} * 44100 / 1000 / blockFramesFor(44100));
@@ -143,6 +149,8 @@ bool startShow(const ShowOptions& options) {
 }
 
 int runShow(int argc, char** argv, const ShowOptions& options) {
+    if (!reportPathUsable(options.reportPath))
+        return 1;
     readCommandLine(argc, argv);
     if (!options.exportWav.empty())
         return exportSongWav(options.exportWav.c_str());
@@ -151,5 +159,7 @@ int runShow(int argc, char** argv, const ShowOptions& options) {
     runFrameLoop();
     releaseDisplay();
     closeAudioOutput(); // the audio thread ends before the statics go
+    if (!writeRunReport(options.reportPath, options.headless ? "headless" : "window"))
+        return 1;
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GL/gl.h>
 #include <deque>
 
 namespace {
@@ -66,7 +67,14 @@ bool eglOpen(const DisplaySettings&, const char** error) {
     return true;
 }
 
-void eglSwap() { eglSwapBuffers(egl.display, egl.surface); }
+// A pbuffer's swap shows nothing and waits for nothing, so without the finish
+// the renderer queues frame after frame and a headless run counts frames
+// issued, not drawn (and pays for them all at once later, in one frame of a
+// minute or more). Finishing here makes a headless frame cost what it draws.
+void eglSwap() {
+    eglSwapBuffers(egl.display, egl.surface);
+    glFinish();
+}
 void eglInterval(int interval) { eglSwapInterval(egl.display, interval); }
 
 DisplayEvent eglPoll() {

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# --report on real headless runs, ended early by SIGTERM (a clean end:
+# "ended": "signal"): the JSON parses, has its fields and holds consistent
+# figures. Usage: report.sh path/to/zyn
+set -euo pipefail
+zyn=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Starts zyn with the given arguments, sends SIGTERM after a few seconds and
+# checks the exit status 0.
+run_until_term() {
+    local out=$1
+    shift
+    "$zyn" "$@" >"$out" 2>"$tmp/stderr" &
+    local pid=$!
+    sleep 4
+    kill -TERM "$pid"
+    local status=0
+    wait "$pid" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "zyn $* ended with status $status:"; cat "$tmp/stderr"; exit 1
+    fi
+}
+
+# The checks every report passes; $1 the file, $2 true/false for benchmark.
+check_report() {
+    jq -e --argjson bench "$2" '
+      def weights: [21.77, 10.66, 14.09, 13.07, 12.54, 9.67, 12.53, 13.22, 10.84];
+      (keys == (["benchScore", "benchSum", "benchmark", "cores", "cpuScore", "demoTimeEnd", "ended",
+                 "mode", "renderer", "startup", "version", "windows"] | sort))
+      and (.startup | keys == ["meshes", "precalcMs", "progressSteps", "randomDraws", "textures"])
+      and .mode == "headless" and .benchmark == $bench and .ended == "signal"
+      and (.version | type == "string") and (.renderer | length > 0) and .cores >= 1
+      and .startup.precalcMs >= 0 and (.startup.textures | type == "array")
+      and (.startup.meshes | all(.vertices > 0 and .faces > 0 and .edges > 0))
+      and .cpuScore == ((3000000 / ([.startup.precalcMs, 1] | max)) | round)
+      and ([.windows[].window] == [range(1; 10)])
+      # The weights are 32-bit floats: allow their rounding.
+      and ([range(0; 9) as $i | .windows[$i] | ((.score - .frames / weights[$i]) | fabs) < 0.0001 + .score * 1e-6]
+           | all)
+      and .demoTimeEnd > 0 and .demoTimeEnd < 165600
+      and (.benchSum as $sum | ((.benchSum - (.cpuScore + ([.windows[].score] | add))) | fabs) < 0.01 + $sum * 1e-6)
+      and ((.benchScore - .benchSum) | fabs <= 0.5)
+    ' "$1" >/dev/null || { echo "report fails its checks:"; cat "$1"; exit 1; }
+}
+
+# Benchmark mode, the report on stdout: stdout holds nothing else.
+run_until_term "$tmp/stdout.json" -bmark --headless --report -
+check_report "$tmp/stdout.json" true
+[ "$(wc -l <"$tmp/stdout.json")" -eq 1 ] || { echo "stdout holds more than the report"; exit 1; }
+# The score line ran: frames were counted in window 1 and the score holds them.
+jq -e '.windows[0].frames > 0 and .benchScore > 0' "$tmp/stdout.json" >/dev/null
+
+# A plain run into a file, over an old one.
+echo "old" >"$tmp/run.json"
+run_until_term /dev/null --headless --report "$tmp/run.json"
+check_report "$tmp/run.json" false
+[ "$(ls "$tmp" | grep -c 'run.json')" -eq 1 ] || { echo "a temporary file was left behind"; ls "$tmp"; exit 1; }
+
+# An off-line run (a shot on the virtual clock) reports as a record run that
+# ran to its end.
+"$zyn" --shot 30000 "$tmp/shot.png" --report "$tmp/shot.json" 2>"$tmp/stderr" || { cat "$tmp/stderr"; exit 1; }
+jq -e '.mode == "record" and .ended == "end" and .demoTimeEnd == 30000 and .windows[2].frames > 0' \
+    "$tmp/shot.json" >/dev/null || { echo "shot report:"; cat "$tmp/shot.json"; exit 1; }
+
+# A report that cannot be written is refused before the show starts.
+status=0
+timeout 20 "$zyn" --headless --report "$tmp/missing/run.json" 2>"$tmp/stderr" || status=$?
+[ "$status" -eq 1 ] || { echo "unwritable report: status $status"; exit 1; }
+grep -q "cannot write the report" "$tmp/stderr" || { echo "no reason given:"; cat "$tmp/stderr"; exit 1; }
+echo "report: ok"

@@ -1,0 +1,90 @@
+// Makes the start-up texture set off-screen, fills the layer lists and writes
+// each list at a few layer times as a PNG, to look at.
+//
+//   layer_frames [folder]     (default: layer-frames/)
+//
+// Lists are drawn over a dark slate screen so that their black layers show.
+// The lists that draw the captured frame (2, 8, 10) get list 1 at time 500
+// copied into the capture texture first, as a scene's capture would. The
+// result list is drawn as the result screen draws it, under list 7, with the
+// score 1234.
+#include "frame/frame.h"
+#include "frame/window.h"
+#include "layers/layer_lists.h"
+#include "platform/display.h"
+#include "support/gl_test.h"
+#include "textures/startup_textures.h"
+#include "textures/texture_store.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+void clearScreen() {
+    glViewport(0, 0, 800, 600);
+    glClearColor(0.12f, 0.14f, 0.18f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void fillCapture() {
+    clearScreen();
+    drawLayerList(layerLists[1], 500);
+    glBindTexture(GL_TEXTURE_2D, captureTexture);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 512, 512);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string folder = argc > 1 ? argv[1] : "layer-frames";
+    DisplaySettings settings;
+    settings.backend = DisplayBackend::Headless;
+    if (!openDisplay(settings)) {
+        std::fprintf(stderr, "layer_frames: %s\n", platformDisplayError());
+        return 1;
+    }
+    allocateScratchBuffers();
+    seedRandom(54);
+    if (!makeStartupTextures()) {
+        std::fprintf(stderr, "layer_frames: %s\n", startupTexturesError());
+        return 1;
+    }
+    fillShowLayerLists();
+    makeResultTexture("1234");
+    fillShowResultList();
+    std::filesystem::create_directories(folder);
+
+    const float times[] = {0, 50, 150, 250, 500, 950};
+    int written = 0;
+    for (int n = 0; n <= layerListCount; ++n) {
+        for (float t : times) {
+            if (n == 2 || n == 8 || n == 10)
+                fillCapture();
+            clearScreen();
+            if (n == 0) {
+                drawLayerList(resultList, t);
+                drawLayerList(layerLists[7], t);
+            } else {
+                drawLayerList(layerLists[n], t);
+            }
+            char name[64];
+            std::snprintf(name, sizeof name, "%s_t%04d.png", n ? ("list" + std::to_string(100 + n).substr(1)).c_str()
+                                                              : "result", static_cast<int>(t));
+            // The frame buffer's alpha is a by-product of the blends; the
+            // picture is what shows, so it is written opaque.
+            std::vector<Rgba> screen = readScreen();
+            for (Rgba& p : screen)
+                p.a = 255;
+            if (!writePng(folder + "/" + name, &screen[0].r, 800, 600)) {
+                std::fprintf(stderr, "layer_frames: cannot write %s/%s\n", folder.c_str(), name);
+                return 1;
+            }
+            ++written;
+        }
+    }
+    std::printf("%d frames written to %s\n", written, folder.c_str());
+    closePlatformDisplay();
+    return 0;
+}
