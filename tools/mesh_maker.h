@@ -312,6 +312,24 @@ inline void archBays(Face2& face, int bays, double width, double height, double 
     }
 }
 
+// A toothed ring in (s, t) around the origin: `teeth` teeth whose roots and
+// tips alternate on the outline, matched ray by ray with an inner circle.
+inline void gearRing(Face2& face, int teeth, double inner, double root, double tip) {
+    const double tau = 6.283185307179586;
+    int n = 2 * teeth;
+    std::vector<int> outer, in;
+    for (int k = 0; k < n; ++k) {
+        double a = tau * k / n, r = k % 2 ? tip : root;
+        outer.push_back(face.vertex(r * std::cos(a), r * std::sin(a)));
+        in.push_back(face.vertex(inner * std::cos(a), inner * std::sin(a)));
+    }
+    for (int k = 0; k < n; ++k) {
+        int k2 = (k + 1) % n;
+        face.t.push_back({outer[k], outer[k2], in[k2]});
+        face.t.push_back({outer[k], in[k2], in[k]});
+    }
+}
+
 // ---- Refinement by edge splits ----------------------------------------------------
 
 // Splits the longest edge (by `weight` x length, first in face order on ties)
@@ -351,9 +369,6 @@ inline bool splitToVertexCount(Model& m, size_t target, const std::function<doub
         if (other < 0)
             return false;
         int mid = static_cast<int>(m.v.size());
-#ifdef TRACE_SPLITS
-        std::fprintf(stderr, "split %d-%d len %g  (%g %g %g) (%g %g %g)\n", a, b, best, m.v[a].x, m.v[a].y, m.v[a].z, m.v[b].x, m.v[b].y, m.v[b].z);
-#endif
         m.v.push_back(place ? place(a, b) : (m.v[a] + m.v[b]) * 0.5);
         int c1 = c[(bestCorner + 2) % 3];
         const int d[3] = {m.t[other].a, m.t[other].b, m.t[other].c};
@@ -395,6 +410,7 @@ inline bool closedAndWound(const std::vector<Tri>& t, std::string& why) {
 struct Strip {
     std::vector<int> points;
     int parity;
+    double meanKey; // of its faces
 };
 
 // Greedy strips. Start faces are taken in order of `key` (lowest first; ties
@@ -462,7 +478,7 @@ inline std::vector<Strip> makeStrips(const Model& m, const std::vector<double>& 
         if (start < 0)
             break;
         double limit = key[start] + band;
-        Strip best{{}, 0};
+        Strip best{{}, 0, 0};
         std::vector<int> bestFaces;
         const Tri& s = m.t[start];
         const std::array<std::array<int, 3>, 3> rotations = {{{s.a, s.b, s.c}, {s.b, s.c, s.a}, {s.c, s.a, s.b}}};
@@ -494,7 +510,10 @@ inline std::vector<Strip> makeStrips(const Model& m, const std::vector<double>& 
                 parity ^= 1;
             }
             if (points.size() > best.points.size()) {
-                best = {points, parity};
+                double sum = 0;
+                for (int f : faces)
+                    sum += key[f];
+                best = {points, parity, sum / faces.size()};
                 bestFaces = faces;
             }
         }
@@ -566,8 +585,13 @@ inline std::vector<std::array<uint8_t, 3>> quantise(const Model& m) {
     for (const P3& p : m.v) {
         const double c[3] = {p.x, p.y, p.z};
         std::array<uint8_t, 3> q{};
-        for (int k = 0; k < 3; ++k)
-            q[k] = static_cast<uint8_t>(hi[k] > lo[k] ? std::lround((c[k] - lo[k]) / (hi[k] - lo[k]) * 255.0) : 0);
+        for (int k = 0; k < 3; ++k) {
+            // Halves round up, and a hair below a half does too: a point in
+            // the middle of a symmetric extent (127.5) must not flip with the
+            // last bit of a sine, whatever the compiler folds.
+            double t = hi[k] > lo[k] ? (c[k] - lo[k]) / (hi[k] - lo[k]) * 255.0 : 0.0;
+            q[k] = static_cast<uint8_t>(std::clamp(std::floor(t + 0.5 + 1e-6), 0.0, 255.0));
+        }
         codes.push_back(q);
     }
     return codes;
@@ -655,6 +679,10 @@ inline Packed pack(const Model& m, const Target& target, const std::vector<doubl
     std::vector<int> stream;
     for (uint32_t seed = 0; seed < 2000 && stream.empty(); ++seed) {
         strips = makeStrips(m, order, band, seed);
+        // Strips go in the order of their faces' mean key (the structure's
+        // faces then rise steadily); a flat key keeps the order they came in.
+        std::stable_sort(strips.begin(), strips.end(),
+                         [](const Strip& a, const Strip& b) { return a.meanKey < b.meanKey; });
         stream = joinStrips(strips, target.points);
     }
     if (stream.empty()) {
@@ -721,16 +749,19 @@ inline Model modelA() {
 }
 
 // B: a compact mechanical assembly, 370 wide (x), 178 deep (y), 158 high (z):
-// a hub on the y axis with four bolts on its face and a ring round it, two
+// a hub on the y axis with four bolts on its face and a gear round it, two
 // struts out to two engine pods along x, each pod with a ring. Nine closed
-// parts of sphere type (hub, two pods, two struts, four bolts) and three tori.
+// parts of sphere type (hub, two pods, two struts, four bolts) and three of
+// torus type (the gear and the two rings).
 inline Model modelB() {
     Model m;
     // Hub: a drum along y with chamfered ends, 16 sides.
     addPart(m, lathe(frameAlong({0, 0, 0}, 1),
                      {{{0, -75}, {42, -75}, {56, -60}, {56, 60}, {42, 75}, {0, 75}}}, 16, 3.141592653589793 / 16));
-    // Ring round the hub in the x-z plane.
-    addPart(m, torus(frameAlong({0, 0, 0}, 1), 70, 9, 16, 5));
+    // A gear round the hub in the x-z plane, 12 teeth.
+    Face2 gear;
+    gearRing(gear, 12, 60, 68, 80);
+    addPart(m, extrude(gear, {{0, -10, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, 20));
     // Bolts on the hub's front face, hexagonal, 14 tall.
     for (int k = 0; k < 4; ++k) {
         double a = 3.141592653589793 / 4 + k * 3.141592653589793 / 2;
@@ -743,33 +774,34 @@ inline Model modelB() {
         std::array<P3, 8> c = {P3{x0, -14, -16}, P3{x1, -10, -11}, P3{x1, 10, -11}, P3{x0, 14, -16},
                                P3{x0, -14, 16},  P3{x1, -10, 11},  P3{x1, 10, 11},  P3{x0, 14, 16}};
         addPart(m, hexahedron(c));
-        // Pod along x: a nose cone, a body and an exhaust, 12 sides.
+        // Pod along x: a nose cone, a body and an exhaust, 10 sides.
         Frame f = frameAlong({0, 0, 0}, 0);
         std::vector<std::array<double, 2>> profile = {
             {0, 108}, {26, 112}, {44, 130}, {44, 168}, {34, 185}, {0, 180}};
         if (side < 0)
             for (auto& q : profile)
                 q[1] = -q[1];
-        addPart(m, lathe(f, profile, 12));
-        addPart(m, torus(frameAlong({side * 146.0, 0, 0}, 0), 47, 6, 12, 4));
+        addPart(m, lathe(f, profile, 10));
+        addPart(m, torus(frameAlong({side * 146.0, 0, 0}, 0), 47, 6, 10, 4));
     }
     weldModel(m);
     splitToVertexCount(m, 418);
     return m;
 }
 
-// C: a walled court standing on z = 0: four arcaded walls of three arches,
-// square corner towers with pyramid roofs, a plinth in the middle carrying an
-// octagonal tower with a spire and a ball that touches the spire's tip in one
-// vertex. Walls of three holes each (genus 3), six parts of sphere type and
-// the ball's pinch: 4 * (-4) + 6 * 2 + 2 - 1 = -3.
+// C: a walled court standing on z = 0: four arcaded walls of four arches,
+// square towers with pyramid roofs on the corners and astride the middle of
+// every wall, a plinth in the middle carrying an octagonal tower with a spire
+// and a ball that touches the spire's tip in one vertex. Walls of four holes
+// each (genus 4), ten parts of sphere type and the ball with its pinch:
+// 4 * (-6) + 10 * 2 + 2 - 1 = -3.
 inline Model modelC() {
     Model m;
     const double pi = 3.141592653589793;
     const double half = 300, wallHeight = 120, thickness = 22;
     for (int w = 0; w < 4; ++w) {
         Face2 face;
-        archBays(face, 3, 2 * half / 3, wallHeight, 14, 62, 44, 10);
+        archBays(face, 4, 2 * half / 4, wallHeight, 14, 62, 40, 8);
         // Walls run along x at y = -half, +half and along y at x = -half, +half.
         Frame f;
         if (w < 2) {
@@ -786,6 +818,11 @@ inline Model modelC() {
         double r = 46 * std::sqrt(2.0);
         addPart(m, lathe(frameAlong({x, y, 0}, 2),
                          {{{0, 0}, {r, 0}, {r, 150}, {r * 1.16, 158}, {r * 1.16, 168}, {0, 222}}}, 4, pi / 4));
+        // Gate towers, lower and slimmer, over the middle pier of each wall.
+        double gx = k < 2 ? 0.0 : (k == 2 ? -half : half), gy = k < 2 ? (k == 0 ? -half : half) : 0.0;
+        double g = 30 * std::sqrt(2.0);
+        addPart(m, lathe(frameAlong({gx, gy, 0}, 2),
+                         {{{0, 0}, {g, 0}, {g, 132}, {g * 1.2, 138}, {g * 1.2, 146}, {0, 186}}}, 4, pi / 4));
     }
     // Plinth, tower, spire and the ball on its tip.
     addPart(m, box({-110, -110, 0}, {110, 110, 18}));
@@ -829,7 +866,7 @@ inline Model modelD() {
             span = 2.35; // trailing edge cut back at the tips
         double fin = t < 0.55 ? 0.0 : 0.75 * (t - 0.55) / 0.45;
         // The cockpit canopy: a bulge on the spine ahead of the fin.
-        double canopy = 0.24 * std::exp(-((t - 0.3) / 0.12) * ((t - 0.3) / 0.12));
+        double canopy = 0.38 * std::exp(-((t - 0.32) / 0.14) * ((t - 0.32) / 0.14));
         // The engine block: the body swells towards the tail.
         double engine = 0.12 * std::max(0.0, (t - 0.6) / 0.4);
         fy += engine;

@@ -3,6 +3,8 @@
 // Each picture holds four views (front from +y with z up as the scenes look,
 // side from +x, top from +z, and a three-quarter view), lit from three sides.
 // Mesh 7 is displaced by a plasma-like stand-in for texture entry 0.
+// mesh4-buildup.png shows the structure's faces in array order, as the
+// build-up scene reveals them.
 #include "frame/frame.h"
 #include "geometry/mesh_set.h"
 #include "platform/display.h"
@@ -77,6 +79,40 @@ void drawView(const Mesh& mesh, float radius, int x, int y, int w, int h, Vec3 e
     drawMesh(mesh);
 }
 
+// Mesh 4 as the build-up scene shows it: the first part of its faces in
+// wireframe, seen from (0, 707, 0) with z up, at four stages.
+void drawBuildUp(const Mesh& mesh) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    const double stages[4] = {0.1, 0.35, 0.65, 1.0};
+    for (int k = 0; k < 4; ++k) {
+        glViewport((k & 1) * 400, (k & 2) ? 0 : 300, 400, 300);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(54, 4.0 / 3.0, 0.1, 2200);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(0, 707, 0, 0, 0, 0, 0, 0, 1);
+        glRotatef(-30, 0, 0, 1);
+        int32_t n = static_cast<int32_t>(stages[k] * mesh.faceCount);
+        glBegin(GL_LINES);
+        for (int32_t i = 0; i < n; ++i) {
+            float c = static_cast<float>(std::pow(static_cast<double>(i) / n, 5) / 2);
+            glColor3f(c + 0.5f, c + 0.5f, c + 0.6f);
+            const MeshFace& f = mesh.faces[i];
+            const int32_t corners[4] = {f.vert0, f.vert1, f.vert2, f.vert0};
+            for (int e = 0; e < 3; ++e) {
+                Vec3 a = mesh.vertices[corners[e]], b = mesh.vertices[corners[e + 1]];
+                glVertex3f(a.x, a.y, a.z);
+                glVertex3f(b.x, b.y, b.z);
+            }
+        }
+        glEnd();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -114,5 +150,10 @@ int main(int argc, char** argv) {
         std::printf("%s: %d vertices, %d faces, %d edges\n", path.c_str(), mesh.vertexCount, mesh.faceCount,
                     mesh.edgeCount);
     }
+    drawBuildUp(startupMesh(4));
+    std::string path = dir + "/mesh4-buildup.png";
+    if (!writeScreenPng(path))
+        return 1;
+    std::printf("%s: the structure's faces in array order\n", path.c_str());
     return 0;
 }

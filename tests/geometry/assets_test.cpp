@@ -109,8 +109,10 @@ TEST(PackedMeshes, AIsTheOnceSubdividedIcosahedronWoundOutward) {
 
 TEST(PackedMeshes, CGoesUpFromTheGround) {
     // The scene reveals faces in array order: each tenth of the faces sits no
-    // lower on average than the tenth before, and the first face is within
-    // one strip band (30 units) of the ground.
+    // lower on average than the tenth before (give or take one percent of the
+    // height, among the many faces on the ground), the last tenth well above
+    // the first, and the first face is within one strip band (30 units) of
+    // the ground.
     PackedMesh packed = packedMesh('C');
     Mesh mesh{};
     decodePackedMesh(packed.data, packed.length, mesh);
@@ -121,15 +123,18 @@ TEST(PackedMeshes, CGoesUpFromTheGround) {
         const MeshFace& g = mesh.faces[f];
         return (mesh.vertices[g.vert0].z + mesh.vertices[g.vert1].z + mesh.vertices[g.vert2].z) / 3.0f;
     };
-    double previous = -1e9;
+    double previous = -1e9, first = 0;
     int tenth = mesh.faceCount / 10;
     for (int part = 0; part < 10; ++part) {
         double sum = 0;
         for (int32_t f = part * tenth; f < (part + 1) * tenth; ++f)
             sum += height(f);
-        EXPECT_GE(sum / tenth, previous) << "tenth " << part;
+        EXPECT_GE(sum / tenth, previous - 3.3) << "tenth " << part;
+        if (part == 0)
+            first = sum / tenth;
         previous = sum / tenth;
     }
+    EXPECT_GT(previous - first, 100.0);
     EXPECT_LT(height(0) - ground, 35.0f);
     releaseMesh(mesh);
 }
