@@ -564,3 +564,19 @@ TEST_F(SceneFrames, VertexAnalysisLeavesTextureGenerationOffAndLightOneOn) {
     glGetIntegerv(GL_BLEND_SRC, &value);
     EXPECT_EQ(value, GL_SRC_ALPHA);
 }
+
+TEST_F(SceneFrames, BodiesRaiseNoGlErrors) {
+    fillLayerLists(whiteLookup, captureTexture);
+    for (int n = 1; n <= startupMeshCount; ++n)
+        setMesh(n, {{-60, 0, -40}, {60, 0, -40}, {0, 0, 60}}, {{0, {1, 2}}, {0, {2, 1}}});
+    for (bool arrays : {true, false}) {
+        sceneVertexArrays = arrays;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        for (uint32_t t : {0u, 7000u, 13800u, 20000u, 27600u, 35000u, 41400u, 50000u, 55200u, 68999u}) {
+            frameAt(t);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "t " << t << (arrays ? " arrays" : " immediate");
+        }
+    }
+    sceneVertexArrays = true;
+}
