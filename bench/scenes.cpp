@@ -11,7 +11,6 @@
 #include "frame/startup.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
-#include "geometry/mesh_set.h"
 #include "platform/clock.h"
 #include "scenes/scene_kit.h"
 #include "scenes/vertex_analysis.h"
@@ -40,10 +39,6 @@ int main(int argc, char** argv) {
     readCommandLine(1, args);
     if (!startShow(options))
         return 1;
-    if (startupMesh(1).faceCount == 0)
-        buildMeshes1To4();
-    if (startupMesh(7).faceCount == 0 && textureStore.count > 0)
-        buildMesh7(textureStore.entries[0].pixels);
 
     if (plainFiltering) {
         for (int32_t i = 0; i < textureStore.count; ++i) {
