@@ -9,6 +9,8 @@
 #include "frame/window.h"
 #include "music/playback.h"
 #include "platform/clock.h"
+#include "frame/frame.h"
+#include "scenes/scenes.h"
 #include "support/gl_test.h"
 
 #include <cstdio>
@@ -45,6 +47,21 @@ int main(int argc, char** argv) {
             else
                 std::printf("%s\n", file);
         }
+    }
+    // Windows 2 and 5 on a note of channels 5 and 10: the glow spread and the
+    // android copies apart. The body runs alone, after the frame's sync.
+    for (uint32_t t : {13800u + 6900u, 55200u + 6900u}) {
+        useVirtualClock(start + t - 20);
+        musicStartTime = start;
+        runFrame();
+        demoTime = t;
+        syncLevel[5] = 1.0f;
+        syncLevel[10] = 1.0f;
+        (t < 55200 ? sceneBody2 : sceneBody5)();
+        char file[256];
+        std::snprintf(file, sizeof file, "%s/window%d_%05u_note.png", directory.c_str(), t < 55200 ? 2 : 5, 6900u);
+        if (writeScreenPng(file))
+            std::printf("%s\n", file);
     }
     releaseDisplay();
     return 0;
