@@ -36,6 +36,24 @@ double timeRecipe(int n, const MeshPasses& passes, const uint8_t* pixels, int re
     return best;
 }
 
+// The show's passes with a stopwatch each, for the split by pass.
+double passMs[3];
+void timedAdjacency(Mesh& m) {
+    double t = nowMs();
+    buildMeshAdjacency(m);
+    passMs[0] += nowMs() - t;
+}
+void timedSubdivide(Mesh& m, uint8_t smooth) {
+    double t = nowMs();
+    subdivideMesh(m, smooth);
+    passMs[1] += nowMs() - t;
+}
+void timedNormals(Mesh& m) {
+    double t = nowMs();
+    computeVertexNormals(m);
+    passMs[2] += nowMs() - t;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +94,22 @@ int main(int argc, char** argv) {
             releaseMesh(m);
     }
     std::printf("all seven in one go     %10.3f ms   %u cores\n", best, cores);
+    // Where the time goes, summed over the seven recipes (best run).
+    double bestPass[3] = {1e30, 1e30, 1e30};
+    for (int r = 0; r < repeats; ++r) {
+        passMs[0] = passMs[1] = passMs[2] = 0;
+        const MeshPasses timed = {timedAdjacency, timedSubdivide, timedNormals};
+        for (int n = 1; n <= startupMeshCount; ++n) {
+            Mesh mesh{};
+            seedRandom(54);
+            runMeshRecipe(n, mesh, plasma.data(), timed);
+            releaseMesh(mesh);
+        }
+        for (int k = 0; k < 3; ++k)
+            bestPass[k] = std::min(bestPass[k], passMs[k]);
+    }
+    std::printf("by pass: adjacency %.3f ms, subdivision %.3f ms, normals %.3f ms   %u cores\n", bestPass[0],
+                bestPass[1], bestPass[2], cores);
     std::printf("43 progress steps with no display open: %.3f ms   %u cores\n", progress, cores);
     return 0;
 }

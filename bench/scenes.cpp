@@ -2,16 +2,18 @@
 // vsync), through the whole frame (body, tail, swap) at fixed demo times in
 // the middle of each window, after the real start-up data are made.
 //
-//   bench_scenes [frames per scene] [--plain-filtering]   (default 300)
+//   bench_scenes [frames per scene] [--plain-filtering | --immediate]   (default 300)
 //
+// --immediate draws with the per-vertex glBegin ... glEnd calls in place of
+// the vertex arrays (the same pixels), to show what the arrays save.
 // --plain-filtering sets every store texture to anisotropy 1 after start-up,
 // to show what the driver's anisotropic filtering costs each scene.
 #include "frame/startup.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
-#include "geometry/mesh_set.h"
 #include "platform/clock.h"
 #include "scenes/scene_kit.h"
+#include "scenes/vertex_analysis.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
 
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
     if (frames < 1)
         frames = 1;
     bool plainFiltering = argc > 2 && std::strcmp(argv[2], "--plain-filtering") == 0;
+    bool immediate = argc > 2 && std::strcmp(argv[2], "--immediate") == 0;
+    sceneVertexArrays = !immediate;
     char name[] = "zyn";
     char* args[] = {name, nullptr};
     ShowOptions options;
@@ -35,10 +39,6 @@ int main(int argc, char** argv) {
     readCommandLine(1, args);
     if (!startShow(options))
         return 1;
-    if (startupMesh(1).faceCount == 0)
-        buildMeshes1To4();
-    if (startupMesh(7).faceCount == 0 && textureStore.count > 0)
-        buildMesh7(textureStore.entries[0].pixels);
 
     if (plainFiltering) {
         for (int32_t i = 0; i < textureStore.count; ++i) {
@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     }
     unsigned cores = std::thread::hardware_concurrency();
     std::printf("cores %u  renderer %s  %d frames per scene at 800 x 600, no vsync%s\n", cores,
-                platformRendererName(), frames, plainFiltering ? ", anisotropy 1" : "");
+                platformRendererName(), frames,
+                plainFiltering ? ", anisotropy 1" : immediate ? ", immediate calls" : ", vertex arrays");
     uint32_t start = musicStartTime;
     for (int window = 1; window <= 5; ++window) {
         // Frames spread over 100 ms around the middle of the window, so the
@@ -122,6 +123,17 @@ int main(int argc, char** argv) {
         drawMeshChrome(sceneMesh(7), 0.4f, 0.4f, 0.5f);
         glDisable(GL_BLEND);
     });
+    piece("projection of the 418 points of mesh 3", [] {
+        setSceneCamera(54.0, 1200.0, 0.0, 303.0, 0.0);
+        projectVertices(sceneMesh(3));
+    });
+    piece("number column (91 lines)", [] {
+        enterOverlay();
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        drawNumberColumn(0);
+    });
+    piece("capture of the 512 x 512 pass", [] { captureFrame(); });
     for (int list : {1, 2, 10}) {
         char what[64];
         std::snprintf(what, sizeof what, "layer list %d", list);

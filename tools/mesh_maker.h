@@ -312,6 +312,24 @@ inline void archBays(Face2& face, int bays, double width, double height, double 
     }
 }
 
+// A toothed ring in (s, t) around the origin: `teeth` teeth whose roots and
+// tips alternate on the outline, matched ray by ray with an inner circle.
+inline void gearRing(Face2& face, int teeth, double inner, double root, double tip) {
+    const double tau = 6.283185307179586;
+    int n = 2 * teeth;
+    std::vector<int> outer, in;
+    for (int k = 0; k < n; ++k) {
+        double a = tau * k / n, r = k % 2 ? tip : root;
+        outer.push_back(face.vertex(r * std::cos(a), r * std::sin(a)));
+        in.push_back(face.vertex(inner * std::cos(a), inner * std::sin(a)));
+    }
+    for (int k = 0; k < n; ++k) {
+        int k2 = (k + 1) % n;
+        face.t.push_back({outer[k], outer[k2], in[k2]});
+        face.t.push_back({outer[k], in[k2], in[k]});
+    }
+}
+
 // ---- Refinement by edge splits ----------------------------------------------------
 
 // Splits the longest edge (by `weight` x length, first in face order on ties)
@@ -351,9 +369,6 @@ inline bool splitToVertexCount(Model& m, size_t target, const std::function<doub
         if (other < 0)
             return false;
         int mid = static_cast<int>(m.v.size());
-#ifdef TRACE_SPLITS
-        std::fprintf(stderr, "split %d-%d len %g  (%g %g %g) (%g %g %g)\n", a, b, best, m.v[a].x, m.v[a].y, m.v[a].z, m.v[b].x, m.v[b].y, m.v[b].z);
-#endif
         m.v.push_back(place ? place(a, b) : (m.v[a] + m.v[b]) * 0.5);
         int c1 = c[(bestCorner + 2) % 3];
         const int d[3] = {m.t[other].a, m.t[other].b, m.t[other].c};
@@ -570,8 +585,13 @@ inline std::vector<std::array<uint8_t, 3>> quantise(const Model& m) {
     for (const P3& p : m.v) {
         const double c[3] = {p.x, p.y, p.z};
         std::array<uint8_t, 3> q{};
-        for (int k = 0; k < 3; ++k)
-            q[k] = static_cast<uint8_t>(hi[k] > lo[k] ? std::lround((c[k] - lo[k]) / (hi[k] - lo[k]) * 255.0) : 0);
+        for (int k = 0; k < 3; ++k) {
+            // Halves round up, and a hair below a half does too: a point in
+            // the middle of a symmetric extent (127.5) must not flip with the
+            // last bit of a sine, whatever the compiler folds.
+            double t = hi[k] > lo[k] ? (c[k] - lo[k]) / (hi[k] - lo[k]) * 255.0 : 0.0;
+            q[k] = static_cast<uint8_t>(std::clamp(std::floor(t + 0.5 + 1e-6), 0.0, 255.0));
+        }
         codes.push_back(q);
     }
     return codes;
@@ -729,16 +749,19 @@ inline Model modelA() {
 }
 
 // B: a compact mechanical assembly, 370 wide (x), 178 deep (y), 158 high (z):
-// a hub on the y axis with four bolts on its face and a ring round it, two
+// a hub on the y axis with four bolts on its face and a gear round it, two
 // struts out to two engine pods along x, each pod with a ring. Nine closed
-// parts of sphere type (hub, two pods, two struts, four bolts) and three tori.
+// parts of sphere type (hub, two pods, two struts, four bolts) and three of
+// torus type (the gear and the two rings).
 inline Model modelB() {
     Model m;
     // Hub: a drum along y with chamfered ends, 16 sides.
     addPart(m, lathe(frameAlong({0, 0, 0}, 1),
                      {{{0, -75}, {42, -75}, {56, -60}, {56, 60}, {42, 75}, {0, 75}}}, 16, 3.141592653589793 / 16));
-    // Ring round the hub in the x-z plane.
-    addPart(m, torus(frameAlong({0, 0, 0}, 1), 70, 9, 16, 5));
+    // A gear round the hub in the x-z plane, 12 teeth.
+    Face2 gear;
+    gearRing(gear, 12, 60, 68, 80);
+    addPart(m, extrude(gear, {{0, -10, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}}, 20));
     // Bolts on the hub's front face, hexagonal, 14 tall.
     for (int k = 0; k < 4; ++k) {
         double a = 3.141592653589793 / 4 + k * 3.141592653589793 / 2;
@@ -751,15 +774,15 @@ inline Model modelB() {
         std::array<P3, 8> c = {P3{x0, -14, -16}, P3{x1, -10, -11}, P3{x1, 10, -11}, P3{x0, 14, -16},
                                P3{x0, -14, 16},  P3{x1, -10, 11},  P3{x1, 10, 11},  P3{x0, 14, 16}};
         addPart(m, hexahedron(c));
-        // Pod along x: a nose cone, a body and an exhaust, 12 sides.
+        // Pod along x: a nose cone, a body and an exhaust, 10 sides.
         Frame f = frameAlong({0, 0, 0}, 0);
         std::vector<std::array<double, 2>> profile = {
             {0, 108}, {26, 112}, {44, 130}, {44, 168}, {34, 185}, {0, 180}};
         if (side < 0)
             for (auto& q : profile)
                 q[1] = -q[1];
-        addPart(m, lathe(f, profile, 12));
-        addPart(m, torus(frameAlong({side * 146.0, 0, 0}, 0), 47, 6, 12, 4));
+        addPart(m, lathe(f, profile, 10));
+        addPart(m, torus(frameAlong({side * 146.0, 0, 0}, 0), 47, 6, 10, 4));
     }
     weldModel(m);
     splitToVertexCount(m, 418);
@@ -843,7 +866,7 @@ inline Model modelD() {
             span = 2.35; // trailing edge cut back at the tips
         double fin = t < 0.55 ? 0.0 : 0.75 * (t - 0.55) / 0.45;
         // The cockpit canopy: a bulge on the spine ahead of the fin.
-        double canopy = 0.24 * std::exp(-((t - 0.3) / 0.12) * ((t - 0.3) / 0.12));
+        double canopy = 0.38 * std::exp(-((t - 0.32) / 0.14) * ((t - 0.32) / 0.14));
         // The engine block: the body swells towards the tail.
         double engine = 0.12 * std::max(0.0, (t - 0.6) / 0.4);
         fy += engine;

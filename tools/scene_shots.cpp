@@ -1,5 +1,5 @@
-// Frames of windows 1 to 5 as PNG files, to look at: the real start-up
-// (textures, layer lists, scene lookups), meshes 1 to 4 and 7, then for each
+// Frames of windows 1 to 5 as PNG files, to look at: the show's own start-up
+// (meshes, textures, layer lists, scene lookups, the song), then for each
 // window three shots at fixed scene times, each after a few frames that
 // settle the state the bodies inherit.
 //
@@ -7,11 +7,11 @@
 #include "frame/startup.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
-#include "geometry/mesh_set.h"
 #include "music/playback.h"
 #include "platform/clock.h"
+#include "frame/frame.h"
+#include "scenes/scenes.h"
 #include "support/gl_test.h"
-#include "textures/texture_store.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -28,10 +28,6 @@ int main(int argc, char** argv) {
     readCommandLine(1, args);
     if (!startShow(options))
         return 1;
-    if (startupMesh(1).faceCount == 0)
-        buildMeshes1To4();
-    if (startupMesh(7).faceCount == 0 && textureStore.count > 0)
-        buildMesh7(textureStore.entries[0].pixels);
 
     const uint32_t sceneTimes[] = {1000, 6900, 12500};
     uint32_t start = musicStartTime;
@@ -51,6 +47,21 @@ int main(int argc, char** argv) {
             else
                 std::printf("%s\n", file);
         }
+    }
+    // Windows 2 and 5 on a note of channels 5 and 10: the glow spread and the
+    // android copies apart. The body runs alone, after the frame's sync.
+    for (uint32_t t : {13800u + 6900u, 55200u + 6900u}) {
+        useVirtualClock(start + t - 20);
+        musicStartTime = start;
+        runFrame();
+        demoTime = t;
+        syncLevel[5] = 1.0f;
+        syncLevel[10] = 1.0f;
+        (t < 55200 ? sceneBody2 : sceneBody5)();
+        char file[256];
+        std::snprintf(file, sizeof file, "%s/window%d_%05u_note.png", directory.c_str(), t < 55200 ? 2 : 5, 6900u);
+        if (writeScreenPng(file))
+            std::printf("%s\n", file);
     }
     releaseDisplay();
     return 0;

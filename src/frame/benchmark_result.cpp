@@ -5,7 +5,6 @@
 #include "frame/timeline.h"
 #include "layers/layer_lists.h"
 #include "textures/startup_textures.h"
-#include "textures/texture_store.h"
 
 #include <GL/gl.h>
 #include <cstdio>

@@ -6,10 +6,6 @@
 #include <unistd.h>
 
 namespace {
-// Options that the design names and later work builds; refused until then so
-// that nobody mistakes a silently ignored --record for a recording.
-// (Every option the design names is built now; the list stays for the next.)
-const char* const notYetOptions[] = {nullptr};
 
 bool parseIndex(const char* text, int& value) {
     if (!text || !*text)
@@ -163,11 +159,6 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
             message = "-bmark switches benchmark mode on only as the first argument";
             return OptionsResult::Error;
         } else {
-            for (const char* later : notYetOptions)
-                if (later && std::strcmp(arg, later) == 0) {
-                    message = std::string(arg) + " is not available in this build yet";
-                    return OptionsResult::Error;
-                }
             message = std::string("unknown option ") + arg + " (see zyn --help)";
             return OptionsResult::Error;
         }

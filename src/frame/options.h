@@ -18,8 +18,8 @@ struct ShowOptions {
     uint32_t shotMs = 0;
     std::string shotPath;
     uint32_t startMs = 0;   // --start MS
-    std::string reportPath; // --report FILE: the run's figures as JSON ("-" stdout)
     std::string exportWav; // --export-wav FILE: the song as a WAV, no display
+    std::string reportPath; // --report FILE: the run's figures as JSON ("-" stdout)
 };
 
 // The show runs off-line on a virtual clock (--record, --shot).

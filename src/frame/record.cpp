@@ -9,6 +9,8 @@
 #include "frame/startup.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
+#include "music/audio_output.h"
+#include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/media_files.h"
@@ -22,8 +24,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-void (*recordAudioAdvance)(uint64_t, AudioSink) = nullptr;
 
 uint32_t recordFrameTime(uint64_t frame, uint32_t fps) { return static_cast<uint32_t>(frame * 1000 / fps); }
 
@@ -42,27 +42,35 @@ struct RecordState {
     fs::path partialWav;  // the sound, beside it until the mux
     fs::path partialVideo;
     uint64_t audioBase = 0;   // the sound's frame at the first recorded frame
-    uint64_t audioFrames = 0; // frames of sound handed over since then
+    uint64_t audioFrames = 0; // frames of sound written since then
+    uint64_t skipped = 0;     // frames dropped before audioBase
+    uint64_t played = 0;      // the capture device's position
     std::vector<uint8_t> bottomUp;
     std::vector<uint8_t> topDown;
 };
 RecordState rec;
 
-void audioToSink(const int16_t* stereo, uint32_t frames) {
+// Every frame the capture device plays comes here, in order; what lies
+// before the first recorded frame (--start) is sequenced but not written.
+void audioToSink(const int16_t* stereo, uint32_t frames, void*) {
+    if (rec.skipped < rec.audioBase) {
+        uint64_t drop = std::min<uint64_t>(frames, rec.audioBase - rec.skipped);
+        rec.skipped += drop;
+        stereo += 2 * drop;
+        frames -= static_cast<uint32_t>(drop);
+    }
     writeWavFrames(rec.wav, stereo, frames);
     rec.audioFrames += frames;
 }
 
-// Plays the sound up to toFrame, counted from the show's start.
+// Plays the sound up to toFrame, counted from the show's start, in steps the
+// ring can hold (the device re-mixes each block only after leaving it).
 void advanceAudio(uint64_t toFrame) {
-    if (recordAudioAdvance) {
-        recordAudioAdvance(toFrame, audioToSink);
-        return;
-    }
-    static const int16_t silence[2 * 1024] = {};
-    while (rec.audioBase + rec.audioFrames < toFrame) {
-        uint64_t n = std::min<uint64_t>(1024, toFrame - rec.audioBase - rec.audioFrames);
-        audioToSink(silence, static_cast<uint32_t>(n));
+    const uint64_t step = 22050;
+    while (rec.played < toFrame) {
+        rec.played = std::min(toFrame, rec.played + step);
+        setCaptureAudioPosition(rec.played);
+        audioStep();
     }
 }
 
@@ -228,12 +236,14 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
     options.vsync = VsyncChoice::Off;
     if (!reportPathUsable(options.reportPath))
         return 1;
+    const uint32_t fps = options.fps;
+    const uint64_t first = firstRecordFrame(options.startMs, fps);
+    rec.audioBase = first * recordAudioRate / fps;
+    offlineAudioSink = audioToSink;
     readCommandLine(argc, argv);
     if (!startShow(options))
         return 1;
 
-    const uint32_t fps = options.fps;
-    const uint64_t first = firstRecordFrame(options.startMs, fps);
     // The last frame of a recording is the last one before the end of the show;
     // a shot ends at its own time, on the grid or not.
     const uint64_t end = options.shot ? firstRecordFrame(options.shotMs, fps) + 1 : firstRecordFrame(showLengthMs, fps);
@@ -246,8 +256,6 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
     }
     // The sound before the first frame is sequenced but not written (a shot
     // writes none at all: its sink has no file).
-    rec.audioBase = first * recordAudioRate / fps;
-    rec.audioFrames = 0;
 
     Progress progress;
     for (uint64_t i = first; i < end && !loopDone && !rec.failed; ++i) {
@@ -287,6 +295,7 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
             status = 1;
         }
     }
+    closeAudioOutput();
     releaseDisplay();
     // A recording ends before the timeline's last frame; uninterrupted, it
     // has run to the end.

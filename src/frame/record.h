@@ -15,12 +15,6 @@ uint32_t recordFrameTime(uint64_t frame, uint32_t fps);
 // The first frame whose time is at or after ms.
 uint64_t firstRecordFrame(uint32_t ms, uint32_t fps);
 
-// Where the sound of an off-line run comes from: the music's capture device
-// sets these two hooks; without them the recording is silent (of the right
-// length). advance plays the device up to the given frame count and hands
-// every frame it plays, in order, to the sink.
-using AudioSink = void (*)(const int16_t* stereo, uint32_t frames);
-extern void (*recordAudioAdvance)(uint64_t toFrame, AudioSink sink);
 constexpr uint32_t recordAudioRate = 44100;
 
 // The whole off-line run (start-up included). Returns the exit status: 0 when

@@ -16,16 +16,16 @@
 // 13  teardown
 #include "frame/startup.h"
 
-#include "frame/assets.h"
 #include "frame/benchmark.h"
 #include "frame/report.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
+#include "frame/assets.h"
 #include "geometry/mesh_set.h"
-#include "layers/layer_lists.h"
 #include "music/audio_output.h"
 #include "music/music_sync.h"
 #include "music/wav_export.h"
+#include "layers/layer_lists.h"
 #include "platform/clock.h"
 #include "scenes/boot_console.h"
 #include "scenes/camera_paths.h"
@@ -39,6 +39,8 @@
 #include <cstdio>
 
 ArgumentTable argumentTable{};
+AudioSink offlineAudioSink = nullptr;
+void* offlineAudioSinkUser = nullptr;
 
 void readCommandLine(int argc, char** argv) {
     argumentTable.count = 0;
@@ -104,19 +106,21 @@ bool startShow(const ShowOptions& options) {
         return false;
     }
 
-    // 10: the layer lists, after the texture set and before mesh 7.
+    // 10: the layer lists, then mesh 7, displaced by the first texture
+    // ("plasma"), then the scenes' texture lookups.
     fillShowLayerLists();
-    // Mesh 7 is displaced by the first texture of the set, "plasma".
     buildMesh7(textureStore.entries[0].pixels);
-    // 10, last: the environment maps the scenes bind.
     lookupSceneTextures();
 
-    // 11: the music starts; the clock of the show starts with it. Until the
-    // song asset exists the show plays silence at row 0, order 0.
+    // 11: the music starts; the clock of the show starts with it. Off-line
+    // runs hear it through the capture device, headless runs through none.
     AssetBytes song = findAsset("music/song.xm");
     buildPatternTable(song.data, song.size, patternTable);
     patternTable.syncDecay = 300.0f;
-    if (!openAudioOutput(44100, options.headless ? AudioBackend::Null : AudioBackend::Sdl)) {
+    AudioBackend backend = offlineRun(options) ? AudioBackend::Capture
+                           : options.headless  ? AudioBackend::Null
+                                               : AudioBackend::Sdl;
+    if (!openAudioOutput(44100, backend, offlineAudioSink, offlineAudioSinkUser)) {
         std::fprintf(stderr, "zyn: %s\n", audioOutputError());
         releaseDisplay();
         return false;
@@ -131,11 +135,18 @@ bool startShow(const ShowOptions& options) {
             return false;
         }
     }
-    // --start MS: the clock of the show begins MS into the show.
+    // --start MS: the clock of the show begins MS into the show, and the song
+    // is sequenced forward to the same point (to within one 20 ms block). An
+    // off-line run plays its capture device forward itself, exactly.
     musicStartTime = clockMs() - options.startMs;
     takePrecalcTime();
+    for (const Mesh& mesh : startupMeshes)
+        reportMesh(mesh.vertexCount, mesh.faceCount, mesh.edgeCount);
     captureStartupReport();
-    if (!startPlayback(module)) {
+    uint32_t skipBlocks = 0;
+    if (!offlineRun(options))
+        skipBlocks = static_cast<uint32_t>(uint64_t{options.startMs} * 44100 / 1000 / blockFramesFor(44100));
+    if (!startPlayback(module, skipBlocks)) {
         std::fprintf(stderr, "zyn: %s\n", audioOutputError());
         releaseDisplay();
         return false;

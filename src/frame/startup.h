@@ -3,8 +3,14 @@
 #pragma once
 #include "frame/frame.h"
 #include "frame/options.h"
+#include "platform/audio.h"
 
 extern ArgumentTable argumentTable;
+
+// Where an off-line run (--record, --shot) takes the sound that the capture
+// device plays; set before startShow.
+extern AudioSink offlineAudioSink;
+extern void* offlineAudioSinkUser;
 
 // Fills the argument table from argv (the system has split the line already;
 // at most 32 entries are kept), seeds the random sequence with 54 and sets

@@ -119,11 +119,11 @@ void decodePackedMesh(const uint8_t* data, int32_t length, Mesh& mesh) {
     std::vector<Vec3> points(n);
     for (int k = 0; k < 3; ++k) {
         long double lo = minima[k], hi = maxima[k];
-        float centre = static_cast<float>((lo + hi) / 2.0L);
+        long double centre = (lo + hi) / 2.0L;
         const uint8_t* codes = data + 24 + static_cast<size_t>(k) * n;
         for (int32_t i = 0; i < n; ++i) {
             float value = static_cast<float>(lo + (hi - lo) * codes[i] / 255.0L);
-            value = static_cast<float>(static_cast<long double>(value) - centre);
+            value = static_cast<float>(value - centre);
             (&points[i].x)[k] = value;
         }
     }

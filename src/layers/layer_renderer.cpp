@@ -52,6 +52,10 @@ void drawLayerList(const LayerList& list, float t) {
     glDisable(GL_CULL_FACE);
     for (int32_t i = 0; i < list.count; ++i) {
         const Layer& layer = list.layers[i];
+        // The lists never hold a layer without keys; one would have nothing
+        // to draw, so it is passed over rather than read out of bounds.
+        if (layer.keyCount < 1 || !layer.keys)
+            continue;
         glMatrixMode(GL_TEXTURE);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -80,8 +84,10 @@ void drawLayerList(const LayerList& list, float t) {
         }
         const LayerKey& a = layer.keys[lo];
         const LayerKey& b = layer.keys[hi];
+        // Two keys with one time (which the lists never hold) would divide
+        // by zero; the layer then stands at the later of them.
         float f = 0;
-        if (lo != hi)
+        if (lo != hi && a.time != b.time)
             f = static_cast<float>((static_cast<double>(t) - a.time) / (static_cast<double>(b.time) - a.time));
         auto value = [&](float LayerKey::*field) { return easeValue(a.easing, a.*field, b.*field, f); };
         float x = value(&LayerKey::x);

@@ -56,7 +56,8 @@ struct LayerList {
 float easeValue(uint8_t easing, float a, float b, float f);
 
 // Draws every layer of the list at layer time t. Before and after its keys a
-// layer holds still at its first or last key.
+// layer holds still at its first or last key. A layer without keys draws
+// nothing; of two keys with the same time the later one holds at that time.
 //
 // Leaves: matrix mode projection, holding the last layer's placement
 // (ortho x translation x rotation); model-view and texture matrices identity;

@@ -34,7 +34,9 @@ struct AudioOutput {
     float* accumulatorStore = nullptr;
     float* accumulator = nullptr;    // 16-byte aligned, ringFrames x 2 floats
     BlockPosition positions[audioBlockCount];
-    int32_t writeBlock = 0; // the audio side's own
+    // Written only by the side that mixes; atomic so that audioOutputInfo may
+    // look at it from another thread.
+    std::atomic<int32_t> writeBlock{0};
     std::atomic<int32_t> heardBlock{0};
     std::atomic<bool> threadRunning{false};
     std::atomic<bool> stopRequested{false};
@@ -90,7 +92,7 @@ const char* audioOutputError() { return output.error; }
 // ---- block mixer ------------------------------------------------------------------
 
 void mixBlock() {
-    const int32_t b = output.writeBlock;
+    const int32_t b = output.writeBlock.load(std::memory_order_relaxed);
     const int32_t frames = output.blockFrames;
     float* acc = output.accumulator + 2 * static_cast<size_t>(b) * frames;
     std::memset(acc, 0, 2 * static_cast<size_t>(frames) * sizeof(float));
@@ -112,7 +114,7 @@ void mixBlock() {
     }
     convertBlock(output.pcm + 2 * static_cast<size_t>(b) * frames, acc, frames);
     audioRingWritten();
-    output.writeBlock = b + 1 == audioBlockCount ? 0 : b + 1;
+    output.writeBlock.store(b + 1 == audioBlockCount ? 0 : b + 1, std::memory_order_relaxed);
 }
 
 void audioStep() {
@@ -121,7 +123,7 @@ void audioStep() {
     uint64_t frames = audioDevicePosition();
     int32_t playing = static_cast<int32_t>((frames % static_cast<uint64_t>(output.ringFrames)) /
                                            static_cast<uint64_t>(output.blockFrames));
-    while (playing != output.writeBlock) {
+    while (playing != output.writeBlock.load(std::memory_order_relaxed)) {
         mixBlock();
         int32_t heard = output.heardBlock.load(std::memory_order_relaxed) + 1;
         output.heardBlock.store(heard == audioBlockCount ? 0 : heard, std::memory_order_relaxed);
@@ -140,7 +142,7 @@ void audioThreadBody() {
 }
 } // namespace
 
-bool startPlayback(Module* module) {
+bool startPlayback(Module* module, uint32_t skipBlocks) {
     if (!output.open || output.started)
         return false;
     if (module)
@@ -151,12 +153,17 @@ bool startPlayback(Module* module) {
         p.row.store(0, std::memory_order_relaxed);
     }
     std::memset(output.pcm, 0, 4 * static_cast<size_t>(output.ringFrames));
-    output.writeBlock = 0;
+    // A show that starts late (--start) sequences the song forward first,
+    // block by block, and throws the sound away.
+    for (uint32_t k = 0; k < skipBlocks; ++k)
+        mixBlock();
+    std::memset(output.pcm, 0, 4 * static_cast<size_t>(output.ringFrames));
+    output.writeBlock.store(0, std::memory_order_relaxed);
     output.heardBlock.store(0, std::memory_order_relaxed);
     // The first fill, on this thread: all 100 blocks before the device starts.
     do
         mixBlock();
-    while (output.writeBlock != 0);
+    while (output.writeBlock.load(std::memory_order_relaxed) != 0);
     startAudioDevice(output.pcm, static_cast<uint32_t>(output.ringFrames));
     output.started = true;
     if (output.backend == AudioBackend::Capture)
@@ -185,7 +192,7 @@ void closeAudioOutput() {
     output.open = false;
     output.started = false;
     output.module = nullptr;
-    output.writeBlock = 0;
+    output.writeBlock.store(0, std::memory_order_relaxed);
     output.heardBlock.store(0, std::memory_order_relaxed);
 }
 
@@ -194,7 +201,7 @@ void closeAudioOutput() {
 AudioOutputInfo audioOutputInfo() {
     return {output.rate,       output.blockFrames,
             output.ringFrames, sequencer.rampFrames,
-            output.writeBlock, output.heardBlock.load(std::memory_order_relaxed),
+            output.writeBlock.load(std::memory_order_relaxed), output.heardBlock.load(std::memory_order_relaxed),
             output.pcm};
 }
 

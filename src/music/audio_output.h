@@ -30,7 +30,8 @@ const char* audioOutputError();
 // 100 blocks mixed on the calling thread, the device started at the ring's
 // first frame, then the audio thread (none for the capture device, whose
 // clock's owner calls audioStep itself). The module must outlive playback.
-bool startPlayback(Module* module);
+// skipBlocks blocks are mixed and dropped first: the song begins that far in.
+bool startPlayback(Module* module, uint32_t skipBlocks = 0);
 
 // Mixes block writeBlock and moves writeBlock on.
 void mixBlock();

@@ -55,17 +55,19 @@ void buildPatternTable(const uint8_t* image, size_t size, PatternTable& table) {
         const uint8_t* data = image + at;
         TablePattern& t = table.patterns[p];
         uint32_t o = 0;
+        // A field cut off by the end of the packed data reads as 0.
+        auto next = [&]() -> uint8_t { return o < packed ? data[o++] : (o++, uint8_t{0}); };
         for (uint32_t a = 0; o < packed; ++a) {
             uint8_t fields[5] = {};
             uint8_t b = data[o++];
             if (b & 0x80) {
-                for (int f = 0; f < 5 && o <= packed; ++f)
+                for (int f = 0; f < 5; ++f)
                     if (b & (1 << f))
-                        fields[f] = o < packed ? data[o++] : (o++, 0);
+                        fields[f] = next();
             } else {
                 fields[0] = b;
                 for (int f = 1; f < 5; ++f)
-                    fields[f] = o < packed ? data[o++] : (o++, 0);
+                    fields[f] = next();
             }
             uint32_t channel = a % static_cast<uint32_t>(channels), row = a / static_cast<uint32_t>(channels);
             if (channel < tableChannelCount && row < tableRowCount) {

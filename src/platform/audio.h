@@ -63,3 +63,7 @@ bool openCaptureAudio(const AudioDeviceSettings& settings);
 void startCaptureAudio(const int16_t* ring, uint32_t ringFrames);
 uint64_t captureAudioPosition();
 void closeCaptureAudio();
+// An off-line run that counts its sound in frames rather than milliseconds
+// sets the capture position itself (frames since the start); from then on
+// the clock no longer moves it.
+void setCaptureAudioPosition(uint64_t frames);

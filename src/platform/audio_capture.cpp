@@ -20,6 +20,8 @@ struct CaptureAudio {
     bool started = false;
     uint32_t startMs = 0;
     uint64_t handed = 0; // frames given to the sink
+    bool positionSet = false;
+    uint64_t setPosition = 0;
 };
 CaptureAudio capture;
 } // namespace
@@ -40,11 +42,18 @@ void startCaptureAudio(const int16_t* ring, uint32_t ringFrames) {
     capture.handed = 0;
 }
 
+void setCaptureAudioPosition(uint64_t frames) {
+    capture.positionSet = true;
+    capture.setPosition = frames;
+}
+
 uint64_t captureAudioPosition() {
     if (!capture.started)
         return 0;
     uint32_t elapsed = clockMs() - capture.startMs;
-    uint64_t position = static_cast<uint64_t>(elapsed) * static_cast<uint64_t>(capture.rate) / 1000u;
+    uint64_t position = capture.positionSet
+                            ? capture.setPosition
+                            : static_cast<uint64_t>(elapsed) * static_cast<uint64_t>(capture.rate) / 1000u;
     if (capture.ring && capture.ringFrames && capture.sink) {
         while (capture.handed < position) {
             uint32_t at = static_cast<uint32_t>(capture.handed % capture.ringFrames);

@@ -82,14 +82,16 @@ void setSceneCamera(double fovy, double farPlane, double eyeX, double eyeY, doub
 void enterOverlay();
 
 // ---- Mesh drawing ---------------------------------------------------------------
-// Each draw is one begin-end pair over the faces in array order, corners in
-// the order vert0, vert1, vert2. Colour, texture and blending are the caller's.
+// Each draw is one batch (one draw call, or one begin-end pair) over the faces
+// in array order, corners in the order vert0, vert1, vert2. Colour, texture
+// and blending are the caller's.
 
-// GL_LINES, per face vert0-vert1, vert1-vert2, vert2-vert0.
-void drawMeshWire(const Mesh& mesh);
 // Vertex arrays in place of per-vertex calls, with the same pixels; false
 // draws with glBegin ... glEnd throughout (tests compare the two).
 extern bool sceneVertexArrays;
+
+// GL_LINES, per face vert0-vert1, vert1-vert2, vert2-vert0.
+void drawMeshWire(const Mesh& mesh);
 
 // The six line vertices of one face into the caller's open GL_LINES batch.
 void emitFaceEdges(const Mesh& mesh, int32_t face);
@@ -126,7 +128,9 @@ void drawSprite(float x, float y, float h);
 
 // 91 rows of 13 blocks of four random numbers in cell mode, each block a random
 // grey 0.1 + randomBelow(1000) / divisor. The caller has texturing on with
-// fontTexture bound, additive blending and depth testing off. 5915 draws.
+// fontTexture bound, additive blending and depth testing off. 5915 draws. On
+// the vertex-array path a block's line is cut at 32 characters (the show's
+// formats give 15 and at most 12). The last block's grey stays current.
 void drawDigitGrid(const char* format, float divisor);
 // The line format(s / 138) in white at cell column 173, row 9: 0.0 ... 100.0
 // over a 13.8 s window.

@@ -7,6 +7,7 @@
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
+#include "scenes/vertex_analysis.h"
 #include "text/font.h"
 
 #include <GL/gl.h>
@@ -54,10 +55,12 @@ void vertexSprites() {
     glEnd();
 }
 
+} // namespace
+
 // Rows 8 ... 98 list entries 100 + row ... 190 + row. Songs keep to 64 rows a
 // pattern, so they stay inside the table; a longer pattern stops the column at
 // the last entry rather than reading past it.
-void numberColumn(int row) {
+void drawNumberColumn(int row) {
     for (int i = 100; i <= 190; ++i) {
         int k = i + row;
         if (k >= screenPointCount)
@@ -67,7 +70,6 @@ void numberColumn(int row) {
         drawText(textScratch, false, 1.0f, static_cast<float>(i - 92));
     }
 }
-} // namespace
 
 void sceneBody3() {
     ++benchCounts[3];
@@ -154,7 +156,7 @@ void sceneBody3() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
-    numberColumn(row);
+    drawNumberColumn(row);
 
     float lt = layerTime(demoTime, windowStart);
     drawSceneList(5, 0.0f); // letterbox bars

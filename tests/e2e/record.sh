@@ -22,6 +22,14 @@ check "the shot equals the matching recorded frame" 'cmp -s "$work/c.png" "$work
 # 6 frames at 10 fps are 0.6 s: 26460 frames of 4 bytes after the 44-byte header.
 size=$(stat -c %s "$work/dir/song.wav" 2>/dev/null || echo 0)
 check "the sound lasts as long as the frames ($size bytes)" '[ "$size" -eq $((44 + 26460 * 4)) ]'
+# The recorded sound is the same stretch of the song as --export-wav writes
+# (from 150 s, where the music still plays).
+"$zyn" --export-wav "$work/full.wav" 2>/dev/null
+"$zyn" --start 150000 --fps 10 --record "$work/late" 2>/dev/null
+frames=$(( (1656 - 1500) * 4410 ))
+check "the recorded sound equals the exported song from 150 s" \
+  'cmp -s <(tail -c +$((44 + 150000 * 441 / 10 * 4 + 1)) "$work/full.wav" | head -c $((frames * 4))) <(tail -c +45 "$work/late/song.wav")'
+check "and is not silence" '! cmp -s <(tail -c +45 "$work/late/song.wav" | head -c 400000) <(head -c 400000 /dev/zero)'
 check "no partial files are left" '[ -z "$(ls -A "$work" | grep partial)" ]'
 
 # Bad input: status 2 and nothing written.

@@ -58,6 +58,12 @@ run_until_term /dev/null --headless --report "$tmp/run.json"
 check_report "$tmp/run.json" false
 [ "$(ls "$tmp" | grep -c 'run.json')" -eq 1 ] || { echo "a temporary file was left behind"; ls "$tmp"; exit 1; }
 
+# An off-line run (a shot on the virtual clock) reports as a record run that
+# ran to its end.
+"$zyn" --shot 30000 "$tmp/shot.png" --report "$tmp/shot.json" 2>"$tmp/stderr" || { cat "$tmp/stderr"; exit 1; }
+jq -e '.mode == "record" and .ended == "end" and .demoTimeEnd == 30000 and .windows[2].frames > 0' \
+    "$tmp/shot.json" >/dev/null || { echo "shot report:"; cat "$tmp/shot.json"; exit 1; }
+
 # A report that cannot be written is refused before the show starts.
 status=0
 timeout 20 "$zyn" --headless --report "$tmp/missing/run.json" 2>"$tmp/stderr" || status=$?

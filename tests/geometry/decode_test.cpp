@@ -2,6 +2,7 @@
 #include "fixtures.h"
 #include "geometry/mesh.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +102,51 @@ TEST(DecodePackedMesh, TooShortDataGivesAnEmptyMesh) {
         decodePackedMesh(test.data, test.length, mesh);
         EXPECT_EQ(mesh.vertexCount, 0);
         EXPECT_EQ(mesh.faceCount, 0);
+        releaseMesh(mesh);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Arbitrary bytes make open, folded and non-manifold meshes. Decoding them and
+// running every pass must stay inside the arrays (the sanitizer build checks)
+// and leave consistent records.
+TEST(DecodePackedMesh, ArbitraryBytesDecodeAndRefineSafely) {
+    uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 120; ++round) {
+        int points = 3 + next() % 60;
+        std::vector<Code3> codes;
+        for (int i = 0; i < points; ++i) // few distinct codes: many merges and repeats
+            codes.push_back({static_cast<uint8_t>(next() % 6 * 40), static_cast<uint8_t>(next() % 6 * 40),
+                             static_cast<uint8_t>(next() % 3 * 100)});
+        std::vector<uint8_t> bytes = packBytes({5, 5, 5}, {-5, -5, -5}, codes);
+        bytes.resize(bytes.size() + next() % 3);
+        Mesh mesh{};
+        decodePackedMesh(bytes.data(), static_cast<int32_t>(bytes.size()), mesh);
+        ASSERT_LE(mesh.faceCount, points - 2);
+        for (const char* step = "A1A0AN1AN"; *step; ++step) {
+            if (*step == 'A')
+                buildMeshAdjacency(mesh);
+            else if (*step == 'N')
+                computeVertexNormals(mesh);
+            else
+                subdivideMesh(mesh, *step == '1');
+        }
+        for (int32_t f = 0; f < mesh.faceCount; ++f) {
+            const MeshFace& g = mesh.faces[f];
+            for (int32_t v : {g.vert0, g.vert1, g.vert2})
+                ASSERT_TRUE(v >= 0 && v < mesh.vertexCount);
+            for (int32_t e : {g.edge01, g.edge12, g.edge20})
+                ASSERT_TRUE(e >= 0 && e < mesh.edgeCount);
+        }
+        for (int32_t v = 0; v < mesh.vertexCount; ++v)
+            ASSERT_TRUE(std::isfinite(mesh.vertices[v].x) && std::isfinite(mesh.normals[v].z));
         releaseMesh(mesh);
     }
 }

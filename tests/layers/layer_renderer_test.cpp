@@ -55,8 +55,13 @@ TEST_F(LayerRenderer, KeysInterpolateAndHoldOutsideTheirTimes) {
     LayerKey moving[] = {keyAt(0, 512, 384, 16, 768, 255), keyAt(1000, 1024, 384, 16, 768, 255)};
     LayerKey peaked[] = {keyAt(0, 100, 384, 16, 768, 255), keyAt(500, 900, 384, 16, 768, 255),
                          keyAt(1000, 100, 384, 16, 768, 255)};
+    // Two keys at 500: the later one holds there, and no division by zero
+    // throws the bar off screen.
+    LayerKey doubled[] = {keyAt(0, 100, 384, 16, 768, 255), keyAt(500, 300, 384, 16, 768, 255),
+                          keyAt(500, 700, 384, 16, 768, 255), keyAt(1000, 900, 384, 16, 768, 255)};
     Layer movingLayer{whiteTexture(), 2, blendOpaque, moving};
     Layer peakedLayer{whiteTexture(), 3, blendOpaque, peaked};
+    Layer doubledLayer{whiteTexture(), 4, blendOpaque, doubled};
     struct Case {
         Layer* layer;
         float t;
@@ -65,6 +70,7 @@ TEST_F(LayerRenderer, KeysInterpolateAndHoldOutsideTheirTimes) {
         {&movingLayer, 500, 768},   {&movingLayer, -10, 512},  {&movingLayer, 2000, 1024},
         {&movingLayer, 0, 512},     {&movingLayer, 1000, 1024}, {&movingLayer, 250, 640},
         {&peakedLayer, 500, 900},   {&peakedLayer, 250, 500},  {&peakedLayer, 750, 500},
+        {&doubledLayer, 500, 700},  {&doubledLayer, 250, 200}, {&doubledLayer, 750, 800},
     };
     for (const Case& c : cases) {
         LayerList list{1, c.layer};
@@ -210,6 +216,14 @@ TEST_F(LayerRenderer, LeavesTheLastLayersPlacementAndTheDocumentedState) {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(projection[i], expected[i], 1e-6) << "element " << i;
     glMatrixMode(GL_MODELVIEW);
+}
+
+TEST_F(LayerRenderer, LayerWithoutKeysIsPassedOver) {
+    LayerKey k = keyAt(0, 512, 384, 1024, 768, 255);
+    Layer layers[] = {{whiteTexture(), 0, blendOpaque, nullptr}, {whiteTexture(), 1, blendOpaque, &k},
+                      {whiteTexture(), 0, blendOpaque, &k}};
+    std::vector<Rgba> screen = drawOn(0, 0, 0, LayerList{3, layers}, 0);
+    EXPECT_EQ(layoutPixel(screen, 512, 384).r, 255);
 }
 
 TEST_F(LayerRenderer, EmptyListStillSwitchesTheFourStatesOff) {

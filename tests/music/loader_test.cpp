@@ -395,3 +395,57 @@ TEST(ModuleLoader, AmigaTableSongLoads) {
 }
 
 } // namespace
+
+#include "music/mixer.h"
+#include "music/sequencer.h"
+
+#include <random>
+
+namespace {
+// Damaged copies of a real module: random bytes changed. Each either is
+// refused or loads and then plays a second of sound without a read or write
+// outside its buffers (the sanitizer build watches).
+TEST(ModuleLoader, DamagedModulesLoadOrFailAndPlaySafely) {
+    std::vector<uint8_t> original = readFileBytes(sharedXmDir() + "/songs/rhino sting.xm");
+    if (original.empty())
+        GTEST_SKIP();
+    std::mt19937 random(2024);
+    std::vector<float> acc(2 * 884);
+    int loaded = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<uint8_t> bytes = original;
+        int changes = 1 + static_cast<int>(random() % 12);
+        for (int c = 0; c < changes; ++c) {
+            // Mostly the headers, where a changed byte matters most.
+            size_t at = random() % 2 ? random() % 400 : random() % bytes.size();
+            bytes[at] = static_cast<uint8_t>(random());
+        }
+        if (round % 10 == 0)
+            bytes.resize(random() % bytes.size());
+        const char* reason = nullptr;
+        std::unique_ptr<Module> m = loadModule(bytes.data(), bytes.size(), &reason);
+        ASSERT_TRUE(m || reason);
+        if (!m)
+            continue;
+        ++loaded;
+        initVoices(44100);
+        startSequencer(*m);
+        int32_t left = 0;
+        for (int block = 0; block < 50; ++block) {
+            int32_t done = 0;
+            while (done < 884) {
+                if (left == 0) {
+                    advanceTick(*m);
+                    left = m->samplesPerTick;
+                }
+                int32_t n = std::min(left, 884 - done);
+                mixVoices(acc.data() + 2 * done, n);
+                done += n;
+                left -= n;
+            }
+        }
+    }
+    EXPECT_GT(loaded, 100);
+    initVoices(44100);
+}
+} // namespace

@@ -255,11 +255,9 @@ TEST(AudioOutput, RealTimeThread) {
     for (AudioBackend backend : {AudioBackend::Sdl, AudioBackend::Null}) {
         if (backend == AudioBackend::Sdl && !(driver && std::string(driver) == "dummy"))
             continue;
+        // The null device follows the clock; here the virtual one, moved by
+        // this thread while the audio thread polls it.
         useVirtualClock(0);
-        setClockOffsetForTests(0);
-        // The real clock: leave the virtual one by starting a fresh process
-        // state is not possible, so the null device runs on the virtual clock
-        // moved by this thread.
         ASSERT_TRUE(openAudioOutput(44100, backend)) << audioOutputError();
         ASSERT_TRUE(startPlayback(m.get()));
         int heard = 0;

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
+#include "scenes/vertex_analysis.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
@@ -484,4 +485,98 @@ TEST_F(SceneFrames, LookupsHandBackEnvmap2ForTheKeysNoRecipeMakes) {
     EXPECT_NE(sceneTextures.envmap, sceneTextures.envmap2);
     EXPECT_EQ(sceneTextures.envmap3, sceneTextures.envmap2);
     EXPECT_EQ(sceneTextures.bumpy, sceneTextures.envmap2);
+}
+
+TEST_F(SceneFrames, NumberColumnStartsAtEntry100PlusTheRow) {
+    for (int i = 0; i < screenPointCount; ++i)
+        screenPoints[i] = ScreenPoint{static_cast<float>(i), static_cast<float>(1000 + i), 0.5f, 1.0f};
+    enterOverlay();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    const struct {
+        int row;
+        const char* last; // the line at the bottom of the column
+    } cases[] = {
+        {0, "  190.:  190.00000 - 1190.00000"},
+        {63, "  253.:  253.00000 - 1253.00000"},
+        // A pattern longer than the song's 64 rows stops at the table's end.
+        {250, "  417.:  417.00000 - 1417.00000"},
+    };
+    for (auto c : cases) {
+        drawNumberColumn(c.row);
+        EXPECT_STREQ(textScratch, c.last) << c.row;
+    }
+}
+
+TEST_F(SceneFrames, KitCallsLeaveTheStatesTheBodiesRelyOn) {
+    setMesh(7, {{-60, 0, -40}, {60, 0, -40}, {0, 0, 60}}, {{0, {1, 2}}});
+    GLint value = 0;
+
+    glDisable(GL_TEXTURE_2D);
+    captureFrame();
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+    EXPECT_EQ(static_cast<uint32_t>(value), captureTexture);
+
+    setSceneCamera(54.0, 1200.0, 0.0, 256.0, 0.0);
+    glGetIntegerv(GL_MATRIX_MODE, &value);
+    EXPECT_EQ(value, GL_MODELVIEW);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    drawMeshChrome(sceneMesh(7), 0.4f, 0.4f, 0.5f);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    glGetIntegerv(GL_BLEND_SRC, &value);
+    EXPECT_EQ(value, GL_SRC_ALPHA);
+    glGetIntegerv(GL_BLEND_DST, &value);
+    EXPECT_EQ(value, GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+    glGetIntegerv(GL_DEPTH_FUNC, &value);
+    EXPECT_EQ(value, GL_LEQUAL);
+
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(1, 2, 3);
+    enterOverlay();
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    EXPECT_EQ(m[12], 0.0f);
+    glGetFloatv(GL_PROJECTION_MATRIX, m);
+    EXPECT_EQ(m[0], 1.0f);
+    EXPECT_EQ(m[14], 0.0f);
+    glGetIntegerv(GL_MATRIX_MODE, &value);
+    EXPECT_EQ(value, GL_MODELVIEW);
+    glDepthFunc(GL_LESS);
+}
+
+TEST_F(SceneFrames, VertexAnalysisLeavesTextureGenerationOffAndLightOneOn) {
+    fillLayerLists(whiteLookup, captureTexture);
+    setMesh(2, {{-60, 0, -40}, {60, 0, -40}, {0, 0, 60}}, {{0, {1, 2}}});
+    bodyAt(30000);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT0));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    // The fade list drew last: its alpha blending is what the next frame's
+    // low-resolution pass mixes with.
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    GLint value = 0;
+    glGetIntegerv(GL_BLEND_SRC, &value);
+    EXPECT_EQ(value, GL_SRC_ALPHA);
+}
+
+TEST_F(SceneFrames, BodiesRaiseNoGlErrors) {
+    fillLayerLists(whiteLookup, captureTexture);
+    for (int n = 1; n <= startupMeshCount; ++n)
+        setMesh(n, {{-60, 0, -40}, {60, 0, -40}, {0, 0, 60}}, {{0, {1, 2}}, {0, {2, 1}}});
+    for (bool arrays : {true, false}) {
+        sceneVertexArrays = arrays;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        for (uint32_t t : {0u, 7000u, 13800u, 20000u, 27600u, 35000u, 41400u, 50000u, 55200u, 68999u}) {
+            frameAt(t);
+            EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "t " << t << (arrays ? " arrays" : " immediate");
+        }
+    }
+    sceneVertexArrays = true;
 }
