@@ -18,12 +18,19 @@
 #include <GL/gl.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
+
+namespace {
+// GL 3.0's switch that drops every primitive before rasterisation; the show's
+// OpenGL 1.1 scenes never touch it, so it is invisible to them.
+constexpr GLenum rasterizerDiscard = 0x8C89;
+} // namespace
 
 uint32_t recordFrameTime(uint64_t frame, uint32_t fps) { return static_cast<uint32_t>(frame * 1000 / fps); }
 
@@ -257,6 +264,17 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
     // The sound before the first frame is sequenced but not written (a shot
     // writes none at all: its sink has no file).
 
+    // A shot runs every frame before its own, so that the random draws, the
+    // counters and the GL state the scenes carry from frame to frame are the
+    // recording's; but frames before the shot's scene window are not
+    // rasterised, which no frame of a later window can see (the shot tests
+    // compare this with drawing them all; ZYN_SHOT_DRAW_ALL=1 does that).
+    uint32_t drawFrom = 0;
+    if (options.shot && !std::getenv("ZYN_SHOT_DRAW_ALL")) {
+        int window = sceneWindowAt(options.shotMs);
+        drawFrom = window > 0 ? sceneWindows[window - 1].from : 0;
+    }
+
     Progress progress;
     for (uint64_t i = first; i < end && !loopDone && !rec.failed; ++i) {
         uint32_t t = recordFrameTime(i, fps);
@@ -266,7 +284,12 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
         // The sound that a real run has played by the time of this frame, so
         // that the heard row and order are the real ones.
         advanceAudio(i * recordAudioRate / fps);
+        bool skipPixels = t < drawFrom;
+        if (skipPixels)
+            glEnable(rasterizerDiscard); // drops primitives and clears alike
         runFrame();
+        if (skipPixels)
+            glDisable(rasterizerDiscard);
         if (!options.shot) {
             grabFrame();
             writeFrame(i - first);

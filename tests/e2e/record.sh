@@ -14,6 +14,13 @@ check() { if eval "$2"; then :; else echo "FAIL: $1"; fail=1; fi; }
 "$zyn" --start 150000 --shot 151000 "$work/b.png" 2>/dev/null
 check "two shots are identical" 'cmp -s "$work/a.png" "$work/b.png"'
 
+# A shot skips the pixels of the windows before its own; that changes nothing.
+for t in 30000 60000 100000 160000; do
+  "$zyn" --fps 1 --shot $t "$work/fast.png" 2>/dev/null
+  ZYN_SHOT_DRAW_ALL=1 "$zyn" --fps 1 --shot $t "$work/full.png" 2>/dev/null
+  check "a shot at $t equals the frame with every earlier frame drawn" 'cmp -s "$work/fast.png" "$work/full.png"'
+done
+
 # A short recording into a folder: 10 fps from 165000 to the end is 6 frames.
 "$zyn" --start 165000 --fps 10 --record "$work/dir" 2>/dev/null
 check "record into a folder succeeds" '[ -f "$work/dir/frame_00005.png" ] && [ ! -e "$work/dir/frame_00006.png" ]'
