@@ -211,3 +211,48 @@ TEST_F(LateSceneFrames, TunnelFlightShowsGreyStars) {
     EXPECT_GT(lit, 100);
     writeScreenPng(artefactPath("tunnel_stars.png"));
 }
+
+namespace {
+// White pixels (the console's colour; the digit grid stays below 0.16 grey)
+// in the console's corner: cell rows 9 ... 23, columns 0 ... 39, 4 x 6 pixels
+// each, counted per cell row, and the rightmost white column of each row.
+struct ConsoleInk {
+    int whiteInRow[15];
+    int rightmost[15];
+};
+ConsoleInk consoleInk(const std::vector<Rgba>& screen) {
+    ConsoleInk ink{};
+    for (int row = 0; row < 15; ++row) {
+        ink.rightmost[row] = -1;
+        for (int y = 6 * (row + 9); y < 6 * (row + 10); ++y)
+            for (int x = 0; x < 4 * 41; ++x)
+                if (screenPixel(screen, x, y).r > 200) {
+                    ++ink.whiteInRow[row];
+                    ink.rightmost[row] = std::max(ink.rightmost[row], x);
+                }
+    }
+    return ink;
+}
+} // namespace
+
+TEST_F(LateSceneFrames, BootConsoleTypesIntoItsCorner) {
+    // s = 0: only the cursor, in the first cell of row 9.
+    runAt(sceneBody7, 96600);
+    ConsoleInk first = consoleInk(readScreen());
+    EXPECT_GT(first.whiteInRow[0], 0);
+    EXPECT_LE(first.rightmost[0], 3);
+    for (int row = 1; row < 15; ++row)
+        EXPECT_EQ(first.whiteInRow[row], 0) << "row " << row + 9;
+
+    // The last millisecond: fifteen lines, the cursor after the last "OK" in
+    // cell 39 of row 23.
+    runAt(sceneBody7, 110399);
+    ConsoleInk last = consoleInk(readScreen());
+    for (int row = 0; row < 15; ++row) {
+        EXPECT_GT(last.whiteInRow[row], 20) << "row " << row + 9;
+        EXPECT_LT(last.rightmost[row], 4 * 40) << "row " << row + 9;
+    }
+    EXPECT_GE(last.rightmost[14], 4 * 39);
+    EXPECT_LT(last.rightmost[13], 4 * 39); // finished lines end at their "OK"
+    writeScreenPng(artefactPath("boot_console_end.png"));
+}
