@@ -81,12 +81,23 @@ bool registerTexture(const char* key, const WorkImage& image) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     // Every texture gets the largest anisotropy the driver offers; without
     // the extension both calls only raise a GL error nobody reads.
-    GLfloat anisotropy = 0.0f;
-    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, textureAnisotropy());
     uploadMipmaps(image);
     ++textureStore.count;
     return true;
+}
+
+float textureAnisotropy() {
+    GLfloat anisotropy = 0.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &anisotropy);
+    // Mesa's software rasterisers offer 16 but, at any setting above 1, spend
+    // seconds to minutes on some sphere-mapped sliver triangles of the chrome
+    // meshes, so whole scene windows are skipped. They get plain trilinear
+    // filtering; every other driver its largest anisotropy.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer && (std::strncmp(renderer, "llvmpipe", 8) == 0 || std::strncmp(renderer, "softpipe", 8) == 0))
+        return 1.0f;
+    return anisotropy;
 }
 
 const TextureEntry* findTextureEntry(const char* key) {

@@ -46,6 +46,9 @@ void resetWorkImages(int32_t count);
 bool registerTexture(const char* key, const WorkImage& image);
 // The GL name of the last entry with this key, 0 for a key no entry holds.
 uint32_t findTexture(const char* key);
+// The anisotropy registration gives every texture: the driver's largest,
+// except on software rasterisers that stall with it (there 1).
+float textureAnisotropy();
 // The entry of the last registration under key, or nullptr.
 const TextureEntry* findTextureEntry(const char* key);
 

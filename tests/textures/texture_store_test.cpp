@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -120,7 +121,12 @@ TEST_F(StoreFixture, TextureIsTrilinearAnisotropicAndMipmapped) {
     glGetFloatv(0x84FF, &maxAniso);
     glGetTexParameterfv(GL_TEXTURE_2D, 0x84FE, &aniso);
     EXPECT_GT(maxAniso, 1.0f);
-    EXPECT_EQ(aniso, maxAniso);
+    EXPECT_EQ(aniso, textureAnisotropy());
+    std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer.rfind("llvmpipe", 0) == 0 || renderer.rfind("softpipe", 0) == 0)
+        EXPECT_EQ(aniso, 1.0f); // the software rasteriser stalls with more
+    else
+        EXPECT_EQ(aniso, maxAniso);
 
     // Level 0 is the image as it stands, row 0 the bottom row (t = 0); the
     // chain goes down to 1 x 1.
