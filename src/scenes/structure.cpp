@@ -21,9 +21,11 @@ constexpr uint32_t windowStart = 55200;
 void buildWire(const Mesh& mesh, int32_t n, int32_t last) {
     if (last < 0)
         return;
-    static std::vector<float> colours; // grown once to the mesh, then kept
-    if (colours.size() < 3 * static_cast<std::size_t>(last + 1))
-        colours.resize(3 * static_cast<std::size_t>(last + 1));
+    // Sized to the whole mesh on the first frame and kept: no frame after it
+    // allocates.
+    static std::vector<float> colours;
+    if (colours.size() < 3 * static_cast<std::size_t>(mesh.faceCount))
+        colours.resize(3 * static_cast<std::size_t>(mesh.faceCount));
     for (int32_t i = 0; i <= last; ++i) {
         float q = static_cast<float>(i) / static_cast<float>(n);
         double q2 = static_cast<double>(q) * q;
