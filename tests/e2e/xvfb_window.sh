@@ -54,5 +54,20 @@ escape_run 2 -bmark --window; rc=$?
 sleep 2; kill -TERM $pid; wait $pid; rc=$?
 [ $rc -eq 0 ] || { echo "FAIL: SIGTERM gave status $rc"; fail=1; }
 
+# Escape at a random moment of every scene window (reached with --start).
+for start in 0 13800 27600 41400 55200 69000 96600 110400 138000 151800; do
+  pause=$(awk -v r=$RANDOM 'BEGIN { printf "%.2f", 0.5 + r / 32768 * 1.5 }')
+  escape_run "$pause" --window --start $((start + RANDOM % 5000)); rc=$?
+  [ $rc -eq 0 ] || { echo "FAIL: Escape in the window from $start ms gave status $rc"; fail=1; }
+done
+
+# No sound device: status 1 and one line that says so; headless runs still work.
+msg=$(SDL_AUDIODRIVER=nosuchdriver timeout 60 "$zyn" --window 2>&1); rc=$?
+[ $rc -eq 1 ] || { echo "FAIL: a missing sound device gave status $rc"; fail=1; }
+[ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] && printf '%s' "$msg" | grep -q "sound" ||
+  { echo "FAIL: a missing sound device said: $msg"; fail=1; }
+SDL_AUDIODRIVER=nosuchdriver "$zyn" --headless --start 165000 >/dev/null 2>&1; rc=$?
+[ $rc -eq 0 ] || { echo "FAIL: --headless without a sound device gave status $rc"; fail=1; }
+
 [ $fail -eq 0 ] && echo "e2e window: all passed"
 exit $fail
