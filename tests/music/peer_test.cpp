@@ -1,10 +1,14 @@
 // Cross-check with an independent XM player: for the shared modules whose
 // pattern commands all lie within what this sequencer plays, the first 64
 // rows start at the same output frame in both players at 44100 Hz.
+#include "frame/assets.h"
 #include "music/module.h"
+#include "music/wav_export.h"
 #include "music/sequencer.h"
 #include "xm_builder.h"
 
+#include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <xmp.h>
 
@@ -116,3 +120,53 @@ TEST(PeerPlayer, TickLengthForEveryBpm) {
 }
 
 } // namespace
+
+// The show's own song: every row of the 24 stored orders starts at the same
+// frame in both players.
+TEST(PeerPlayer, EmbeddedSongRowTimesAgree) {
+    AssetBytes song = findAsset("music/song.xm");
+    ASSERT_TRUE(song.data);
+    std::vector<uint8_t> bytes(song.data, song.data + song.size);
+    std::unique_ptr<Module> m = loadModule(bytes.data(), bytes.size());
+    ASSERT_TRUE(m);
+    const size_t rows = 24 * 64;
+    std::vector<RowStart> peer = peerRows(bytes, rows);
+    ASSERT_EQ(peer.size(), rows);
+    std::vector<RowStart> ours = ourRows(*m, rows);
+    ASSERT_EQ(ours.size(), rows);
+    for (size_t i = 0; i < rows; ++i) {
+        ASSERT_EQ(ours[i].frame, peer[i].frame) << "row " << i;
+        ASSERT_EQ(ours[i].order, peer[i].order) << "row " << i;
+        ASSERT_EQ(ours[i].row, peer[i].row) << "row " << i;
+    }
+}
+
+// The song as the show plays it (165.6 s through the show's own mixer and
+// ring) peaks below full scale and clamps no more than 0.01 % of samples.
+TEST(EmbeddedSong, ShowRenderStaysBelowFullScale) {
+    AssetBytes song = findAsset("music/song.xm");
+    ASSERT_TRUE(song.data);
+    std::unique_ptr<Module> m = loadModule(song.data, song.size);
+    ASSERT_TRUE(m);
+    std::string path = ::testing::TempDir() + "/zyn_song_render.wav";
+    std::string message;
+    const uint32_t frames = 165600u * 441u / 10u;
+    ASSERT_TRUE(exportWav(path.c_str(), m.get(), exportRate, frames, message)) << message;
+    std::vector<uint8_t> wav = readFileBytes(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(wav.size(), 44 + static_cast<size_t>(frames) * 4);
+    size_t samples = (wav.size() - 44) / 2, atRail = 0;
+    int peak = 0;
+    double sumSquares = 0;
+    for (size_t i = 0; i < samples; ++i) {
+        int v = static_cast<int16_t>(wav[44 + 2 * i] | wav[45 + 2 * i] << 8);
+        peak = std::max(peak, std::abs(v));
+        sumSquares += static_cast<double>(v) * v;
+        // The converter clamps to 32767 / 32727 above and -32728 / -32768 below.
+        if (v >= 32727 || v <= -32728)
+            ++atRail;
+    }
+    EXPECT_LT(peak, 32727);
+    EXPECT_LE(static_cast<double>(atRail), samples * 1e-4);
+    EXPECT_GT(std::sqrt(sumSquares / samples), 1000.0); // and it is music, not silence
+}
