@@ -6,7 +6,9 @@
 #include "frame/timeline.h"
 #include "music/audio_output.h"
 #include "platform/clock.h"
+#include "platform/media_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,59 +18,16 @@
 
 namespace {
 
-struct WavWriter {
-    FILE* file = nullptr;
+// The capture sink: the frames up to the wanted length go to the file.
+struct ExportSink {
+    WavWriter wav;
     uint32_t framesWanted = 0;
-    uint32_t framesWritten = 0;
-    bool failed = false;
 };
 
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
-
-bool writeHeader(FILE* f, uint32_t rate, uint32_t frames) {
-    uint8_t h[44];
-    std::memcpy(h, "RIFF", 4);
-    put32(h + 4, 36 + frames * 4);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(h + 16, 16);
-    put16(h + 20, 1); // PCM
-    put16(h + 22, 2);
-    put32(h + 24, rate);
-    put32(h + 28, rate * 4);
-    put16(h + 32, 4);
-    put16(h + 34, 16);
-    std::memcpy(h + 36, "data", 4);
-    put32(h + 40, frames * 4);
-    return std::fwrite(h, 1, sizeof h, f) == sizeof h;
-}
-
-// The capture sink: little-endian 16-bit pairs, cut at the wanted length.
 void writeFrames(const int16_t* frames, uint32_t count, void* user) {
-    WavWriter& w = *static_cast<WavWriter*>(user);
-    if (w.failed || w.framesWritten >= w.framesWanted)
-        return;
-    if (count > w.framesWanted - w.framesWritten)
-        count = w.framesWanted - w.framesWritten;
-    uint8_t buffer[4096];
-    uint32_t done = 0;
-    while (done < count) {
-        uint32_t n = count - done < 1024 ? count - done : 1024;
-        for (uint32_t i = 0; i < 2 * n; ++i)
-            put16(buffer + 2 * i, static_cast<uint16_t>(frames[2 * (done + i / 2) + i % 2]));
-        if (std::fwrite(buffer, 4, n, w.file) != n) {
-            w.failed = true;
-            return;
-        }
-        done += n;
-    }
-    w.framesWritten += count;
+    ExportSink& sink = *static_cast<ExportSink*>(user);
+    uint64_t left = sink.framesWanted - std::min<uint64_t>(sink.wav.frames, sink.framesWanted);
+    writeWavFrames(sink.wav, frames, std::min<uint64_t>(count, left));
 }
 
 } // namespace
@@ -84,16 +43,16 @@ bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames,
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    WavWriter writer;
-    writer.file = fdopen(fd, "wb");
+    ExportSink writer;
     writer.framesWanted = frames;
-    if (!writer.file) {
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
         close(fd);
         unlink(temporary.c_str());
         message = std::string("cannot write ") + path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = writeHeader(writer.file, rate, frames);
+    bool ok = startWav(writer.wav, file, rate);
 
     useVirtualClock(0);
     if (ok && !openAudioOutput(static_cast<int32_t>(rate), AudioBackend::Capture, writeFrames, &writer)) {
@@ -104,17 +63,14 @@ bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames,
         startPlayback(module);
         // 5 ms a tick of the virtual clock, the audio step after each, until
         // every frame is out.
-        while (writer.framesWritten < frames && !writer.failed) {
+        while (writer.wav.frames < frames && !writer.wav.failed) {
             advanceVirtualClock(5);
             audioStep();
         }
         closeAudioOutput();
-        ok = !writer.failed;
     }
-    if (std::fflush(writer.file) != 0)
-        ok = false;
     int err = errno;
-    if (std::fclose(writer.file) != 0)
+    if (!closeWav(writer.wav))
         ok = false;
     if (ok && std::rename(temporary.c_str(), path) != 0) {
         err = errno;

@@ -62,9 +62,13 @@ void wavHeader(uint8_t h[44], uint32_t rate, uint64_t frames) {
 } // namespace
 
 bool openWav(WavWriter& wav, const std::string& path, uint32_t rate) {
+    return startWav(wav, std::fopen(path.c_str(), "wb"), rate);
+}
+
+bool startWav(WavWriter& wav, FILE* file, uint32_t rate) {
     wav = WavWriter{};
     wav.rate = rate;
-    wav.file = std::fopen(path.c_str(), "wb");
+    wav.file = file;
     if (!wav.file)
         return false;
     uint8_t h[44];

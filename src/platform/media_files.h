@@ -18,6 +18,8 @@ struct WavWriter {
     bool failed = false;
 };
 bool openWav(WavWriter& wav, const std::string& path, uint32_t rate);
+// The same on a file opened already (closeWav closes it).
+bool startWav(WavWriter& wav, FILE* file, uint32_t rate);
 void writeWavFrames(WavWriter& wav, const int16_t* stereo, size_t frames);
 // False when any write failed (a full disk, say).
 bool closeWav(WavWriter& wav);
