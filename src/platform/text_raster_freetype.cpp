@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,7 +52,9 @@ struct TextRaster {
     bool ready = false;
     std::string error;
     FT_Library library = nullptr;
-    std::vector<ResolvedFace*> faces; // never freed: fonts live for the run
+    // Owned here and kept for the run; the FreeType faces inside them live as
+    // long as the library, which is never closed.
+    std::vector<std::unique_ptr<ResolvedFace>> faces;
 };
 TextRaster raster;
 
@@ -103,11 +106,12 @@ bool lookUp(ResolvedFace& resolved) {
 
 ResolvedFace* resolve(const char* family, int32_t weight, bool italic) {
     bool bold = weight >= 600, heavy = weight >= 900;
-    for (ResolvedFace* f : raster.faces)
+    for (const std::unique_ptr<ResolvedFace>& f : raster.faces)
         if (f->family == family && f->bold == bold && f->heavy == heavy && f->italic == italic)
-            return f->face ? f : nullptr;
-    auto* resolved = new ResolvedFace{family, bold, heavy, italic, {}, 0, false, false, nullptr};
-    raster.faces.push_back(resolved);
+            return f->face ? f.get() : nullptr;
+    raster.faces.push_back(
+        std::make_unique<ResolvedFace>(ResolvedFace{family, bold, heavy, italic, {}, 0, false, false, nullptr}));
+    ResolvedFace* resolved = raster.faces.back().get();
     if (!lookUp(*resolved))
         return nullptr;
     if (FT_New_Face(raster.library, resolved->file.c_str(), resolved->index, &resolved->face) != 0) {
