@@ -20,7 +20,6 @@ const SceneBody sceneBodies[sceneWindowCount] = {
 } // namespace
 
 int32_t loopDone = 0;
-void (*afterFrameHook)(uint32_t) = nullptr;
 
 int sceneWindowAt(uint32_t t) {
     for (int i = 0; i < sceneWindowCount; ++i)
@@ -55,8 +54,6 @@ void runFrame() {
     if (benchmarkMode && demoTime < resultWindowStart)
         drawBenchmarkOverlay();
     swapDisplay();
-    if (afterFrameHook)
-        afterFrameHook(demoTime);
     pumpMessages();
     loopDone = quitRequested ? 1 : 0;
     if (demoTime > showLengthMs - 1) {

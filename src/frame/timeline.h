@@ -42,7 +42,3 @@ extern int32_t loopDone;
 void runFrame();
 // Runs frames until loopDone.
 void runFrameLoop();
-
-// Hooks for runs that drive their own clock (record, shot): called after the
-// swap of every frame with the frame's demo time. Null for a real-time run.
-extern void (*afterFrameHook)(uint32_t frameDemoTime);
