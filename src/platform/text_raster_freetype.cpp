@@ -53,7 +53,9 @@ struct TextRaster {
     FT_Library library = nullptr;
     std::vector<ResolvedFace*> faces; // never freed: fonts live for the run
 };
-TextRaster raster;
+// Never destroyed: the faces stay reachable at exit, when the leak check of
+// the sanitizer build looks, instead of being dropped with the vector.
+TextRaster& raster = *new TextRaster;
 
 bool patternScalable(FcPattern* pattern) {
     FcBool scalable = FcFalse;
