@@ -1,6 +1,9 @@
 // The faults the fuzzers found, each pinned down on an input made in code.
+#include "../music/xm_builder.h"
 #include "geometry/mesh.h"
+#include "music/sequencer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -48,6 +51,42 @@ TEST(FuzzFaults, NonFiniteBoxDecodesEveryCornerAsItsOwnVertex) {
     decodePackedMesh(bytes.data(), static_cast<int32_t>(bytes.size()), mesh);
     EXPECT_EQ(mesh.vertexCount, 5);
     releaseMesh(mesh);
+}
+
+// A volume envelope whose second point lies before its first is never
+// reached: the slide from the first point runs on, 64 per tick here, and its
+// 16.16 value once overflowed a signed add. It wraps as a register does, and
+// the voice volume stays in its range throughout.
+TEST(FuzzFaults, EnvelopeSlidingPastItsEndWrapsAndKeepsVolumesInRange) {
+    TestSong song;
+    song.speed = 16; // 64 rows of 16 ticks: one note sounds for 1024 ticks
+    TestInstrument inst;
+    inst.samples.push_back(TestSample{std::vector<int16_t>(64, 1000), true, 0, 64, 1});
+    inst.volume.points = {{1, 64}, {0, 0}};
+    inst.volume.type = 1;
+    song.instruments.push_back(inst);
+    song.cell(0, 0, 0) = {49, 1, 0, 0, 0};
+    std::vector<uint8_t> image = buildXm(song);
+    std::unique_ptr<Module> m = loadModule(image.data(), image.size());
+    ASSERT_TRUE(m);
+    initVoices(44100);
+    startSequencer(*m);
+    std::vector<int32_t> levels;
+    for (int t = 0; t < 1000; ++t) {
+        advanceTick(*m);
+        levels.push_back(sequencer.channels[0].envelopeVolume);
+        for (const Voice& v : sequencer.voices)
+            ASSERT_TRUE(v.volume >= 0 && v.volume <= 127 && v.targetLeft >= 0 && v.targetRight >= 0);
+    }
+    size_t start = std::find(levels.begin(), levels.end(), 128) - levels.begin();
+    ASSERT_LT(start, size_t{20});
+    bool wrapped = false;
+    for (size_t t = start; t + 1 < levels.size(); ++t) {
+        ASSERT_EQ(static_cast<int16_t>(levels[t + 1] - levels[t]), 64) << t;
+        wrapped = wrapped || levels[t + 1] < levels[t];
+    }
+    EXPECT_TRUE(wrapped);
+    initVoices(44100);
 }
 
 } // namespace
