@@ -132,7 +132,10 @@ void decodePackedMesh(const uint8_t* data, int32_t length, Mesh& mesh) {
     mesh.normals = static_cast<Vec3*>(std::calloc(static_cast<size_t>(3) * m, sizeof(Vec3)));
     mesh.faces = static_cast<MeshFace*>(std::calloc(static_cast<size_t>(m), sizeof(MeshFace)));
 
-    PointTable table(n);
+    // Sized for every lookup appending: a NaN corner (from a NaN or infinite
+    // box) equals nothing, so each of the 3m lookups can add a vertex, and a
+    // table sized for n points would fill up and probe for ever.
+    PointTable table(3 * m);
     int32_t vertexCount = 0, faceCount = 0;
     for (int32_t i = 0; i < m; ++i) {
         // Odd triangles swap their first two points to keep the winding.

@@ -117,7 +117,9 @@ void stepEnvelope(const EnvelopePoint* points, int count, uint8_t type, int sust
             e.value = points[e.point].value * 65536;
             e.point += 1;
         } else {
-            e.value += e.step;
+            // Wraps as the 16.16 register does: points whose ticks go back are
+            // never reached, and the slide then runs on for as long as the note.
+            e.value = static_cast<int32_t>(static_cast<uint32_t>(e.value) + static_cast<uint32_t>(e.step));
         }
     }
     e.output = e.value >> 16;

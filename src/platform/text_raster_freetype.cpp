@@ -56,7 +56,9 @@ struct TextRaster {
     // long as the library, which is never closed.
     std::vector<std::unique_ptr<ResolvedFace>> faces;
 };
-TextRaster raster;
+// Never destroyed: the faces stay reachable at exit, when the leak check of
+// the sanitizer build looks, instead of being dropped with the vector.
+TextRaster& raster = *new TextRaster;
 
 bool patternScalable(FcPattern* pattern) {
     FcBool scalable = FcFalse;
