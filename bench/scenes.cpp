@@ -8,6 +8,7 @@
 // the vertex arrays (the same pixels), to show what the arrays save.
 // --plain-filtering sets every store texture to anisotropy 1 after start-up,
 // to show what the driver's anisotropic filtering costs each scene.
+#include "support/gl_test.h"
 #include "frame/startup.h"
 #include "frame/timeline.h"
 #include "frame/window.h"
@@ -31,13 +32,7 @@ int main(int argc, char** argv) {
     bool plainFiltering = argc > 2 && std::strcmp(argv[2], "--plain-filtering") == 0;
     bool immediate = argc > 2 && std::strcmp(argv[2], "--immediate") == 0;
     sceneVertexArrays = !immediate;
-    char name[] = "zyn";
-    char* args[] = {name, nullptr};
-    ShowOptions options;
-    options.headless = true;
-    options.vsync = VsyncChoice::Off;
-    readCommandLine(1, args);
-    if (!startShow(options))
+    if (!startHeadlessShow())
         return 1;
 
     if (plainFiltering) {

@@ -4,6 +4,7 @@
 // swap) finished with glFinish. Also the time of the start-up's scene data.
 //
 //   bench_scenes_late [frames per window]   (default 60)
+#include "support/gl_test.h"
 #include "frame/frame.h"
 #include "frame/startup.h"
 #include "frame/timeline.h"
@@ -30,13 +31,7 @@ double millisecondsSince(std::chrono::steady_clock::time_point t0) {
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const unsigned cores = std::thread::hardware_concurrency();
-    char name[] = "zyn";
-    char* args[] = {name, nullptr};
-    ShowOptions options;
-    options.headless = true;
-    options.vsync = VsyncChoice::Off;
-    readCommandLine(1, args);
-    if (!startShow(options))
+    if (!startHeadlessShow())
         return 1;
     std::printf("cores %u  renderer %s\n", cores, platformRendererName());
 

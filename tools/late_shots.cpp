@@ -53,13 +53,7 @@ int main(int argc, char** argv) {
     if (times.empty())
         times.assign(std::begin(defaultTimes), std::end(defaultTimes));
 
-    char name[] = "zyn";
-    char* args[] = {name, nullptr};
-    ShowOptions options;
-    options.headless = true;
-    options.vsync = VsyncChoice::Off;
-    readCommandLine(1, args);
-    if (!startShow(options))
+    if (!startHeadlessShow())
         return 1;
     const uint32_t start = musicStartTime;
 

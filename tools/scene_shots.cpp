@@ -20,13 +20,7 @@
 int main(int argc, char** argv) {
     std::string directory = argc > 1 ? argv[1] : "scene-shots";
     std::filesystem::create_directories(directory);
-    char name[] = "zyn";
-    char* args[] = {name, nullptr};
-    ShowOptions options;
-    options.headless = true;
-    options.vsync = VsyncChoice::Off;
-    readCommandLine(1, args);
-    if (!startShow(options))
+    if (!startHeadlessShow())
         return 1;
 
     const uint32_t sceneTimes[] = {1000, 6900, 12500};

@@ -1,5 +1,6 @@
 #include "support/gl_test.h"
 
+#include "frame/startup.h"
 #include "frame/window.h"
 #include "platform/display.h"
 #include "platform/media_files.h"
@@ -8,6 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+
+bool startHeadlessShow() {
+    static char name[] = "zyn";
+    static char* args[] = {name, nullptr};
+    ShowOptions options;
+    options.headless = true;
+    options.vsync = VsyncChoice::Off;
+    readCommandLine(1, args);
+    return startShow(options);
+}
 
 void useHeadlessDisplay() {
     if (platformDisplayIsOpen())

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+// The show's whole start-up on the headless display, no vsync, as `zyn
+// --headless` runs it (tools and benchmarks that draw real frames). False
+// when it fails; the reason is on stderr.
+bool startHeadlessShow();
+
 // Opens the EGL display once (later calls reuse it) and makes it current.
 // Fails the calling test when no display can be opened.
 void useHeadlessDisplay();
