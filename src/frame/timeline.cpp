@@ -20,6 +20,8 @@ const SceneBody sceneBodies[sceneWindowCount] = {
 } // namespace
 
 int32_t loopDone = 0;
+uint8_t frameRow = 0;
+uint8_t frameOrder = 0;
 
 int sceneWindowAt(uint32_t t) {
     for (int i = 0; i < sceneWindowCount; ++i)
@@ -31,9 +33,9 @@ int sceneWindowAt(uint32_t t) {
 void runFrame() {
     // The one clock of the frame; the difference wraps with the timer.
     demoTime = clockMs() - musicStartTime;
-    uint8_t row = playingRow();
-    uint8_t order = playingOrder();
-    updateMusicSync(demoTime, row, order);
+    frameRow = playingRow();
+    frameOrder = playingOrder();
+    updateMusicSync(demoTime, frameRow, frameOrder);
 
     int window = sceneWindowAt(demoTime);
     if (window == sceneWindowCount)

@@ -37,6 +37,11 @@ int sceneWindowAt(uint32_t t);
 
 extern int32_t loopDone;
 
+// The music position the frame read at its start; the scene bodies use these
+// rather than asking again, so a frame sees one row throughout.
+extern uint8_t frameRow;
+extern uint8_t frameOrder;
+
 // One frame: clock, music position, sync, the scene body, the frame tail,
 // swap, pump and the end test.
 void runFrame();

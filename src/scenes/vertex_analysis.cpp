@@ -4,6 +4,7 @@
 // song's row) and the credits.
 #include "frame/benchmark.h"
 #include "frame/frame.h"
+#include "frame/timeline.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
@@ -73,7 +74,7 @@ void drawNumberColumn(int row) {
 
 void sceneBody3() {
     ++benchCounts[3];
-    int row = playingRow();
+    int row = frameRow; // the row this frame read
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glShadeModel(GL_SMOOTH);
