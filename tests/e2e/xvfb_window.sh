@@ -24,13 +24,21 @@ escape_run() {
   "$zyn" "$@" &
   local pid=$!
   local win=""
-  for i in $(seq 300); do
+  # Up to a minute: a loaded machine (the other tests render too) is slow.
+  for i in $(seq 1200); do
     win=$(xdotool search --name '^zyn$' 2>/dev/null | head -1)
     [ -n "$win" ] && break
     kill -0 $pid 2>/dev/null || break
     sleep 0.05
   done
-  [ -n "$win" ] || { echo "no zyn window appeared"; kill $pid 2>/dev/null; wait $pid; return 99; }
+  if [ -z "$win" ]; then
+    if kill -0 $pid 2>/dev/null; then
+      echo "no zyn window appeared in a minute"; kill $pid; wait $pid
+    else
+      wait $pid; echo "zyn ended with status $? before its window appeared"
+    fi
+    return 99
+  fi
   sleep "$pause"
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool key --window "$win" Escape 2>/dev/null
