@@ -273,6 +273,28 @@ TEST(AudioOutput, RealTimeThread) {
     }
 }
 
+// A main thread that stalls for 1.5 s (a slow frame) stops nothing: the
+// audio thread keeps re-mixing each block the device leaves, on the real
+// clock, so the ring never plays a block twice.
+TEST(AudioOutput, SoundGoesOnWhileTheMainThreadStalls) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (!(driver && std::string(driver) == "dummy"))
+        GTEST_SKIP() << "needs SDL's dummy audio driver";
+    std::unique_ptr<Module> m = load(soundingSong());
+    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Sdl)) << audioOutputError();
+    ASSERT_TRUE(startPlayback(m.get()));
+    uint64_t before = audioDevicePosition();
+    sleepMs(1500); // the stall: nothing on this thread touches the music
+    AudioOutputInfo info = audioOutputInfo();
+    uint64_t played = audioDevicePosition() - before;
+    // About 66150 frames played; every block the device finished was mixed
+    // again, so the next block to mix is the one being heard.
+    EXPECT_GT(played, 44100u);
+    int lag = (info.heardBlock - info.writeBlock + audioBlockCount) % audioBlockCount;
+    EXPECT_LE(lag, 1) << "heard " << info.heardBlock << " write " << info.writeBlock;
+    closeAudioOutput();
+}
+
 TEST(AudioOutput, MissingSoundSystemFailsWithAReason) {
     const char* old = std::getenv("SDL_AUDIODRIVER");
     std::string saved = old ? old : "";
