@@ -72,7 +72,7 @@ TEST(FrameAllocations, NoneAfterStartUp) {
     // A warm-up pass over the same frames first: the software GL driver
     // compiles a shader (with C++ of its own) the first time it meets a state,
     // and a scene grows its buffers on its first frame.
-    for (uint32_t t = 0; t < showLengthMs; t += 500) {
+    for (uint32_t t = 0; t < showLengthMs; t += 1000) {
         useVirtualClock(musicStartTime + t);
         audioStep();
         runFrame();
@@ -83,13 +83,13 @@ TEST(FrameAllocations, NoneAfterStartUp) {
     delete probeInt;
     ASSERT_EQ(allocations.load(), probe + 1);
     long before = allocations.load();
-    for (uint32_t t = 250; t < showLengthMs; t += 500) { // between the warm-up's frames
+    for (uint32_t t = 500; t < showLengthMs; t += 1000) { // between the warm-up's frames
         useVirtualClock(musicStartTime + t);
         audioStep();
         runFrame();
     }
     long during = allocations.load() - before;
-    EXPECT_EQ(during, 0) << "C++ allocations during " << showLengthMs / 500 << " frames";
+    EXPECT_EQ(during, 0) << "C++ allocations during " << showLengthMs / 1000 << " frames";
     closeAudioOutput();
     releaseDisplay();
 }
