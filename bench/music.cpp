@@ -6,6 +6,7 @@
 //   bench_music [module.xm ...]
 // Without arguments: the largest module of the shared folder and the
 // embedded song when it exists.
+#include "support/gl_test.h"
 #include "frame/assets.h"
 #include "music/audio_output.h"
 #include "music/mixer.h"
@@ -32,18 +33,6 @@ struct Song {
     std::string name;
     std::vector<uint8_t> bytes;
 };
-
-std::vector<uint8_t> readAll(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            bytes.insert(bytes.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    return bytes;
-}
 
 // Frames of one pass through the song: until the order position goes back
 // (the restart) or ten minutes.
@@ -123,7 +112,7 @@ int main(int argc, char** argv) {
 
     std::vector<Song> songs;
     for (int i = 1; i < argc; ++i)
-        songs.push_back({argv[i], readAll(argv[i])});
+        songs.push_back({argv[i], readFileBytes(argv[i])});
     if (songs.empty()) {
         namespace fs = std::filesystem;
         const char* env = std::getenv("ZYN_XM_DIR");
@@ -137,7 +126,7 @@ int main(int argc, char** argv) {
                     largest = e.path();
                 }
         if (!largest.empty())
-            songs.push_back({largest.filename().string(), readAll(largest.string())});
+            songs.push_back({largest.filename().string(), readFileBytes(largest.string())});
         AssetBytes embedded = findAsset("music/song.xm");
         if (embedded.data)
             songs.push_back({"embedded song", std::vector<uint8_t>(embedded.data, embedded.data + embedded.size)});

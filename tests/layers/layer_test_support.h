@@ -9,7 +9,6 @@
 #include <vector>
 
 // A 4 x 4 texture of one colour, linear filtered, no mipmaps.
-uint32_t solidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
 uint32_t whiteTexture();
 uint32_t clearTexture(); // (0, 0, 0, 0): adds nothing and covers nothing
 

@@ -2,6 +2,7 @@
 // written as unpacked cells, instruments of 263-byte headers with 40-byte
 // sample headers and delta-coded data.
 #pragma once
+#include "support/gl_test.h"
 #include "music/module.h"
 
 #include <cstdint>
@@ -173,18 +174,6 @@ inline TestSample rampSample(int n, int step = 100) {
     for (int i = 0; i < n; ++i)
         s.frames.push_back(static_cast<int16_t>(i * step));
     return s;
-}
-
-inline std::vector<uint8_t> readFileBytes(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        uint8_t buf[65536];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            bytes.insert(bytes.end(), buf, buf + n);
-        std::fclose(f);
-    }
-    return bytes;
 }
 
 // The real modules of other people (ZYN_XM_DIR, else the shared folder).

@@ -28,23 +28,6 @@
 
 namespace {
 
-uint32_t solidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    uint8_t texels[4 * 4 * 4];
-    for (int i = 0; i < 16; ++i) {
-        texels[4 * i] = r;
-        texels[4 * i + 1] = g;
-        texels[4 * i + 2] = b;
-        texels[4 * i + 3] = a;
-    }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    return name;
-}
-
 uint32_t white = 0;
 uint32_t whiteLookup(const char*) { return white; }
 

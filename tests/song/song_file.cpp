@@ -136,9 +136,4 @@ SongFile readSong(const std::vector<uint8_t>& bytes) {
     return s;
 }
 
-std::vector<uint8_t> readFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace songtest

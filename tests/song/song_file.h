@@ -2,6 +2,7 @@
 // tool's writer so a fault in one is not mirrored by the other. It reads with
 // bounds checks and reports failure instead of reading past the end.
 #pragma once
+#include "support/gl_test.h"
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,6 +50,6 @@ struct SongFile {
 };
 
 SongFile readSong(const std::vector<uint8_t>& bytes);
-std::vector<uint8_t> readFileBytes(const std::string& path);
+using ::readFileBytes; // tests/support
 
 }  // namespace songtest

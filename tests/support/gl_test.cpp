@@ -6,6 +6,7 @@
 #include "platform/media_files.h"
 
 #include <GL/gl.h>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -49,6 +50,35 @@ bool writeScreenPng(const std::string& path) {
     for (Rgba& p : screen)
         p.a = 255; // a screenshot: what the display shows, whatever the alpha
     return writePng(path, reinterpret_cast<const uint8_t*>(screen.data()), displayWidth, displayHeight);
+}
+
+uint32_t solidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    uint8_t texels[4 * 4 * 4];
+    for (int i = 0; i < 16; ++i) {
+        texels[4 * i] = r;
+        texels[4 * i + 1] = g;
+        texels[4 * i + 2] = b;
+        texels[4 * i + 3] = a;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    return name;
+}
+
+std::vector<uint8_t> readFileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buf[65536];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return bytes;
 }
 
 std::string artefactPath(const std::string& name) {

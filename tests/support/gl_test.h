@@ -28,6 +28,12 @@ Rgba screenPixel(const std::vector<Rgba>& screen, int x, int y);
 bool writePng(const std::string& path, const uint8_t* rgba, int width, int height);
 bool writeScreenPng(const std::string& path);
 
+// A 4 x 4 texture of one colour, linear filtering, left bound.
+uint32_t solidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+
+// A whole file's bytes; empty when it cannot be read.
+std::vector<uint8_t> readFileBytes(const std::string& path);
+
 // Where tests put their artefacts (build/test-artefacts/), created on demand.
 std::string artefactPath(const std::string& name);
 // The source tree (for committed fixtures and assets).
