@@ -7,6 +7,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GL/gl.h>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 
 namespace {
@@ -15,8 +17,21 @@ struct EglState {
     EGLSurface surface = EGL_NO_SURFACE;
     EGLContext context = EGL_NO_CONTEXT;
     std::deque<DisplayEvent> pushed;
+    // Sync objects, when the context has them: the frame before the newest
+    // is waited for, so one frame is drawn while the next is issued.
+    using FenceSync = void* (*)(GLenum, GLbitfield);
+    using ClientWaitSync = GLenum (*)(void*, GLbitfield, uint64_t);
+    using DeleteSync = void (*)(void*);
+    FenceSync fenceSync = nullptr;
+    ClientWaitSync clientWaitSync = nullptr;
+    DeleteSync deleteSync = nullptr;
+    void* inFlight = nullptr;
 };
 EglState egl;
+
+constexpr GLenum syncGpuCommandsComplete = 0x9117;
+constexpr GLbitfield syncFlushCommands = 0x1;
+constexpr uint64_t waitForever = ~0ull;
 
 EGLDisplay surfacelessDisplay() {
     auto getPlatformDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
@@ -64,16 +79,37 @@ bool eglOpen(const DisplaySettings&, const char** error) {
         *error = "cannot open the off-screen display (context cannot be made current)";
         return false;
     }
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (extensions && std::strstr(extensions, "GL_ARB_sync")) {
+        egl.fenceSync = reinterpret_cast<EglState::FenceSync>(eglGetProcAddress("glFenceSync"));
+        egl.clientWaitSync = reinterpret_cast<EglState::ClientWaitSync>(eglGetProcAddress("glClientWaitSync"));
+        egl.deleteSync = reinterpret_cast<EglState::DeleteSync>(eglGetProcAddress("glDeleteSync"));
+        if (!egl.fenceSync || !egl.clientWaitSync || !egl.deleteSync)
+            egl.fenceSync = nullptr;
+    }
     return true;
 }
 
-// A pbuffer's swap shows nothing and waits for nothing, so without the finish
+// A pbuffer's swap shows nothing and waits for nothing, so without a wait
 // the renderer queues frame after frame and a headless run counts frames
 // issued, not drawn (and pays for them all at once later, in one frame of a
-// minute or more). Finishing here makes a headless frame cost what it draws.
+// minute or more). Here a frame is handed to the renderer and the one before
+// it waited for, as a window's double buffer does: a headless frame costs
+// what it draws, and the renderer's threads draw one frame while the next is
+// issued. Without sync objects every frame is finished.
 void eglSwap() {
     eglSwapBuffers(egl.display, egl.surface);
-    glFinish();
+    if (!egl.fenceSync) {
+        glFinish();
+        return;
+    }
+    void* newest = egl.fenceSync(syncGpuCommandsComplete, 0);
+    glFlush();
+    if (egl.inFlight) {
+        egl.clientWaitSync(egl.inFlight, syncFlushCommands, waitForever);
+        egl.deleteSync(egl.inFlight);
+    }
+    egl.inFlight = newest;
 }
 void eglInterval(int interval) { eglSwapInterval(egl.display, interval); }
 
@@ -88,6 +124,10 @@ DisplayEvent eglPoll() {
 void eglPush(DisplayEvent e) { egl.pushed.push_back(e); }
 
 void eglClose() {
+    if (egl.inFlight) {
+        egl.deleteSync(egl.inFlight);
+        egl.inFlight = nullptr;
+    }
     eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(egl.display, egl.context);
     eglDestroySurface(egl.display, egl.surface);
