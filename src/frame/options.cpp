@@ -47,6 +47,16 @@ bool parseFps(const char* text, uint32_t& value) {
     return true;
 }
 
+bool parseFrame(const char* text, uint64_t& value) {
+    if (!text || !*text || std::strlen(text) > 12)
+        return false;
+    for (const char* p = text; *p; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    value = std::strtoull(text, nullptr, 10);
+    return true;
+}
+
 // An output path whose folder exists and can be written.
 bool writableTarget(const std::string& path) {
     if (path.empty())
@@ -76,6 +86,10 @@ const char* helpText() {
            "                  ffmpeg), any other FILE a folder of PNG frames and song.wav\n"
            "  --fps N         frames per second of --record and --shot (default 60)\n"
            "  --shot MS FILE.png  the frame at demo time MS, as --record renders it\n"
+           "  --jobs N        processes that render a --record side by side, each a\n"
+           "                  stretch of the show (default: one for every 2 cores, at\n"
+           "                  most 8; 1 renders in order in this process); the\n"
+           "                  frames are the same whatever N is\n"
            "  --start MS      begin the show at demo time MS (0 ... 165599)\n"
            "  --export-wav FILE  write the song as heard in the show (165.6 s,\n"
            "                  44100 Hz 16-bit stereo WAV) and exit; opens no display\n"
@@ -149,6 +163,30 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
                 return OptionsResult::Error;
             }
             ++i;
+        } else if (std::strcmp(arg, "--jobs") == 0) {
+            int jobs = 0;
+            if (!parseIndex(i + 1 < argc ? argv[i + 1] : nullptr, jobs) || jobs < 1) {
+                message = "--jobs needs a number of processes, 1 ... 64";
+                return OptionsResult::Error;
+            }
+            options.jobs = static_cast<uint32_t>(jobs);
+            ++i;
+        } else if (std::strcmp(arg, "--record-part") == 0) {
+            // Given by a recording to the processes it starts; not for users.
+            if (!parseFrame(i + 1 < argc ? argv[i + 1] : nullptr, options.partFirst) ||
+                !parseFrame(i + 2 < argc ? argv[i + 2] : nullptr, options.partEnd) ||
+                options.partFirst >= options.partEnd) {
+                message = "--record-part needs a first frame and an end frame after it";
+                return OptionsResult::Error;
+            }
+            options.part = true;
+            i += 2;
+        } else if (std::strcmp(arg, "--record-sound") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                message = "--record-sound needs a file name";
+                return OptionsResult::Error;
+            }
+            options.partSound = argv[++i];
         } else if (std::strcmp(arg, "--export-wav") == 0) {
             if (i + 1 >= argc || !*argv[i + 1]) {
                 message = "--export-wav needs a file name";
@@ -177,6 +215,10 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
     }
     if (offlineRun(options) && options.window) {
         message = "--record and --shot render off-screen; drop --window";
+        return OptionsResult::Error;
+    }
+    if (options.part && options.recordPath.empty()) {
+        message = "--record-part belongs to --record";
         return OptionsResult::Error;
     }
     const std::string& out = options.shot ? options.shotPath : options.recordPath;

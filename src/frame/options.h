@@ -18,6 +18,15 @@ struct ShowOptions {
     uint32_t shotMs = 0;
     std::string shotPath;
     uint32_t startMs = 0;   // --start MS
+    uint32_t jobs = 0;      // --jobs N for --record (0: chosen from the cores)
+    // One process's share of a recording split across processes (given by
+    // the recording itself): frames partFirst ... partEnd - 1 of the grid,
+    // into recordPath (a video-only .mkv, or the recording's folder), with the
+    // sound into partSound when that is set.
+    bool part = false;
+    uint64_t partFirst = 0;
+    uint64_t partEnd = 0;
+    std::string partSound;
     std::string exportWav; // --export-wav FILE: the song as a WAV, no display
     std::string reportPath; // --report FILE: the run's figures as JSON ("-" stdout)
 };

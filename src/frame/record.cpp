@@ -16,6 +16,7 @@
 #include "platform/media_files.h"
 
 #include <GL/gl.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,23 @@ namespace {
 // OpenGL 1.1 scenes never touch it, so it is invisible to them.
 constexpr GLenum rasterizerDiscard = 0x8C89;
 } // namespace
+
+const char* const videoCodec[6] = {"-c:v", "libx264", "-preset", "fast", "-crf", "16"};
+const char* const videoPixels[2] = {"-pix_fmt", "yuv420p"};
+
+bool endsWith(const std::string& s, const char* tail) {
+    size_t n = std::strlen(tail);
+    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+bool isVideoPath(const std::string& path) { return endsWith(path, ".mp4") || endsWith(path, ".mkv"); }
+
+fs::path partialName(const fs::path& target, const char* suffix) {
+    fs::path name = target.filename();
+    if (name.empty())
+        name = target.parent_path().filename();
+    return target.parent_path() / ("." + name.string() + ".partial-" + std::to_string(getpid()) + suffix);
+}
 
 uint32_t recordFrameTime(uint64_t frame, uint32_t fps) { return static_cast<uint32_t>(frame * 1000 / fps); }
 
@@ -48,6 +66,7 @@ struct RecordState {
     fs::path partial;     // what is being written, under a temporary name
     fs::path partialWav;  // the sound, beside it until the mux
     fs::path partialVideo;
+    fs::path frameFolder; // where PNG frames go
     uint64_t audioBase = 0;   // the sound's frame at the first recorded frame
     uint64_t audioFrames = 0; // frames of sound written since then
     uint64_t skipped = 0;     // frames dropped before audioBase
@@ -83,22 +102,6 @@ void advanceAudio(uint64_t toFrame) {
 
 // ---- output targets ----------------------------------------------------------------
 
-bool endsWith(const std::string& s, const char* tail) {
-    size_t n = std::strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
-bool isVideoPath(const std::string& path) { return endsWith(path, ".mp4") || endsWith(path, ".mkv"); }
-
-// A temporary name beside the target: nothing appears under the target's own
-// name until the recording is complete.
-fs::path partialName(const fs::path& target, const char* suffix) {
-    fs::path name = target.filename();
-    if (name.empty())
-        name = target.parent_path().filename();
-    return target.parent_path() / ("." + name.string() + ".partial-" + std::to_string(getpid()) + suffix);
-}
-
 void fail(const std::string& why) {
     if (!rec.failed)
         rec.failure = why;
@@ -116,8 +119,10 @@ bool openTarget(const std::string& target, uint32_t fps) {
         std::string error;
         std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
                                          "-pixel_format", "rgba", "-video_size", "800x600", "-framerate",
-                                         std::to_string(fps), "-i", "pipe:0", "-c:v", "libx264", "-preset", "fast",
-                                         "-crf", "16", "-pix_fmt", "yuv420p", rec.partialVideo.string()};
+                                         std::to_string(fps), "-i", "pipe:0"};
+        args.insert(args.end(), std::begin(videoCodec), std::end(videoCodec));
+        args.insert(args.end(), std::begin(videoPixels), std::end(videoPixels));
+        args.push_back(rec.partialVideo.string());
         if (!startChild(rec.encoder, args, true, error)) {
             fail("cannot start the video encoder (" + error + "); install ffmpeg, or record into a folder");
             return false;
@@ -134,12 +139,47 @@ bool openTarget(const std::string& target, uint32_t fps) {
             return false;
         }
         rec.partialWav = rec.partial / "song.wav";
+        rec.frameFolder = rec.partial;
     }
     if (!openWav(rec.wav, rec.partialWav.string(), recordAudioRate)) {
         fail("cannot write " + rec.partialWav.string() + ": " + std::strerror(errno));
         return false;
     }
     return true;
+}
+
+// One process's share of a split recording: the recording named the files
+// and removes them when anything fails.
+bool openPartTarget(const ShowOptions& options) {
+    rec.toVideo = isVideoPath(options.recordPath);
+    if (rec.toVideo) {
+        std::string error;
+        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
+                                         "rawvideo", "-pixel_format", "rgba", "-video_size", "800x600",
+                                         "-framerate", std::to_string(options.fps), "-i", "pipe:0"};
+        args.insert(args.end(), std::begin(videoCodec), std::end(videoCodec));
+        args.insert(args.end(), std::begin(videoPixels), std::end(videoPixels));
+        args.push_back(options.recordPath);
+        if (!startChild(rec.encoder, args, true, error)) {
+            fail("cannot start the video encoder (" + error + ")");
+            return false;
+        }
+    } else {
+        rec.frameFolder = options.recordPath;
+    }
+    if (!options.partSound.empty() && !openWav(rec.wav, options.partSound, recordAudioRate)) {
+        fail("cannot write " + options.partSound + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool finishPartTarget(const ShowOptions& options) {
+    if (rec.wav.file && !closeWav(rec.wav))
+        fail("cannot write " + options.partSound + " (is the disk full?)");
+    if (rec.toVideo && finishChild(rec.encoder) != 0)
+        fail("the video encoder failed");
+    return !rec.failed;
 }
 
 void writeFrame(uint64_t index) {
@@ -152,8 +192,8 @@ void writeFrame(uint64_t index) {
     }
     char name[32];
     std::snprintf(name, sizeof name, "frame_%05llu.png", static_cast<unsigned long long>(index));
-    if (!writePngFile((rec.partial / name).string(), rec.topDown.data(), displayWidth, displayHeight))
-        fail("cannot write " + (rec.partial / name).string() + " (is the disk full?)");
+    if (!writePngFile((rec.frameFolder / name).string(), rec.topDown.data(), displayWidth, displayHeight))
+        fail("cannot write " + (rec.frameFolder / name).string() + " (is the disk full?)");
 }
 
 void removePartials() {
@@ -238,6 +278,8 @@ void printProgress(Progress& p, uint64_t done, uint64_t total, bool last) {
 } // namespace
 
 int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
+    if (!given.shot && !given.part && recordJobs(given) > 1)
+        return runSplitRecording(argc, argv, given);
     ShowOptions options = given;
     options.headless = true;
     options.vsync = VsyncChoice::Off;
@@ -253,9 +295,17 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
 
     // The last frame of a recording is the last one before the end of the show;
     // a shot ends at its own time, on the grid or not.
-    const uint64_t end = options.shot ? firstRecordFrame(options.shotMs, fps) + 1 : firstRecordFrame(showLengthMs, fps);
+    const uint64_t recordEnd = firstRecordFrame(showLengthMs, fps);
+    uint64_t end = options.shot ? firstRecordFrame(options.shotMs, fps) + 1 : recordEnd;
+    // A share of a split recording runs the frames before its own without
+    // rasterising them, as a shot does, and writes its own.
+    uint64_t writeFrom = first;
+    if (options.part) {
+        writeFrom = std::max(first, options.partFirst);
+        end = std::min(end, options.partEnd);
+    }
     const uint32_t origin = musicStartTime;
-    if (!options.shot && !openTarget(options.recordPath, fps)) {
+    if (options.part ? !openPartTarget(options) : !options.shot && !openTarget(options.recordPath, fps)) {
         std::fprintf(stderr, "zyn: %s\n", rec.failure.c_str());
         removePartials();
         releaseDisplay();
@@ -284,13 +334,19 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
         // The sound that a real run has played by the time of this frame, so
         // that the heard row and order are the real ones.
         advanceAudio(i * recordAudioRate / fps);
-        bool skipPixels = t < drawFrom;
+        bool skipPixels = t < drawFrom || i < writeFrom;
         if (skipPixels)
             glEnable(rasterizerDiscard); // drops primitives and clears alike
         runFrame();
         if (skipPixels)
             glDisable(rasterizerDiscard);
-        if (!options.shot) {
+        if (options.part && i >= writeFrom) {
+            grabFrame();
+            writeFrame(i - first);
+            // One byte a frame tells the recording how far this share is.
+            if (write(1, ".", 1) < 0) {
+            }
+        } else if (!options.shot && !options.part) {
             grabFrame();
             writeFrame(i - first);
             printProgress(progress, i - first + 1, end - first, false);
@@ -305,6 +361,17 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
             std::remove((options.shotPath + ".partial").c_str());
             status = 1;
         }
+    } else if (options.part) {
+        if (!rec.failed && !loopDone && rec.wav.file)
+            advanceAudio(recordEnd * recordAudioRate / fps); // the sound to the recording's end
+        if (loopDone && endReason != EndReason::End)
+            fail("interrupted");
+        // The recording prints one line for the whole; a share speaks only
+        // of a failure of its own.
+        if (!finishPartTarget(options) && rec.failure != "interrupted")
+            std::fprintf(stderr, "zyn: %s\n", rec.failure.c_str());
+        if (rec.failed)
+            status = 1;
     } else {
         uint64_t frames = end - first;
         if (!rec.failed && !loopDone)

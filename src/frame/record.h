@@ -10,6 +10,9 @@
 #include "frame/options.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 uint32_t recordFrameTime(uint64_t frame, uint32_t fps);
 // The first frame whose time is at or after ms.
@@ -20,3 +23,43 @@ constexpr uint32_t recordAudioRate = 44100;
 // The whole off-line run (start-up included). Returns the exit status: 0 when
 // the file was written, 1 when the display, the encoder or the disk failed.
 int runOfflineShow(int argc, char** argv, const ShowOptions& options);
+
+// ---- shared by the two ways of recording -----------------------------------------
+
+bool endsWith(const std::string& s, const char* tail);
+// .mp4 and .mkv go through ffmpeg; anything else is a folder.
+bool isVideoPath(const std::string& path);
+// A temporary name beside the target: nothing appears under the target's own
+// name until the recording is complete.
+std::filesystem::path partialName(const std::filesystem::path& target, const char* suffix);
+// The encoder's settings for the picture: H.264, good quality, yuv420p.
+extern const char* const videoCodec[6];
+extern const char* const videoPixels[2];
+
+// ---- a recording split across processes ----------------------------------------------
+//
+// Every frame of the show draws the whole picture afresh from the state the
+// frames before it leave (random draws, counters, GL state), never from their
+// pixels. So a process can run the frames before its stretch without
+// rasterising them, cheaply, and draw its own stretch exactly as one process
+// drawing them all would. The recording starts such processes side by side,
+// each on a stretch of about the same cost, and joins what they write.
+
+// The processes --record uses: --jobs, else one for every 2 cores (at most
+// 8; on 15 cores 7 were quickest, against 5 and 10), and 1 on a machine of
+// fewer than 6 cores, where running the earlier frames again costs more than
+// the split saves.
+uint32_t recordJobs(const ShowOptions& options);
+
+struct RecordPart {
+    uint64_t first; // the first frame of the grid it writes
+    uint64_t end;   // one past its last
+};
+// Splits frames first ... end - 1 at fps into at most jobs stretches that
+// cover them in order, of about the same estimated cost (drawing its own
+// frames plus running through those before them). Inner boundaries lie on
+// frames at a whole millisecond, so each piece of video lasts a whole number
+// of milliseconds and the joins keep the frame times.
+std::vector<RecordPart> planRecordParts(uint64_t first, uint64_t end, uint32_t fps, uint32_t jobs);
+
+int runSplitRecording(int argc, char** argv, const ShowOptions& options);

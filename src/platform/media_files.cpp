@@ -132,6 +132,40 @@ bool startChild(ChildProcess& child, const std::vector<std::string>& args, bool 
     return true;
 }
 
+bool startChildReading(ChildProcess& child, const std::vector<std::string>& args, std::string& error) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (rc != 0) {
+        close(pipeFds[0]);
+        error = args[0] + ": " + std::strerror(rc);
+        return false;
+    }
+    child.pid = pid;
+    child.output = pipeFds[0];
+    return true;
+}
+
+int stopChild(ChildProcess& child) {
+    if (child.pid > 0)
+        kill(child.pid, SIGTERM);
+    return finishChild(child);
+}
+
 bool writeToChild(ChildProcess& child, const void* data, size_t bytes) {
     const char* p = static_cast<const char*>(data);
     while (bytes > 0) {
@@ -151,6 +185,11 @@ int finishChild(ChildProcess& child) {
     if (child.input >= 0)
         close(child.input);
     child.input = -1;
+    if (child.output >= 0)
+        close(child.output);
+    child.output = -1;
+    if (child.pid <= 0)
+        return -1;
     int status = 0;
     while (waitpid(child.pid, &status, 0) < 0)
         if (errno != EINTR)

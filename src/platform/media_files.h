@@ -27,13 +27,19 @@ bool closeWav(WavWriter& wav);
 // A child started without a shell from an argument list, its stdin a pipe.
 struct ChildProcess {
     int pid = -1;
-    int input = -1; // write end of the child's stdin
+    int input = -1;  // write end of the child's stdin
+    int output = -1; // read end of the child's stdout (startChildReading)
 };
 // False with a reason when the program cannot be started (not installed, ...).
 bool startChild(ChildProcess& child, const std::vector<std::string>& args, bool quiet, std::string& error);
 // Writes all bytes; false when the child has gone (broken pipe).
 bool writeToChild(ChildProcess& child, const void* data, size_t bytes);
-// Closes the pipe and waits; the child's exit status, or -1 when it died.
+// The same with stdin from /dev/null and stdout a pipe the caller reads from
+// child.output; stderr is shared.
+bool startChildReading(ChildProcess& child, const std::vector<std::string>& args, std::string& error);
+// Asks the child to stop (SIGTERM), then waits as finishChild does.
+int stopChild(ChildProcess& child);
+// Closes the pipes and waits; the child's exit status, or -1 when it died.
 int finishChild(ChildProcess& child);
 // Runs a program to its end; its exit status or -1.
 int runProgram(const std::vector<std::string>& args, bool quiet, std::string& error);

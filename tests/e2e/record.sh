@@ -39,6 +39,24 @@ check "the recorded sound equals the exported song from 150 s" \
 check "and is not silence" '! cmp -s <(tail -c +45 "$work/late/song.wav" | head -c 400000) <(head -c 400000 /dev/zero)'
 check "no partial files are left" '[ -z "$(ls -A "$work" | grep partial)" ]'
 
+# A recording split across processes gives the same bytes as one process
+# drawing every frame in order: the whole show at 2 fps, joined from 5.
+"$zyn" --fps 2 --jobs 1 --record "$work/one" 2>/dev/null
+"$zyn" --fps 2 --jobs 5 --record "$work/five" 2>/dev/null
+check "the one-process recording has all 332 frames" '[ -f "$work/one/frame_00331.png" ] && [ ! -e "$work/one/frame_00332.png" ]'
+check "a recording in 5 processes equals it, frames and sound" 'diff -r -q "$work/one" "$work/five" >/dev/null'
+rm -rf "$work/one" "$work/five"
+
+# Interrupted, a split recording stops its processes and leaves nothing.
+"$zyn" --fps 10 --jobs 3 --start 100000 --record "$work/int.mp4" 2>/dev/null &
+pid=$!
+sleep 4
+kill -INT $pid
+wait $pid; rc=$?
+check "an interrupted split recording gives status 1 (got $rc)" '[ $rc -eq 1 ]'
+check "and leaves nothing" '[ -z "$(ls -A "$work" | grep -E "int\.mp4|partial")" ]'
+check "and no recording process lives on" '! pgrep -f -- "--record-part.*$work" >/dev/null'
+
 # Bad input: status 2 and nothing written.
 for args in "--fps 0 --record $work/x.mp4" "--shot -5 $work/x.png" "--shot 999999 $work/x.png" \
             "--record $work/nodir/x.mp4" "--start abc --record $work/y"; do
@@ -60,6 +78,13 @@ if command -v ffprobe >/dev/null; then
   audio=$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$work/s.mp4")
   check "1.6 s at 60 fps is 96 frames (got $frames)" '[ "$frames" = 96 ]'
   check "the video has a sound stream" '[ "$audio" = aac ]'
+  # Joined from three pieces, the video keeps every frame and its rate.
+  "$zyn" --start 140000 --fps 10 --jobs 3 --record "$work/j.mkv" 2>/dev/null
+  probe=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames,r_frame_rate -of csv=p=0 "$work/j.mkv")
+  duration=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$work/j.mkv")
+  check "25.6 s at 10 fps from three pieces is 256 frames at 10/1 (got $probe)" '[ "$probe" = "10/1,256" ]'
+  check "lasting 25.6 s (got $duration)" 'awk "BEGIN { exit !($duration > 25.55 && $duration < 25.65) }"'
+  check "and leaves no pieces" '[ -z "$(ls -A "$work" | grep partial)" ]'
 fi
 
 [ $fail -eq 0 ] && echo "e2e record: all passed"

@@ -56,6 +56,11 @@ TEST(RecordOptions, BadInputIsRefusedWithAReason) {
         {"--record", "/tmp/x.mp4", "--shot", "10", "/tmp/x.png"},
         {"--start", "5000", "--shot", "1000", "/tmp/x.png"},
         {"--record", "/tmp/x.mp4", "--window"},
+        {"--record", "/tmp/x.mp4", "--jobs", "0"},
+        {"--record", "/tmp/x.mp4", "--jobs", "many"},
+        {"--record", "/tmp/x.mkv", "--record-part", "10", "10"},
+        {"--record", "/tmp/x.mkv", "--record-part", "10"},
+        {"--record-part", "0", "10"},
     };
     for (const auto& args : bad) {
         Parsed p = parse(args);
@@ -79,4 +84,67 @@ TEST(RecordOptions, GoodInputIsTaken) {
     p = parse({"--start", "0", "--headless"});
     ASSERT_EQ(p.result, OptionsResult::Run) << p.message;
     EXPECT_FALSE(offlineRun(p.options));
+}
+
+namespace {
+// What every split must be: in order, covering the frames once, no more
+// stretches than processes, and inner boundaries on whole milliseconds.
+void expectSoundSplit(const std::vector<RecordPart>& parts, uint64_t first, uint64_t end, uint32_t fps,
+                      uint32_t jobs) {
+    ASSERT_FALSE(parts.empty());
+    EXPECT_LE(parts.size(), jobs);
+    EXPECT_EQ(parts.front().first, first);
+    EXPECT_EQ(parts.back().end, end);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        EXPECT_LT(parts[k].first, parts[k].end) << k;
+        if (k > 0) {
+            EXPECT_EQ(parts[k].first, parts[k - 1].end) << k;
+            EXPECT_EQ(parts[k].first * 1000 % fps, 0u) << "boundary " << parts[k].first << " at " << fps << " fps";
+        }
+    }
+}
+} // namespace
+
+TEST(RecordSplit, StretchesCoverTheFramesInOrder) {
+    struct Case {
+        uint64_t first, end;
+        uint32_t fps, jobs;
+    };
+    const Case cases[] = {
+        {0, 9936, 60, 7},  // the whole show
+        {0, 9936, 60, 64}, // more processes than are worth it
+        {0, 9936, 60, 1},
+        {4140, 9936, 60, 4}, // from --start 69000
+        {0, 332, 2, 5},
+        {0, 1160, 7, 3},  // 7 fps: a whole millisecond every 7th frame
+        {0, 166, 1, 8},
+        {9900, 9936, 60, 8}, // the last 36 frames
+        {0, 166, 999, 4},    // no inner frame at a whole millisecond
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << "-" << c.end << " at " << c.fps << " fps, " << c.jobs);
+        expectSoundSplit(planRecordParts(c.first, c.end, c.fps, c.jobs), c.first, c.end, c.fps, c.jobs);
+    }
+}
+
+TEST(RecordSplit, TheWholeShowUsesEveryProcessAndALittleWorkUsesOne) {
+    std::vector<RecordPart> parts = planRecordParts(0, 9936, 60, 7);
+    EXPECT_EQ(parts.size(), 7u);
+    // Stretches of the dear windows (5 to 9) are shorter than those of the
+    // cheap ones; none is a sliver.
+    for (const RecordPart& p : parts)
+        EXPECT_GT(p.end - p.first, 400u);
+    EXPECT_GT(parts.front().end - parts.front().first, parts[4].end - parts[4].first);
+    // Six end-screen frames are not worth a second process.
+    EXPECT_EQ(planRecordParts(1650, 1656, 10, 8).size(), 1u);
+    EXPECT_TRUE(planRecordParts(10, 10, 60, 4).empty());
+}
+
+TEST(RecordSplit, JobsComeFromTheCommandLineFirst) {
+    ShowOptions o;
+    o.jobs = 3;
+    EXPECT_EQ(recordJobs(o), 3u);
+    o.jobs = 0;
+    EXPECT_GE(recordJobs(o), 1u);
+    EXPECT_LE(recordJobs(o), 8u);
 }
