@@ -2,12 +2,14 @@
 // vsync), through the whole frame (body, tail, swap) at fixed demo times in
 // the middle of each window, after the real start-up data are made.
 //
-//   bench_scenes [frames per scene] [--plain-filtering | --immediate]   (default 300)
+//   bench_scenes [frames per scene] [--plain-filtering | --immediate | --draw-hidden-rows]
+//   (default 300 frames)
 //
 // --immediate draws with the per-vertex glBegin ... glEnd calls in place of
 // the vertex arrays (the same pixels), to show what the arrays save.
 // --plain-filtering sets every store texture to anisotropy 1 after start-up,
 // to show what the driver's anisotropic filtering costs each scene.
+// --draw-hidden-rows draws the rows the letterbox bars cover before them.
 #include "support/gl_test.h"
 #include "frame/startup.h"
 #include "frame/timeline.h"
@@ -31,7 +33,9 @@ int main(int argc, char** argv) {
         frames = 1;
     bool plainFiltering = argc > 2 && std::strcmp(argv[2], "--plain-filtering") == 0;
     bool immediate = argc > 2 && std::strcmp(argv[2], "--immediate") == 0;
+    bool hiddenRows = argc > 2 && std::strcmp(argv[2], "--draw-hidden-rows") == 0;
     sceneVertexArrays = !immediate;
+    sceneSkipsHiddenRows = !hiddenRows;
     if (!startHeadlessShow())
         return 1;
 
@@ -44,7 +48,7 @@ int main(int argc, char** argv) {
     unsigned cores = std::thread::hardware_concurrency();
     std::printf("cores %u  renderer %s  %d frames per scene at 800 x 600, no vsync%s\n", cores,
                 platformRendererName(), frames,
-                plainFiltering ? ", anisotropy 1" : immediate ? ", immediate calls" : ", vertex arrays");
+                plainFiltering ? ", anisotropy 1" : immediate ? ", immediate calls" : hiddenRows ? ", hidden rows drawn" : ", vertex arrays");
     uint32_t start = musicStartTime;
     for (int window = 1; window <= 5; ++window) {
         // Frames spread over 100 ms around the middle of the window, so the

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/media_files.h"
+#include "scenes/scene_kit.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -320,6 +321,10 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
     // rasterised, which no frame of a later window can see (the shot tests
     // compare this with drawing them all; ZYN_SHOT_DRAW_ALL=1 does that).
     uint32_t drawFrom = 0;
+    // ZYN_DRAW_HIDDEN_ROWS=1 draws the rows the letterbox bars cover, as a
+    // check that skipping them changes nothing.
+    if (std::getenv("ZYN_DRAW_HIDDEN_ROWS"))
+        sceneSkipsHiddenRows = false;
     if (options.shot && !std::getenv("ZYN_SHOT_DRAW_ALL")) {
         int window = sceneWindowAt(options.shotMs);
         drawFrom = window > 0 ? sceneWindows[window - 1].from : 0;

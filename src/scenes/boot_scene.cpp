@@ -38,6 +38,7 @@ void sceneBody7() {
 
     glViewport(0, 0, 800, 600);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hideLetterboxRows();
     glDisable(GL_TEXTURE_2D);
     glColor3f(1.0f, 1.0f, 1.1f); // clamps to white
     drawMeshWire(mesh);

@@ -57,6 +57,7 @@ void sceneBody6() {
     // Full size: the kaleidoscope, then the chrome mesh on it.
     glViewport(0, 0, 800, 600);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hideLetterboxRows();
     enterOverlay();
     drawSceneList(8, 0.0f);
     glDisable(GL_BLEND);

@@ -45,6 +45,7 @@ void sceneBody4() {
 
     glViewport(0, 0, 800, 600);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hideLetterboxRows();
     glDisable(GL_DEPTH_TEST);
     enterOverlay();
     drawSceneList(10, 0.0f); // kaleidoscope of the capture

@@ -98,6 +98,7 @@ void sceneBody9() {
     // Full size: the dim rotated copies, then the mesh drawn opaque.
     glViewport(0, 0, 800, 600);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hideLetterboxRows();
     glDisable(GL_DEPTH_TEST);
     enterOverlay();
     drawSceneList(10, 0.0f);

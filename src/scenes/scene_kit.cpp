@@ -437,7 +437,22 @@ float pulseRewind(float base, float depth, float level) {
 
 void (*sceneListHook)(int number, float time) = nullptr;
 
+bool sceneSkipsHiddenRows = true;
+
+// Bar rows: layout y 0 +- 64 and 768 +- 64 of 768 are screen rows below 50
+// and from 550 up; pixel centres lie half a row inside those edges.
+void hideLetterboxRows() {
+    if (!sceneSkipsHiddenRows)
+        return;
+    glScissor(0, 50, 800, 500);
+    glEnable(GL_SCISSOR_TEST);
+}
+
 void drawSceneList(int number, float time) {
+    if (number == 5) {
+        glDisable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 800, 600);
+    }
     if (sceneListHook)
         sceneListHook(number, time);
     if (number >= 1 && number <= layerListCount)

@@ -149,5 +149,16 @@ float pulseRewind(float base, float depth, float level);
 
 // Draws start-up layer list number (1 ... 13) at a layer time. Every draw of the
 // scenes goes through here, so a test can watch which lists a frame draws.
+// List 5 (the letterbox) first ends hideLetterboxRows.
 void drawSceneList(int number, float time);
+
+// The letterbox bars replace every pixel of the bottom and top 50 rows,
+// colour and alpha alike (no blending, black times the texel, and no depth
+// test), whatever lay there. A full-size pass that ends in them calls this
+// after its clear: until the bars, nothing is drawn in those rows (a scissor
+// box), which saves a sixth of the pass's pixels and changes none. Nothing
+// between may read the frame (a capture) or clear it, and nothing after the
+// bars may test depth there. False draws every row (tests compare the two).
+void hideLetterboxRows();
+extern bool sceneSkipsHiddenRows;
 extern void (*sceneListHook)(int number, float time);

@@ -73,6 +73,7 @@ void sceneBody5() {
 
     glViewport(0, 0, 800, 600);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hideLetterboxRows();
     glDisable(GL_TEXTURE_2D); // the capture left it on
     buildWire(mesh, n, last);
 

@@ -47,6 +47,7 @@ void sceneBody8() {
 
     glViewport(0, 0, 800, 600);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hideLetterboxRows(); // the depth clear below leaves the bar rows as this one left them
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);

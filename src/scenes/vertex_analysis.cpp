@@ -109,6 +109,7 @@ void sceneBody3() {
 
     glViewport(0, 0, 800, 600);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hideLetterboxRows();
     glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
     drawMeshLit(sceneMesh(2));
 

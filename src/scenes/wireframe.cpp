@@ -33,6 +33,7 @@ void sceneBody2() {
 
     glViewport(0, 0, 800, 600);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    hideLetterboxRows();
     enterOverlay();
     drawSceneList(2, pulseRewind(1000.0f, 400.0f, syncLevel[5]));  // glow, spread by channel 5
     drawSceneList(6, 0.0f);                                        // bluish panel

@@ -21,6 +21,17 @@ for t in 60000 160000; do
   check "a shot at $t equals the frame with every earlier frame drawn" 'cmp -s "$work/fast.png" "$work/full.png"'
 done
 
+# Skipping the rows the letterbox bars cover changes no pixel: a frame of
+# each window that has the bars, with those rows drawn and skipped.
+for t in 20000 30000 45000 60000 80000 100000 120000 145000; do
+  "$zyn" --start $((t - 300)) --shot $t "$work/skip_$t.png" 2>/dev/null &
+  ZYN_DRAW_HIDDEN_ROWS=1 "$zyn" --start $((t - 300)) --shot $t "$work/draw_$t.png" 2>/dev/null
+  wait
+  check "the frame at $t is the same with the bar rows skipped" \
+    '[ -s "$work/skip_$t.png" ] && cmp -s "$work/skip_$t.png" "$work/draw_$t.png"'
+done
+rm -f "$work"/skip_*.png "$work"/draw_*.png
+
 # A short recording into a folder: 10 fps from 165000 to the end is 6 frames.
 "$zyn" --start 165000 --fps 10 --record "$work/dir" 2>/dev/null
 check "record into a folder succeeds" '[ -f "$work/dir/frame_00005.png" ] && [ ! -e "$work/dir/frame_00006.png" ]'
