@@ -23,8 +23,9 @@ bool writePngFile(const std::string& path, const uint8_t* rgba, int width, int h
         return false;
     }
     png_init_io(png, file);
-    // Fast deflate: a recording writes thousands of frames.
-    png_set_compression_level(png, 3);
+    // The fastest deflate: a recording writes thousands of frames (level 1
+    // takes about two thirds of level 3's time for a tenth more bytes).
+    png_set_compression_level(png, 1);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);

@@ -282,7 +282,11 @@ TEST_F(SceneFrames, CrosshairsStandAtEverySeventeenthProjectedVertex) {
         points[17 * i] = Vec3{-120.0f + 10.0f * static_cast<float>(i), 20.0f, 0.0f};
     setMesh(3, points, {});
     uint32_t t = 30000;
+    // Row 20 lies under a letterbox bar, which these frames' lists do not
+    // draw; the rows it covers are drawn here for the look at the lines.
+    sceneSkipsHiddenRows = false;
     bodyAt(t);
+    sceneSkipsHiddenRows = true;
 
     // The body projects through its camera and spin into the 800 x 600 window.
     for (int i : {0, 17, 100, 391, 417}) {
