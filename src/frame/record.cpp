@@ -51,6 +51,20 @@ fs::path partialName(const fs::path& target, const char* suffix) {
     return target.parent_path() / ("." + name.string() + ".partial-" + std::to_string(getpid()) + suffix);
 }
 
+void printRecordProgress(RecordProgress& p, uint64_t done, uint64_t total, bool last) {
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - p.start).count();
+    if (!last && elapsed - p.lastPrint < (p.tty ? 0.25 : 5.0))
+        return;
+    p.lastPrint = elapsed;
+    double fraction = total ? static_cast<double>(done) / total : 1.0;
+    double left = fraction > 0 ? elapsed / fraction - elapsed : 0;
+    std::fprintf(stderr, "%srecording: %5.1f%%  %llu/%llu frames  %d:%02d elapsed  %d:%02d left%s",
+                 p.tty ? "\r" : "", 100 * fraction, static_cast<unsigned long long>(done),
+                 static_cast<unsigned long long>(total), static_cast<int>(elapsed) / 60,
+                 static_cast<int>(elapsed) % 60, static_cast<int>(left) / 60, static_cast<int>(left) % 60,
+                 p.tty && !last ? "   " : "\n");
+}
+
 uint32_t recordFrameTime(uint64_t frame, uint32_t fps) { return static_cast<uint32_t>(frame * 1000 / fps); }
 
 uint64_t firstRecordFrame(uint32_t ms, uint32_t fps) { return (static_cast<uint64_t>(ms) * fps + 999) / 1000; }
@@ -257,25 +271,6 @@ void grabFrame() {
 
 // ---- the run ---------------------------------------------------------------------------
 
-struct Progress {
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    double lastPrint = -1;
-    bool tty = isatty(2) != 0;
-};
-
-void printProgress(Progress& p, uint64_t done, uint64_t total, bool last) {
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - p.start).count();
-    if (!last && elapsed - p.lastPrint < (p.tty ? 0.25 : 5.0))
-        return;
-    p.lastPrint = elapsed;
-    double fraction = total ? static_cast<double>(done) / total : 1.0;
-    double left = fraction > 0 ? elapsed / fraction - elapsed : 0;
-    std::fprintf(stderr, "%srecording: %5.1f%%  %llu/%llu frames  %d:%02d elapsed  %d:%02d left%s",
-                 p.tty ? "\r" : "", 100 * fraction, static_cast<unsigned long long>(done),
-                 static_cast<unsigned long long>(total), static_cast<int>(elapsed) / 60,
-                 static_cast<int>(elapsed) % 60, static_cast<int>(left) / 60, static_cast<int>(left) % 60,
-                 p.tty && !last ? "   " : "\n");
-}
 } // namespace
 
 int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
@@ -330,7 +325,8 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
         drawFrom = window > 0 ? sceneWindows[window - 1].from : 0;
     }
 
-    Progress progress;
+    RecordProgress progress;
+    progress.tty = isatty(2) != 0;
     for (uint64_t i = first; i < end && !loopDone && !rec.failed; ++i) {
         uint32_t t = recordFrameTime(i, fps);
         if (options.shot && t > options.shotMs)
@@ -354,7 +350,7 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
         } else if (!options.shot && !options.part) {
             grabFrame();
             writeFrame(i - first);
-            printProgress(progress, i - first + 1, end - first, false);
+            printRecordProgress(progress, i - first + 1, end - first, false);
         }
     }
     int status = 0;
@@ -381,7 +377,7 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
         uint64_t frames = end - first;
         if (!rec.failed && !loopDone)
             advanceAudio(end * recordAudioRate / fps);
-        printProgress(progress, frames, frames, true);
+        printRecordProgress(progress, frames, frames, true);
         if (loopDone && endReason != EndReason::End)
             fail("the recording was interrupted");
         if (!finishTarget(options.recordPath)) {

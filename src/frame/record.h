@@ -9,6 +9,7 @@
 #pragma once
 #include "frame/options.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -32,6 +33,15 @@ bool isVideoPath(const std::string& path);
 // A temporary name beside the target: nothing appears under the target's own
 // name until the recording is complete.
 std::filesystem::path partialName(const std::filesystem::path& target, const char* suffix);
+// The terminal progress line: percent, frames, elapsed and estimated time
+// left, redrawn 4 times a second on a terminal, else a line every 5 s.
+struct RecordProgress {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    double lastPrint = -1;
+    bool tty = false;
+};
+void printRecordProgress(RecordProgress& p, uint64_t done, uint64_t total, bool last);
+
 // The encoder's settings for the picture: H.264, good quality, yuv420p.
 extern const char* const videoCodec[6];
 extern const char* const videoPixels[2];

@@ -170,22 +170,6 @@ void stopShares(SplitState& s) {
         }
 }
 
-void printSplitProgress(std::chrono::steady_clock::time_point start, double& lastPrint, uint64_t done,
-                        uint64_t total, bool last) {
-    bool tty = isatty(2) != 0;
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!last && elapsed - lastPrint < (tty ? 0.25 : 5.0))
-        return;
-    lastPrint = elapsed;
-    double fraction = total ? static_cast<double>(done) / total : 1.0;
-    double left = fraction > 0 ? elapsed / fraction - elapsed : 0;
-    std::fprintf(stderr, "%srecording: %5.1f%%  %llu/%llu frames  %d:%02d elapsed  %d:%02d left%s",
-                 tty ? "\r" : "", 100 * fraction, static_cast<unsigned long long>(done),
-                 static_cast<unsigned long long>(total), static_cast<int>(elapsed) / 60,
-                 static_cast<int>(elapsed) % 60, static_cast<int>(left) / 60, static_cast<int>(left) % 60,
-                 tty && !last ? "   " : "\n");
-}
-
 // The pieces of video in order, for ffmpeg's concat reader: plain names of
 // our own beside the list, so nothing in the user's path needs quoting.
 bool writePieceList(const SplitState& s) {
@@ -287,8 +271,8 @@ int runSplitRecording(int argc, char** argv, const ShowOptions& options) {
 
     // Every share writes one byte a frame; the progress line adds them up.
     const uint64_t total = end - first;
-    auto start = std::chrono::steady_clock::now();
-    double lastPrint = -1;
+    RecordProgress progress;
+    progress.tty = isatty(2) != 0;
     bool failed = false, interrupted = false;
     std::vector<pollfd> fds;
     std::vector<size_t> owners;
@@ -331,18 +315,18 @@ int runSplitRecording(int argc, char** argv, const ShowOptions& options) {
         uint64_t done = 0;
         for (const Share& share : s.shares)
             done += share.written;
-        printSplitProgress(start, lastPrint, done, total, false);
+        printRecordProgress(progress, done, total, false);
     }
     if (failed || interrupted) {
         stopShares(s);
-        if (lastPrint >= 0 && isatty(2))
+        if (progress.lastPrint >= 0 && progress.tty)
             std::fputc('\n', stderr);
         removeSplitFiles(s, true);
         std::fprintf(stderr, "zyn: %s; nothing was written to %s\n",
                      interrupted ? "the recording was interrupted" : "a recording process failed", target.c_str());
         return 1;
     }
-    printSplitProgress(start, lastPrint, total, total, true);
+    printRecordProgress(progress, total, total, true);
 
     // The pieces joined, with the sound, into the finished file.
     if (s.toVideo) {

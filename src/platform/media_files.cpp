@@ -102,7 +102,13 @@ bool closeWav(WavWriter& wav) {
     return !wav.failed;
 }
 
-bool startChild(ChildProcess& child, const std::vector<std::string>& args, bool quiet, std::string& error) {
+namespace {
+// Starts args with one end of a fresh pipe as the child's stdin (readingChild
+// false) or stdout (true); the other end goes to child.input or child.output.
+// quiet sends a writing child's stdout to /dev/null; a reading child's stdin
+// is /dev/null. A bare program name is looked up on PATH.
+bool spawnWithPipe(ChildProcess& child, const std::vector<std::string>& args, bool readingChild, bool quiet,
+                   std::string& error) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
@@ -110,11 +116,18 @@ bool startChild(ChildProcess& child, const std::vector<std::string>& args, bool 
     }
     // A child that dies must show up as a failed write, not kill the show.
     std::signal(SIGPIPE, SIG_IGN);
+    const int childEnd = readingChild ? pipeFds[1] : pipeFds[0];
+    const int ownEnd = readingChild ? pipeFds[0] : pipeFds[1];
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
-    if (quiet)
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (readingChild) {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, childEnd, 1);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, childEnd, 0);
+        if (quiet)
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -122,43 +135,24 @@ bool startChild(ChildProcess& child, const std::vector<std::string>& args, bool 
     pid_t pid = -1;
     int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[0]);
+    close(childEnd);
     if (rc != 0) {
-        close(pipeFds[1]);
+        close(ownEnd);
         error = args[0] + ": " + std::strerror(rc);
         return false;
     }
     child.pid = pid;
-    child.input = pipeFds[1];
+    (readingChild ? child.output : child.input) = ownEnd;
     return true;
+}
+} // namespace
+
+bool startChild(ChildProcess& child, const std::vector<std::string>& args, bool quiet, std::string& error) {
+    return spawnWithPipe(child, args, false, quiet, error);
 }
 
 bool startChildReading(ChildProcess& child, const std::vector<std::string>& args, std::string& error) {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (rc != 0) {
-        close(pipeFds[0]);
-        error = args[0] + ": " + std::strerror(rc);
-        return false;
-    }
-    child.pid = pid;
-    child.output = pipeFds[0];
-    return true;
+    return spawnWithPipe(child, args, true, false, error);
 }
 
 int stopChild(ChildProcess& child) {
