@@ -274,8 +274,12 @@ void grabFrame() {
 } // namespace
 
 int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
-    if (!given.shot && !given.part && recordJobs(given) > 1)
-        return runSplitRecording(argc, argv, given);
+    // A benchmark's score line shows what its own process measured (the
+    // start-up time among them), so a benchmark is recorded by one process:
+    // split, the figures would change at every join.
+    const bool benchmark = argc > 1 && std::strcmp(argv[1], "-bmark") == 0;
+    if (!given.shot && !given.part && !benchmark && recordJobs(given) > 1)
+        return runSplitRecording(given);
     ShowOptions options = given;
     options.headless = true;
     options.vsync = VsyncChoice::Off;

@@ -72,4 +72,5 @@ struct RecordPart {
 // of milliseconds and the joins keep the frame times.
 std::vector<RecordPart> planRecordParts(uint64_t first, uint64_t end, uint32_t fps, uint32_t jobs);
 
-int runSplitRecording(int argc, char** argv, const ShowOptions& options);
+// Not for benchmark mode, whose score line shows its own process's figures.
+int runSplitRecording(const ShowOptions& options);

@@ -188,7 +188,7 @@ bool copyToStdout(const fs::path& path) {
 }
 } // namespace
 
-int runSplitRecording(int argc, char** argv, const ShowOptions& options) {
+int runSplitRecording(const ShowOptions& options) {
     if (!reportPathUsable(options.reportPath))
         return 1;
     const std::string& target = options.recordPath;
@@ -234,15 +234,17 @@ int runSplitRecording(int argc, char** argv, const ShowOptions& options) {
     if (ec)
         return failEarly("cannot find the program's own file: " + ec.message());
     installQuitSignals();
-    const bool benchmark = argc > 1 && std::strcmp(argv[1], "-bmark") == 0;
     for (size_t k = 0; k < parts.size(); ++k) {
         Share share;
         share.part = parts[k];
-        std::vector<std::string> args = {self.string()};
-        if (benchmark)
-            args.push_back("-bmark");
-        args.insert(args.end(), {"--record-part", std::to_string(share.part.first), std::to_string(share.part.end),
-                                 "--fps", std::to_string(fps), "--start", std::to_string(options.startMs)});
+        std::vector<std::string> args = {self.string(),
+                                         "--record-part",
+                                         std::to_string(share.part.first),
+                                         std::to_string(share.part.end),
+                                         "--fps",
+                                         std::to_string(fps),
+                                         "--start",
+                                         std::to_string(options.startMs)};
         if (s.toVideo) {
             char name[32];
             std::snprintf(name, sizeof name, "-%03zu.mkv", k);
