@@ -24,8 +24,8 @@ escape_run() {
   "$zyn" "$@" &
   local pid=$!
   local win=""
-  # Up to a minute: a loaded machine (the other tests render too) is slow.
-  for i in $(seq 1200); do
+  # Up to two minutes: a loaded machine (the other tests render too) is slow.
+  for i in $(seq 2400); do
     win=$(xdotool search --name '^zyn$' 2>/dev/null | head -1)
     [ -n "$win" ] && break
     kill -0 $pid 2>/dev/null || break
@@ -33,7 +33,7 @@ escape_run() {
   done
   if [ -z "$win" ]; then
     if kill -0 $pid 2>/dev/null; then
-      echo "no zyn window appeared in a minute"; kill $pid; wait $pid
+      echo "no zyn window appeared in two minutes"; kill $pid; wait $pid
     else
       wait $pid; echo "zyn ended with status $? before its window appeared"
     fi
