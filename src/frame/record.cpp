@@ -18,6 +18,7 @@
 
 #include <GL/gl.h>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,13 @@ bool endsWith(const std::string& s, const char* tail) {
 }
 
 bool isVideoPath(const std::string& path) { return endsWith(path, ".mp4") || endsWith(path, ".mkv"); }
+
+fs::path recordTargetPath(const std::string& target) {
+    std::string trimmed = target;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    return fs::absolute(fs::path(trimmed));
+}
 
 fs::path partialName(const fs::path& target, const char* suffix) {
     fs::path name = target.filename();
@@ -124,7 +132,7 @@ void fail(const std::string& why) {
 }
 
 bool openTarget(const std::string& target, uint32_t fps) {
-    fs::path path = fs::path(target);
+    fs::path path = recordTargetPath(target);
     rec.toVideo = isVideoPath(target);
     std::error_code ec;
     if (rec.toVideo) {
@@ -348,9 +356,10 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
         if (options.part && i >= writeFrom) {
             grabFrame();
             writeFrame(i - first);
-            // One byte a frame tells the recording how far this share is.
-            if (write(1, ".", 1) < 0) {
-            }
+            // One byte a frame tells the recording how far this share is;
+            // when the recording has gone, there is no one to draw for.
+            if (write(1, ".", 1) < 0 && errno == EPIPE)
+                fail("interrupted");
         } else if (!options.shot && !options.part) {
             grabFrame();
             writeFrame(i - first);

@@ -30,6 +30,10 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& options);
 bool endsWith(const std::string& s, const char* tail);
 // .mp4 and .mkv go through ffmpeg; anything else is a folder.
 bool isVideoPath(const std::string& path);
+// The target as an absolute path without trailing slashes: ffmpeg never
+// reads a name like "concat:x" as a protocol, and "frames/" is the folder
+// frames, with its temporary name beside it rather than inside.
+std::filesystem::path recordTargetPath(const std::string& target);
 // A temporary name beside the target: nothing appears under the target's own
 // name until the recording is complete.
 std::filesystem::path partialName(const std::filesystem::path& target, const char* suffix);

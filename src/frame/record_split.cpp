@@ -192,7 +192,7 @@ int runSplitRecording(const ShowOptions& options) {
     if (!reportPathUsable(options.reportPath))
         return 1;
     const std::string& target = options.recordPath;
-    const fs::path path(target);
+    const fs::path path = recordTargetPath(target);
     SplitState s;
     s.toVideo = isVideoPath(target);
     const uint32_t fps = options.fps;

@@ -35,6 +35,8 @@ rm -f "$work"/skip_*.png "$work"/draw_*.png
 # A short recording into a folder: 10 fps from 165000 to the end is 6 frames.
 "$zyn" --start 165000 --fps 10 --record "$work/dir" 2>/dev/null
 check "record into a folder succeeds" '[ -f "$work/dir/frame_00005.png" ] && [ ! -e "$work/dir/frame_00006.png" ]'
+"$zyn" --start 165000 --fps 10 --record "$work/slash/" 2>/dev/null
+check "a folder named with a trailing slash is the same folder" '[ -f "$work/slash/frame_00005.png" ] && [ -z "$(ls -A "$work/slash" | grep partial)" ]'
 "$zyn" --start 165000 --fps 10 --shot 165100 "$work/c.png" 2>/dev/null
 check "the shot equals the matching recorded frame" 'cmp -s "$work/c.png" "$work/dir/frame_00001.png"'
 # 6 frames at 10 fps are 0.6 s: 26460 frames of 4 bytes after the 44-byte header.
