@@ -322,20 +322,18 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
     // The sound before the first frame is sequenced but not written (a shot
     // writes none at all: its sink has no file).
 
-    // A shot runs every frame before its own, so that the random draws, the
-    // counters and the GL state the scenes carry from frame to frame are the
-    // recording's; but frames before the shot's scene window are not
-    // rasterised, which no frame of a later window can see (the shot tests
-    // compare this with drawing them all; ZYN_SHOT_DRAW_ALL=1 does that).
-    uint32_t drawFrom = 0;
     // ZYN_DRAW_HIDDEN_ROWS=1 draws the rows the letterbox bars cover, as a
     // check that skipping them changes nothing.
     if (std::getenv("ZYN_DRAW_HIDDEN_ROWS"))
         sceneSkipsHiddenRows = false;
-    if (options.shot && !std::getenv("ZYN_SHOT_DRAW_ALL")) {
-        int window = sceneWindowAt(options.shotMs);
-        drawFrom = window > 0 ? sceneWindows[window - 1].from : 0;
-    }
+    // A shot runs every frame before its own, so that the random draws, the
+    // counters and the GL state the scenes carry from frame to frame are the
+    // recording's; but only its own frame is rasterised, since no frame sees
+    // the pixels of those before it (the shot tests compare this with drawing
+    // them all; ZYN_SHOT_DRAW_ALL=1 does that).
+    uint32_t drawFrom = 0;
+    if (options.shot && !std::getenv("ZYN_SHOT_DRAW_ALL"))
+        drawFrom = options.shotMs; // the last frame stands at shotMs, every other before it
 
     RecordProgress progress;
     progress.tty = isatty(2) != 0;

@@ -14,7 +14,7 @@ check() { if eval "$2"; then :; else echo "FAIL: $1"; fail=1; fi; }
 "$zyn" --start 150000 --shot 151000 "$work/b.png" 2>/dev/null
 check "two shots are identical" 'cmp -s "$work/a.png" "$work/b.png"'
 
-# A shot skips the pixels of the windows before its own; that changes nothing.
+# A shot rasterises only its own frame; that changes nothing.
 for t in 60000 160000; do
   "$zyn" --fps 1 --shot $t "$work/fast.png" 2>/dev/null
   ZYN_SHOT_DRAW_ALL=1 "$zyn" --fps 1 --shot $t "$work/full.png" 2>/dev/null
