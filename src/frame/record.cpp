@@ -337,6 +337,7 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
 
     RecordProgress progress;
     progress.tty = isatty(2) != 0;
+    uint64_t framesWritten = 0;
     for (uint64_t i = first; i < end && !loopDone && !rec.failed; ++i) {
         uint32_t t = recordFrameTime(i, fps);
         if (options.shot && t > options.shotMs)
@@ -361,7 +362,8 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
         } else if (!options.shot && !options.part) {
             grabFrame();
             writeFrame(i - first);
-            printRecordProgress(progress, i - first + 1, end - first, false);
+            ++framesWritten;
+            printRecordProgress(progress, framesWritten, end - first, false);
         }
     }
     int status = 0;
@@ -388,7 +390,7 @@ int runOfflineShow(int argc, char** argv, const ShowOptions& given) {
         uint64_t frames = end - first;
         if (!rec.failed && !loopDone)
             advanceAudio(end * recordAudioRate / fps);
-        printRecordProgress(progress, frames, frames, true);
+        printRecordProgress(progress, framesWritten, frames, true); // short when interrupted
         if (loopDone && endReason != EndReason::End)
             fail("the recording was interrupted");
         if (!finishTarget(options.recordPath)) {

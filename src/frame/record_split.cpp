@@ -319,6 +319,10 @@ int runSplitRecording(const ShowOptions& options) {
             done += share.written;
         printRecordProgress(progress, done, total, false);
     }
+    // Ctrl-C reaches the shares too, and one may end before this process
+    // reads its own signal: that is still an interruption.
+    if (failed && pollPlatformEvent() == DisplayEvent::Quit)
+        interrupted = true;
     if (failed || interrupted) {
         stopShares(s);
         if (progress.lastPrint >= 0 && progress.tty)

@@ -60,13 +60,17 @@ check "the one-process recording has all 332 frames" '[ -f "$work/one/frame_0033
 check "a recording in 5 processes equals it, frames and sound" 'diff -r -q "$work/one" "$work/five" >/dev/null'
 rm -rf "$work/one" "$work/five"
 
-# Interrupted, a split recording stops its processes and leaves nothing.
-"$zyn" --fps 10 --jobs 3 --start 100000 --record "$work/int.mp4" 2>/dev/null &
+# Interrupted as Ctrl-C does it (SIGINT to the whole process group), a split
+# recording stops its processes, says so, and leaves nothing.
+setsid "$zyn" --fps 10 --jobs 3 --start 100000 --record "$work/int.mp4" 2>"$work/int.err" &
 pid=$!
 sleep 4
-kill -INT $pid
+kill -INT -- -"$(ps -o pgid= $pid | tr -d ' ')"
 wait $pid; rc=$?
 check "an interrupted split recording gives status 1 (got $rc)" '[ $rc -eq 1 ]'
+check "and says it was interrupted, nothing else ($(cat "$work/int.err"))" \
+  'grep -q "interrupted" "$work/int.err" && ! grep -q "encoder" "$work/int.err"'
+rm -f "$work/int.err"
 check "and leaves nothing" '[ -z "$(ls -A "$work" | grep -E "int\.mp4|partial")" ]'
 check "and no recording process lives on" '! pgrep -f -- "--record-part.*$work" >/dev/null'
 
