@@ -62,7 +62,7 @@ void sceneBody7() {
     }
 
     drawSceneList(2, pulseRewind(500.0f, 500.0f, syncLevel[8]));
-    drawSceneList(5, 0.0f);
+    drawLetterbox();
     drawSceneList(7, layerTime(demoTime, bootStart));
     glDisable(GL_BLEND);
 }

@@ -82,13 +82,8 @@ void sceneBody6() {
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     drawSceneList(2, pulseRewind(500.0f, 500.0f, syncLevel[5]));
     drawSceneList(7, longLayerTime(demoTime, flightStart));
-    drawSceneList(5, 0.0f);
+    drawLetterbox();
 
     // Nothing more is drawn; these states pass to the frame tail.
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glColor3f(0.2f, 0.2f, 0.2f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    dimTextStates();
 }

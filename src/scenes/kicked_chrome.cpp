@@ -60,14 +60,9 @@ void sceneBody4() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
-    drawSceneList(5, 0.0f);                             // letterbox bars
+    drawLetterbox();
     drawSceneList(7, layerTime(demoTime, windowStart)); // fade
 
     // What the frame tail and the next scene inherit.
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glColor3f(0.2f, 0.2f, 0.2f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    dimTextStates();
 }

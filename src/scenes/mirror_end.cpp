@@ -53,15 +53,6 @@ void drawOutline(const Mesh& mesh) {
     glEnd();
 }
 
-// What both windows hand to the frame tail and the next frame.
-void passOnStates() {
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glColor3f(0.2f, 0.2f, 0.2f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
-}
 } // namespace
 
 void sceneBody9() {
@@ -136,11 +127,11 @@ void sceneBody9() {
     glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     const float tau = layerTime(demoTime, mirrorStart);
-    drawSceneList(5, 0.0f);
+    drawLetterbox();
     drawSceneList(12, tau); // the quotation lines
     drawSceneList(7, tau);
 
-    passOnStates();
+    dimTextStates();
 }
 
 void sceneBody10() {
@@ -151,5 +142,5 @@ void sceneBody10() {
     glDisable(GL_DEPTH_TEST);
     enterOverlay(); // the viewport stays 800 x 600, as window 9 left it
     drawSceneList(13, layerTime(demoTime, endStart));
-    passOnStates();
+    dimTextStates();
 }

@@ -76,6 +76,15 @@ const Mesh& sceneMesh(int number) { return startupMesh(number); }
 
 // ---- Render-state helpers ------------------------------------------------------
 
+void dimTextStates() {
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glColor3f(0.2f, 0.2f, 0.2f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindTexture(GL_TEXTURE_2D, fontTexture);
+}
+
 void captureFrame() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, captureTexture);
@@ -448,11 +457,13 @@ void hideLetterboxRows() {
     glEnable(GL_SCISSOR_TEST);
 }
 
+void drawLetterbox() {
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 800, 600);
+    drawSceneList(5, 0.0f);
+}
+
 void drawSceneList(int number, float time) {
-    if (number == 5) {
-        glDisable(GL_SCISSOR_TEST);
-        glScissor(0, 0, 800, 600);
-    }
     if (sceneListHook)
         sceneListHook(number, time);
     if (number >= 1 && number <= layerListCount)

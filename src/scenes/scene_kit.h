@@ -77,6 +77,11 @@ void captureFrame();
 // Perspective (fovy, 4:3, near 0.1, far) in the projection matrix, then a
 // look from eye at the origin with z up in the model-view matrix (current).
 void setSceneCamera(double fovy, double farPlane, double eyeX, double eyeY, double eyeZ);
+// Texturing on, lighting off, grey 0.2, additive blending, the font bound:
+// what the number column draws with, and what several windows hand on to
+// the frame tail and the next frame.
+void dimTextStates();
+
 // Identity projection, then identity model-view (current): glVertex2f takes
 // normalised device coordinates.
 void enterOverlay();
@@ -149,7 +154,6 @@ float pulseRewind(float base, float depth, float level);
 
 // Draws start-up layer list number (1 ... 13) at a layer time. Every draw of the
 // scenes goes through here, so a test can watch which lists a frame draws.
-// List 5 (the letterbox) first ends hideLetterboxRows.
 void drawSceneList(int number, float time);
 
 // The letterbox bars replace every pixel of the bottom and top 50 rows,
@@ -160,5 +164,7 @@ void drawSceneList(int number, float time);
 // between may read the frame (a capture) or clear it, and nothing after the
 // bars may test depth there. False draws every row (tests compare the two).
 void hideLetterboxRows();
+// The bars: list 5 at time 0, after ending hideLetterboxRows.
+void drawLetterbox();
 extern bool sceneSkipsHiddenRows;
 extern void (*sceneListHook)(int number, float time);

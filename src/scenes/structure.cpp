@@ -124,7 +124,7 @@ void sceneBody5() {
 
     // With no note the glow rests at 800, not fully gathered.
     drawSceneList(2, pulseRewind(800.0f, 800.0f, syncLevel[5]));
-    drawSceneList(5, 0.0f);
+    drawLetterbox();
     drawSceneList(7, layerTime(demoTime, windowStart));
     glDisable(GL_BLEND);
 }

@@ -87,7 +87,7 @@ void sceneBody8() {
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     const float tau = longLayerTime(demoTime, tunnelStart);
     drawSceneList(11, tau); // the greetings
-    drawSceneList(5, 0.0f);
+    drawLetterbox();
     drawSceneList(7, tau);
 
     // Nothing more is drawn; these states pass on.

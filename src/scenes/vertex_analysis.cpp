@@ -152,16 +152,11 @@ void sceneBody3() {
 
     glEnable(GL_DEPTH_TEST);
     enterOverlay();
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glColor3f(0.2f, 0.2f, 0.2f);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    dimTextStates();
     drawNumberColumn(row);
 
     float lt = layerTime(demoTime, windowStart);
-    drawSceneList(5, 0.0f); // letterbox bars
+    drawLetterbox();
     drawSceneList(9, lt);   // credits
     drawSceneList(7, lt);   // fade
 }

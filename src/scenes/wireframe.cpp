@@ -40,6 +40,6 @@ void sceneBody2() {
     drawSceneList(3, pulseRewind(1000.0f, 500.0f, syncLevel[10])); // android copies drift apart
     drawSceneList(4, pulseRewind(1000.0f, 1000.0f, syncLevel[5])); // enlarged copies shrink back
     drawSceneList(4, 1000.0f);                                     // the copies at rest
-    drawSceneList(5, 0.0f);                                        // letterbox bars
+    drawLetterbox();
     drawSceneList(7, layerTime(demoTime, windowStart));            // fade
 }
