@@ -35,8 +35,6 @@ namespace {
 constexpr GLenum rasterizerDiscard = 0x8C89;
 } // namespace
 
-const char* const videoCodec[6] = {"-c:v", "libx264", "-preset", "fast", "-crf", "16"};
-const char* const videoPixels[2] = {"-pix_fmt", "yuv420p"};
 
 bool endsWith(const std::string& s, const char* tail) {
     size_t n = std::strlen(tail);
@@ -131,6 +129,14 @@ void fail(const std::string& why) {
     rec.failed = true;
 }
 
+// The video encoder: raw RGBA frames on its stdin, H.264 (good quality,
+// yuv420p) into output, no sound.
+std::vector<std::string> encoderCommand(uint32_t fps, const std::string& output) {
+    return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pixel_format", "rgba",
+            "-video_size", "800x600", "-framerate", std::to_string(fps), "-i", "pipe:0", "-c:v", "libx264",
+            "-preset", "fast", "-crf", "16", "-pix_fmt", "yuv420p", output};
+}
+
 bool openTarget(const std::string& target, uint32_t fps) {
     fs::path path = recordTargetPath(target);
     rec.toVideo = isVideoPath(target);
@@ -140,13 +146,7 @@ bool openTarget(const std::string& target, uint32_t fps) {
         rec.partialWav = partialName(path, ".wav");
         rec.partial = partialName(path, path.extension().string().c_str());
         std::string error;
-        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo",
-                                         "-pixel_format", "rgba", "-video_size", "800x600", "-framerate",
-                                         std::to_string(fps), "-i", "pipe:0"};
-        args.insert(args.end(), std::begin(videoCodec), std::end(videoCodec));
-        args.insert(args.end(), std::begin(videoPixels), std::end(videoPixels));
-        args.push_back(rec.partialVideo.string());
-        if (!startChild(rec.encoder, args, true, error)) {
+        if (!startChild(rec.encoder, encoderCommand(fps, rec.partialVideo.string()), true, error)) {
             fail("cannot start the video encoder (" + error + "); install ffmpeg, or record into a folder");
             return false;
         }
@@ -177,13 +177,7 @@ bool openPartTarget(const ShowOptions& options) {
     rec.toVideo = isVideoPath(options.recordPath);
     if (rec.toVideo) {
         std::string error;
-        std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-f",
-                                         "rawvideo", "-pixel_format", "rgba", "-video_size", "800x600",
-                                         "-framerate", std::to_string(options.fps), "-i", "pipe:0"};
-        args.insert(args.end(), std::begin(videoCodec), std::end(videoCodec));
-        args.insert(args.end(), std::begin(videoPixels), std::end(videoPixels));
-        args.push_back(options.recordPath);
-        if (!startChild(rec.encoder, args, true, error)) {
+        if (!startChild(rec.encoder, encoderCommand(options.fps, options.recordPath), true, error)) {
             fail("cannot start the video encoder (" + error + ")");
             return false;
         }

@@ -46,10 +46,6 @@ struct RecordProgress {
 };
 void printRecordProgress(RecordProgress& p, uint64_t done, uint64_t total, bool last);
 
-// The encoder's settings for the picture: H.264, good quality, yuv420p.
-extern const char* const videoCodec[6];
-extern const char* const videoPixels[2];
-
 // ---- a recording split across processes ----------------------------------------------
 //
 // Every frame of the show draws the whole picture afresh from the state the
