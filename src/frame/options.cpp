@@ -19,13 +19,20 @@ bool parseIndex(const char* text, int& value) {
     return true;
 }
 
-// A demo time in ms: digits only, below the end of the show.
-bool parseDemoTime(const char* text, uint32_t& value) {
+// One or more decimal digits and nothing else (no sign, no space).
+bool digitsOnly(const char* text) {
     if (!text || !*text)
         return false;
     for (const char* p = text; *p; ++p)
         if (*p < '0' || *p > '9')
             return false;
+    return true;
+}
+
+// A demo time in ms: digits only, below the end of the show.
+bool parseDemoTime(const char* text, uint32_t& value) {
+    if (!digitsOnly(text))
+        return false;
     errno = 0;
     unsigned long long v = std::strtoull(text, nullptr, 10);
     if (errno || v >= 165600)
@@ -35,11 +42,8 @@ bool parseDemoTime(const char* text, uint32_t& value) {
 }
 
 bool parseFps(const char* text, uint32_t& value) {
-    if (!text || !*text)
+    if (!digitsOnly(text))
         return false;
-    for (const char* p = text; *p; ++p)
-        if (*p < '0' || *p > '9')
-            return false;
     unsigned long v = std::strtoul(text, nullptr, 10);
     if (v < 1 || v > 1000)
         return false;
@@ -48,11 +52,8 @@ bool parseFps(const char* text, uint32_t& value) {
 }
 
 bool parseFrame(const char* text, uint64_t& value) {
-    if (!text || !*text || std::strlen(text) > 12)
+    if (!digitsOnly(text) || std::strlen(text) > 12)
         return false;
-    for (const char* p = text; *p; ++p)
-        if (*p < '0' || *p > '9')
-            return false;
     value = std::strtoull(text, nullptr, 10);
     return true;
 }
