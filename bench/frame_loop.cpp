@@ -1,9 +1,10 @@
 // Start-up time to the frame loop and frames per second of the frame loop,
 // headless (EGL, no vsync), over a fixed number of frames.
-#include "frame/startup.h"
-#include "frame/timeline.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "platform/clock.h"
+#include "show/startup.h"
+#include "show/timeline.h"
 
 #include <chrono>
 #include <cstdio>

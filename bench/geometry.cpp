@@ -3,7 +3,7 @@
 // steps draw nothing; their own cost is measured and printed apart.
 //   bench_geometry [repeats]
 #include "../tests/geometry/literal_passes.h"
-#include "frame/frame.h"
+#include "core/state.h"
 #include "geometry/mesh_set.h"
 #include "text/progress.h"
 

@@ -3,8 +3,8 @@
 // draw the captured frame use the capture texture as start-up leaves it.
 //
 //   bench_layers [draws per list]     (default 50)
-#include "frame/frame.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "layers/layer_lists.h"
 #include "platform/display.h"
 #include "textures/startup_textures.h"

@@ -6,12 +6,12 @@
 //   bench_music [module.xm ...]
 // Without arguments: the largest module of the shared folder and the
 // embedded song when it exists.
-#include "support/gl_test.h"
-#include "frame/assets.h"
+#include "core/assets.h"
 #include "music/audio_output.h"
 #include "music/mixer.h"
 #include "music/module.h"
 #include "music/sequencer.h"
+#include "support/gl_test.h"
 
 #include <xmp.h>
 

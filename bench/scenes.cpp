@@ -10,13 +10,14 @@
 // --plain-filtering sets every store texture to anisotropy 1 after start-up,
 // to show what the driver's anisotropic filtering costs each scene.
 // --draw-hidden-rows draws the rows the letterbox bars cover before them.
-#include "support/gl_test.h"
-#include "frame/startup.h"
-#include "frame/timeline.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "platform/clock.h"
 #include "scenes/scene_kit.h"
 #include "scenes/vertex_analysis.h"
+#include "show/startup.h"
+#include "show/timeline.h"
+#include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
 

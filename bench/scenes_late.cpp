@@ -4,16 +4,16 @@
 // swap) finished with glFinish. Also the time of the start-up's scene data.
 //
 //   bench_scenes_late [frames per window]   (default 60)
-#include "support/gl_test.h"
-#include "frame/frame.h"
-#include "frame/startup.h"
-#include "frame/timeline.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "scenes/boot_console.h"
 #include "scenes/camera_paths.h"
 #include "scenes/tunnel.h"
+#include "show/startup.h"
+#include "show/timeline.h"
+#include "support/gl_test.h"
 
 #include <GL/gl.h>
 

@@ -4,8 +4,8 @@
 //
 //   bench_textures [runs] [threads]   (default 5 runs, best shown; with a
 //                                     thread count only that figure)
-#include "frame/frame.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "platform/display.h"
 #include "platform/text_raster.h"
 #include "textures/parallel.h"

@@ -1,7 +1,7 @@
 // zyn: the show's entry point. Everything lives in the library.
-#include "frame/options.h"
-#include "frame/record.h"
-#include "frame/startup.h"
+#include "record/record.h"
+#include "show/options.h"
+#include "show/startup.h"
 
 #include <cstdio>
 #include <string>

@@ -4,10 +4,10 @@
 // upright.
 //
 //   dump_textures [folder]     (default: textures/)
-#include "frame/frame.h"
-#include "support/gl_test.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "platform/display.h"
-#include "frame/window.h"
+#include "support/gl_test.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
 

@@ -6,12 +6,12 @@
 //   late_shots [folder] [ms ...]
 //     folder  default shots/
 //     ms      default: three times in each of windows 6 to 10
-#include "frame/frame.h"
-#include "frame/options.h"
-#include "frame/startup.h"
-#include "frame/timeline.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "platform/clock.h"
+#include "show/options.h"
+#include "show/startup.h"
+#include "show/timeline.h"
 #include "support/gl_test.h"
 
 #include <cctype>

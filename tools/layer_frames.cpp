@@ -8,8 +8,8 @@
 // copied into the capture texture first, as a scene's capture would. The
 // result list is drawn as the result screen draws it, under list 7, with the
 // score 1234.
-#include "frame/frame.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "layers/layer_lists.h"
 #include "platform/display.h"
 #include "support/gl_test.h"

@@ -4,13 +4,13 @@
 // settle the state the bodies inherit.
 //
 //   scene_shots [directory]   (default: scene-shots beside the binary's cwd)
-#include "frame/startup.h"
-#include "frame/timeline.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "music/playback.h"
 #include "platform/clock.h"
-#include "frame/frame.h"
 #include "scenes/scenes.h"
+#include "show/startup.h"
+#include "show/timeline.h"
 #include "support/gl_test.h"
 
 #include <cstdio>

@@ -5,7 +5,7 @@
 // Mesh 7 is displaced by a plasma-like stand-in for texture entry 0.
 // mesh4-buildup.png shows the structure's faces in array order, as the
 // build-up scene reveals them.
-#include "frame/frame.h"
+#include "core/state.h"
 #include "geometry/mesh_set.h"
 #include "platform/display.h"
 #include "support/gl_test.h"

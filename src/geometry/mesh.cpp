@@ -1,7 +1,7 @@
 // Vec3 operations, mesh release and the packed mesh decoder.
 #include "geometry/mesh.h"
 
-#include "frame/assets.h"
+#include "core/assets.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -3,6 +3,9 @@
 //
 // Sections: Vec3 and its operations; Mesh, MeshFace, MeshEdge; packed meshes;
 // mesh passes.
+//
+// src/geometry stands on text, core and platform, beside textures and music,
+// which it does not include; scenes and the show stand on it.
 #pragma once
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The start-up mesh set: recipes, random dents and texture displacement.
 #include "geometry/mesh_set.h"
 
-#include "frame/frame.h"
+#include "core/state.h"
 
 #include <cstdlib>
 

@@ -4,6 +4,9 @@
 // Layout space: x 0 (left) ... 1024 (right), y 0 (bottom) ... 768 (top),
 // mapped onto the whole current viewport. A 1024 x 768 quad at (512, 384)
 // covers the screen exactly.
+//
+// src/layers stands on textures and the floors below; scenes and the show
+// stand on it.
 #pragma once
 #include <cstdint>
 

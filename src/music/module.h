@@ -2,6 +2,9 @@
 // with envelopes and keymaps, samples decoded to 16-bit PCM, and the playback
 // fields the sequencer and the block mixer move. Loaded once on the main
 // thread; from the start of playback only the thread that mixes touches it.
+//
+// src/music stands on core and platform, beside geometry and textures, which
+// it does not include; scenes and the show stand on it.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // the audio thread's step called in between, as the real-time thread would.
 #include "music/wav_export.h"
 
-#include "frame/assets.h"
-#include "frame/timeline.h"
+#include "core/assets.h"
+#include "core/show_time.h"
 #include "music/audio_output.h"
 #include "platform/clock.h"
 #include "platform/media_files.h"

@@ -6,6 +6,8 @@
 //
 // Nothing outside src/platform/ includes SDL or EGL; the show draws with plain
 // OpenGL 1.1 into whatever surface is current.
+//
+// src/platform is the bottom floor: it includes nothing of the show.
 #pragma once
 
 constexpr int displayWidth = 800;

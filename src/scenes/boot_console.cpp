@@ -1,7 +1,7 @@
 // Boot console lines and the typing clock of window 7.
 #include "scenes/boot_console.h"
 
-#include "frame/frame.h"
+#include "core/state.h"
 
 #include <cstdio>
 #include <cstring>

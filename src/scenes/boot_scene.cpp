@@ -1,8 +1,8 @@
 // Window 7 (96600 ... 110400 ms): inside a spinning wireframe of mesh 5 under
 // a 90-degree lens, the digit grid, the take-off counter and the boot console
 // typed with its two-letter cursor; the glow list 2 pulses on channel 8.
-#include "frame/benchmark.h"
-#include "frame/frame.h"
+#include "core/counters.h"
+#include "core/state.h"
 #include "music/playback.h"
 #include "scenes/boot_console.h"
 #include "scenes/scene_kit.h"

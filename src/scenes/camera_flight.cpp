@@ -2,8 +2,8 @@
 // targetPath around chrome mesh 4, which stands still, over the kaleidoscope
 // of its own capture (list 8), with a wire glow on channel 10 and the glow
 // list 2 pulsing on channel 5.
-#include "frame/benchmark.h"
-#include "frame/frame.h"
+#include "core/counters.h"
+#include "core/state.h"
 #include "music/playback.h"
 #include "scenes/camera_paths.h"
 #include "scenes/late_scenes.h"

@@ -1,8 +1,8 @@
 // Window 4, 41.4 ... 55.2 s: chrome mesh 7 tumbling about z and x, each note
 // of channels 5 and 10 kicking its spins forward, on a background of rotated
 // copies of its own capture (list 10).
-#include "frame/benchmark.h"
-#include "frame/frame.h"
+#include "core/counters.h"
+#include "core/state.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"

@@ -3,8 +3,8 @@
 // from a camera one unit nearer, and the quotation lines (list 12).
 // Window 10 (151800 ... 165600 ms): the end screen of list 13. In benchmark
 // mode the frame loop shows the result screen there instead.
-#include "frame/benchmark.h"
-#include "frame/frame.h"
+#include "core/counters.h"
+#include "core/state.h"
 #include "scenes/late_scenes.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"

@@ -12,7 +12,7 @@
 //  - Layer lists
 #include "scenes/scene_kit.h"
 
-#include "frame/frame.h"
+#include "core/state.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "text/font.h"

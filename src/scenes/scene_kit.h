@@ -14,6 +14,9 @@
 // The frame tail leaves identity matrices with model-view current, texturing
 // on, lighting off, the colour (0.9, 0.9, 1.0) and fontTexture bound. The depth
 // function is the default less until the first chrome draw sets less-or-equal.
+//
+// src/scenes stands on layers, the subsystems (geometry, textures, text,
+// music), core and platform; only the show and the recording stand on it.
 #pragma once
 #include "geometry/mesh.h"
 

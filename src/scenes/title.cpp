@@ -1,7 +1,7 @@
 // Window 1, 0 ... 13.8 s: the title composition of layer list 1, nudged
 // forward in time by channel 1. The list carries its own bars and fades.
-#include "frame/benchmark.h"
-#include "frame/frame.h"
+#include "core/counters.h"
+#include "core/state.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"

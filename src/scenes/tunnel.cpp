@@ -1,7 +1,7 @@
 // Tunnel rings and star field of window 8.
 #include "scenes/tunnel.h"
 
-#include "frame/frame.h"
+#include "core/state.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 // Window 8 (110400 ... 138000 ms): a tumbling flight through the tunnel of
 // point rings among the stars; the captured tunnel laid over the screen three
 // times by list 2, chrome mesh 5 in front and the greetings (list 11).
-#include "frame/benchmark.h"
-#include "frame/frame.h"
+#include "core/counters.h"
+#include "core/state.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "scenes/tunnel.h"

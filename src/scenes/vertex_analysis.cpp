@@ -2,9 +2,8 @@
 // additive wire glow, with a head-up display over the 418 control vertices of
 // mesh 3 (crosshairs, labels, sprites, a column of numbers that follows the
 // song's row) and the credits.
-#include "frame/benchmark.h"
-#include "frame/frame.h"
-#include "frame/timeline.h"
+#include "core/counters.h"
+#include "core/state.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"

@@ -1,8 +1,8 @@
 // Window 2, 13.8 ... 27.6 s: a wireframe of mesh 1 spinning in the
 // low-resolution pass, seen only through the glow of its capture (list 2),
 // with the panel, the android pictures, the bars and the fade.
-#include "frame/benchmark.h"
-#include "frame/frame.h"
+#include "core/counters.h"
+#include "core/state.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"

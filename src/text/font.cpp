@@ -1,8 +1,8 @@
 // Glyph data, the font texture, glyph and text drawing, the start-up splash.
 #include "text/font.h"
 
-#include "frame/frame.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 
 #include <GL/gl.h>
 #include <cstdio>

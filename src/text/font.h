@@ -5,6 +5,9 @@
 // Neither drawing call binds a texture, sets a colour, blends or touches a
 // matrix: the caller binds fontTexture with GL_TEXTURE_2D on, picks the colour
 // and has identity projection and model-view matrices.
+//
+// src/text stands on core and platform; geometry, textures and everything
+// above draw the progress display through it.
 #pragma once
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // with the step count and the percentage line under it.
 #include "text/progress.h"
 
-#include "frame/frame.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "text/font.h"
 
 #include <GL/gl.h>

@@ -13,7 +13,7 @@
 // may be the same image.
 #include "textures/filters.h"
 
-#include "frame/frame.h"
+#include "core/state.h"
 #include "textures/image_ops.h"
 #include "textures/parallel.h"
 

@@ -9,7 +9,7 @@
 // bytes go through nearestInt (ties to even).
 #include "textures/generators.h"
 
-#include "frame/frame.h"
+#include "core/state.h"
 #include "textures/image_ops.h"
 #include "textures/parallel.h"
 

@@ -4,6 +4,9 @@
 // fixed row stride of 512 texels; row 0 is the first row in memory and becomes
 // the bottom row of the GL texture (t = 0). The pool of 32 images lives for the
 // whole run; start-up draws only in images 1 and 2.
+//
+// src/textures stands on text, core and platform, beside geometry and music,
+// which it does not include; layers, scenes and the show stand on it.
 #pragma once
 #include <cstdint>
 

@@ -4,11 +4,12 @@
 // show's own code: a caller inside this executable. (The software GL driver
 // compiles shaders with C++ of its own, from its own library, and is not
 // counted.)
-#include "frame/startup.h"
-#include "frame/timeline.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "music/audio_output.h"
 #include "platform/clock.h"
+#include "show/startup.h"
+#include "show/timeline.h"
 
 #include <atomic>
 #include <cstring>

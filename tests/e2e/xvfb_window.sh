@@ -15,7 +15,7 @@ export DISPLAY=:$n
 for i in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 fail=0
-"$bindir/test_sdl" || { echo "FAIL: SDL display tests"; fail=1; }
+"$bindir/test_platform" || { echo "FAIL: SDL display tests"; fail=1; }
 
 # Sends Escape to the zyn window once it exists, after a pause; returns zyn's status.
 escape_run() {

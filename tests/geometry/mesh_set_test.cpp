@@ -1,7 +1,7 @@
 // The start-up mesh set: recipe counts, progress steps, random draws, the two
 // displacements, and the fast passes against the plain scans on every recipe.
+#include "core/state.h"
 #include "fixtures.h"
-#include "frame/frame.h"
 #include "geometry/mesh_set.h"
 #include "literal_passes.h"
 #include "text/progress.h"

@@ -1,10 +1,10 @@
 // Cross-check with an independent XM player: for the shared modules whose
 // pattern commands all lie within what this sequencer plays, the first 64
 // rows start at the same output frame in both players at 44100 Hz.
-#include "frame/assets.h"
+#include "core/assets.h"
 #include "music/module.h"
-#include "music/wav_export.h"
 #include "music/sequencer.h"
+#include "music/wav_export.h"
 #include "xm_builder.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // The pattern table and the music sync levels.
-#include "frame/assets.h"
+#include "core/assets.h"
 #include "music/module.h"
 #include "music/music_sync.h"
 #include "music/playback.h"

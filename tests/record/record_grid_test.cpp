@@ -1,6 +1,7 @@
 // The frame grid of off-line runs and the command line that starts them.
-#include "frame/options.h"
-#include "frame/record.h"
+#include "record/split.h"
+#include "record/targets.h"
+#include "show/options.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,9 +1,7 @@
 // Frames of windows 1 to 5 drawn off-screen at chosen demo times and sync
 // levels, with small fixture meshes and plain textures, read back from the
 // screen and from the capture texture.
-#include "frame/benchmark.h"
-#include "frame/frame.h"
-#include "frame/timeline.h"
+#include "core/state.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
@@ -11,6 +9,8 @@
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "scenes/vertex_analysis.h"
+#include "show/benchmark.h"
+#include "show/timeline.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"

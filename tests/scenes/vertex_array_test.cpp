@@ -1,14 +1,14 @@
 // The vertex-array path draws the same pixels as the per-vertex immediate
 // calls: whole frames of windows 2 to 5 with the real start-up meshes, and
 // the digit grid, drawn both ways and compared byte for byte.
-#include "frame/benchmark.h"
-#include "frame/frame.h"
-#include "frame/timeline.h"
+#include "core/state.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
+#include "show/benchmark.h"
+#include "show/timeline.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "frame/assets.h"
+#include "core/assets.h"
 #include "song_file.h"
 #include "support/gl_test.h"
 

@@ -1,9 +1,10 @@
 #include "support/gl_test.h"
 
-#include "frame/startup.h"
-#include "frame/window.h"
+#include "core/state.h"
+#include "core/window.h"
 #include "platform/display.h"
 #include "platform/media_files.h"
+#include "show/startup.h"
 
 #include <GL/gl.h>
 #include <cstdio>

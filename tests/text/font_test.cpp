@@ -1,5 +1,5 @@
 // The bitmap font: glyph data, placement in cell and screen mode, the splash.
-#include "frame/frame.h"
+#include "core/state.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "text/text_check.h"

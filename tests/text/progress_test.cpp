@@ -1,5 +1,5 @@
 // The progress screen: frame, bar and percentage line after steps 1, 150, 151.
-#include "frame/frame.h"
+#include "core/state.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "text/progress.h"

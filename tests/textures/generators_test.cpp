@@ -1,6 +1,6 @@
 // The pattern generators: values at the points that pin them down, random
 // draws and progress steps per call.
-#include "frame/frame.h"
+#include "core/state.h"
 #include "textures/generators.h"
 #include "textures/texture_store.h"
 

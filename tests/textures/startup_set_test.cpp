@@ -1,6 +1,6 @@
 // The start-up texture set: order, keys, progress steps, random draws, the
 // properties of particular entries and reproducibility.
-#include "frame/frame.h"
+#include "core/state.h"
 #include "platform/text_raster.h"
 #include "support/gl_test.h"
 #include "text/progress.h"

@@ -1,0 +1,3 @@
+#include "core/counters.h"
+
+int32_t benchCounts[10] = {};

@@ -1,0 +1,73 @@
+// Benchmark figures and the score line.
+#include "show/benchmark.h"
+
+#include "core/state.h"
+#include "platform/clock.h"
+#include "text/font.h"
+
+#include <GL/gl.h>
+#include <cstdio>
+
+int32_t precalcMs = 0;
+// Each weight turns the frame count of its window into that window's score.
+const float benchWeights[10] = {1.0f, 21.77f, 10.66f, 14.09f, 13.07f, 12.54f, 9.67f, 12.53f, 13.22f, 10.84f};
+float benchSum = 0.0f;
+int32_t benchScore = 0;
+bool resultPending = true;
+
+void resetBenchmark() {
+    for (int32_t& c : benchCounts)
+        c = 0;
+    precalcMs = 0;
+    benchSum = 0.0f;
+    benchScore = 0;
+    resultPending = true;
+}
+
+int32_t processorScoreOf(int32_t ms) { return nearestInt(3000000.0 / (ms > 0 ? ms : 1)); }
+
+void takePrecalcTime() {
+    precalcMs = static_cast<int32_t>(clockMs() - programStartTime);
+    benchCounts[0] = processorScoreOf(precalcMs);
+}
+
+double windowScore(int window) {
+    return static_cast<double>(benchCounts[window]) / static_cast<double>(benchWeights[window]);
+}
+
+float benchmarkSum() {
+    // The running sum is a float; each quotient is formed and added in double
+    // before the sum is stored back.
+    float sum = static_cast<float>(windowScore(0));
+    for (int i = 1; i <= 9; ++i)
+        sum = static_cast<float>(static_cast<double>(sum) + windowScore(i));
+    return sum;
+}
+
+void drawBenchmarkOverlay() {
+    const float row = 98; // pixel rows 588 ... 593
+    auto label = [&](float column) {
+        glColor3f(0.5f, 0.5f, 0.5f);
+        drawText(textScratch, false, column, row);
+    };
+    auto figure = [&](float column) {
+        glColor3f(1.0f, 1.0f, 1.0f);
+        drawText(textScratch, false, column, row);
+    };
+    benchSum = benchmarkSum();
+    benchScore = nearestInt(benchSum);
+    std::snprintf(textScratch, textScratchSize, "CPU:");
+    label(1);
+    std::snprintf(textScratch, textScratchSize, "%4.1f", windowScore(0));
+    figure(9);
+    for (int i = 1; i <= 9; ++i) {
+        std::snprintf(textScratch, textScratchSize, "GPU %d: ", i);
+        label(static_cast<float>(18 * i));
+        std::snprintf(textScratch, textScratchSize, "%4.1f", windowScore(i));
+        figure(static_cast<float>(18 * i + 8));
+    }
+    std::snprintf(textScratch, textScratchSize, "SUM:");
+    label(180);
+    std::snprintf(textScratch, textScratchSize, "%d", benchScore);
+    figure(188);
+}

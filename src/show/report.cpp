@@ -1,0 +1,244 @@
+// The run report.
+//
+//  - mesh registration and the start-up capture
+//  - the JSON object
+//  - writing it safely
+#include "show/report.h"
+
+#include "core/state.h"
+#include "core/window.h"
+#include "platform/display.h"
+#include "show/benchmark.h"
+#include "text/progress.h"
+#include "textures/texture_store.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// ---- mesh registration and the start-up capture --------------------------------
+
+namespace {
+struct MeshFigures {
+    int32_t vertices, faces, edges;
+};
+
+struct StartupFigures {
+    bool taken = false;
+    std::string renderer; // read while the context is current
+    int32_t precalcMs = 0;
+    int32_t progressSteps = 0;
+    uint64_t randomDraws = 0;
+    std::vector<std::string> textures;
+    std::vector<MeshFigures> meshes;
+};
+
+struct ReportState {
+    std::vector<MeshFigures> meshes; // registered so far
+    StartupFigures startup;
+};
+ReportState report;
+} // namespace
+
+void reportMesh(int32_t vertices, int32_t faces, int32_t edges) {
+    report.meshes.push_back(MeshFigures{vertices, faces, edges});
+}
+
+void resetReport() { report = ReportState{}; }
+
+void captureStartupReport() {
+    StartupFigures& s = report.startup;
+    s.taken = true;
+    s.renderer = platformRendererName();
+    s.precalcMs = precalcMs;
+    s.progressSteps = progressSteps;
+    s.randomDraws = randomDraws();
+    s.textures.clear();
+    for (int32_t i = 0; i < textureStore.count; ++i)
+        s.textures.emplace_back(textureStore.entries[i].key);
+    s.meshes = report.meshes;
+}
+
+// ---- the JSON object ----------------------------------------------------------
+
+namespace {
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string number(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+} // namespace
+
+std::string reportJson(const char* mode) {
+    const StartupFigures& s = report.startup;
+    // Benchmark runs report the figures of the last overlay frame, as the
+    // screen showed them; other runs draw no overlay, so the same sum is
+    // formed from the final counts.
+    float sum = benchmarkMode ? benchSum : benchmarkSum();
+    int32_t score = benchmarkMode ? benchScore : nearestInt(sum);
+
+    std::string j = "{";
+    j += "\"version\": " + quoted(ZYN_VERSION);
+    j += ", \"mode\": " + quoted(mode);
+    j += std::string(", \"benchmark\": ") + (benchmarkMode ? "true" : "false");
+    j += ", \"renderer\": " + quoted(s.renderer);
+    j += ", \"cores\": " + std::to_string(std::thread::hardware_concurrency());
+    j += ", \"startup\": {\"precalcMs\": " + std::to_string(s.precalcMs);
+    j += ", \"progressSteps\": " + std::to_string(s.progressSteps);
+    j += ", \"randomDraws\": " + std::to_string(s.randomDraws);
+    j += ", \"textures\": [";
+    for (size_t i = 0; i < s.textures.size(); ++i)
+        j += (i ? ", " : "") + quoted(s.textures[i]);
+    j += "], \"meshes\": [";
+    for (size_t i = 0; i < s.meshes.size(); ++i) {
+        const MeshFigures& m = s.meshes[i];
+        j += std::string(i ? ", " : "") + "{\"vertices\": " + std::to_string(m.vertices) +
+             ", \"faces\": " + std::to_string(m.faces) + ", \"edges\": " + std::to_string(m.edges) + "}";
+    }
+    j += "]}";
+    j += ", \"cpuScore\": " + std::to_string(benchCounts[0]);
+    j += ", \"windows\": [";
+    for (int w = 1; w <= 9; ++w)
+        j += std::string(w > 1 ? ", " : "") + "{\"window\": " + std::to_string(w) +
+             ", \"frames\": " + std::to_string(benchCounts[w]) + ", \"score\": " + number("%.4f", windowScore(w)) +
+             "}";
+    j += "]";
+    j += ", \"benchSum\": " + number("%.4f", sum);
+    j += ", \"benchScore\": " + std::to_string(score);
+    j += ", \"demoTimeEnd\": " + std::to_string(demoTime);
+    j += ", \"ended\": " + quoted(endReasonName(endReason));
+    j += "}\n";
+    return j;
+}
+
+// ---- writing it safely ------------------------------------------------------------
+
+namespace {
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string reason(const std::string& what, const std::string& path) {
+    return what + " " + path + ": " + std::strerror(errno);
+}
+
+// A new file beside path with a name nobody can guess, created exclusively.
+int openTemporary(const std::string& path, std::string& temporary) {
+    std::vector<char> name(path.begin(), path.end());
+    const char suffix[] = ".tmp-XXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);
+    int fd = mkstemp(name.data());
+    temporary = name.data();
+    return fd;
+}
+} // namespace
+
+bool checkReportPath(const std::string& path, std::string& error) {
+    if (path == "-")
+        return true;
+    if (path.empty() || path.back() == '/') {
+        error = "--report needs a file name, not a folder";
+        return false;
+    }
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = "cannot write the report to " + path + ": it is a folder";
+        return false;
+    }
+    std::string temporary;
+    int fd = openTemporary(path, temporary);
+    if (fd < 0) {
+        error = reason("cannot write the report in", folderOf(path));
+        return false;
+    }
+    close(fd);
+    unlink(temporary.c_str());
+    return true;
+}
+
+bool writeReport(const std::string& path, const std::string& text, std::string& error) {
+    if (path == "-") {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            error = reason("cannot write the report to", "standard output");
+            return false;
+        }
+        return true;
+    }
+    std::string temporary;
+    int fd = openTemporary(path, temporary);
+    if (fd < 0) {
+        error = reason("cannot write the report in", folderOf(path));
+        return false;
+    }
+    // mkstemp makes the file private; a report is as readable as any new file.
+    mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    const char* p = text.data();
+    size_t left = text.size();
+    while (ok && left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    ok = ok && fsync(fd) == 0;
+    if (!ok)
+        error = reason("cannot write the report to", path);
+    if (close(fd) != 0 && ok) {
+        error = reason("cannot write the report to", path);
+        ok = false;
+    }
+    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+        error = reason("cannot write the report to", path);
+        ok = false;
+    }
+    if (!ok)
+        unlink(temporary.c_str());
+    return ok;
+}
+
+bool reportPathUsable(const std::string& path) {
+    std::string error;
+    if (path.empty() || checkReportPath(path, error))
+        return true;
+    std::fprintf(stderr, "zyn: %s\n", error.c_str());
+    return false;
+}
+
+bool writeRunReport(const std::string& path, const char* mode) {
+    std::string error;
+    if (path.empty() || writeReport(path, reportJson(mode), error))
+        return true;
+    std::fprintf(stderr, "zyn: %s\n", error.c_str());
+    return false;
+}

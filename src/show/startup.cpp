@@ -1,0 +1,174 @@
+// Start-up in its fixed order, the frame loop, the teardown.
+//
+//  1  command line and random seed 54
+//  2  programStartTime
+//  3  process-wide state
+//  4  display and context
+//  5  benchmarkMode
+//  6  font texture and the "Calculating" splash
+//  7  meshes 1 to 4
+//  8  camera paths, mesh 5, boot lines, tunnel rings and stars, mesh 6
+//  9  capture texture and the 32 start-up textures
+// 10  layer lists, mesh 7, the scenes' texture lookups
+// 11  pattern table, audio output, module, music start time, precalculation
+//     time, playback
+// 12  the frame loop
+// 13  teardown
+#include "show/startup.h"
+
+#include "core/state.h"
+
+#include "core/assets.h"
+#include "core/window.h"
+#include "geometry/mesh_set.h"
+#include "layers/layer_lists.h"
+#include "music/audio_output.h"
+#include "music/music_sync.h"
+#include "music/wav_export.h"
+#include "platform/clock.h"
+#include "scenes/boot_console.h"
+#include "scenes/camera_paths.h"
+#include "scenes/scene_kit.h"
+#include "scenes/tunnel.h"
+#include "show/benchmark.h"
+#include "show/report.h"
+#include "show/timeline.h"
+#include "text/font.h"
+#include "text/progress.h"
+#include "textures/startup_textures.h"
+#include "textures/texture_store.h"
+
+#include <cstdio>
+
+ArgumentTable argumentTable{};
+AudioSink offlineAudioSink = nullptr;
+void* offlineAudioSinkUser = nullptr;
+
+void readCommandLine(int argc, char** argv) {
+    argumentTable.count = 0;
+    for (int i = 0; i < argc && i < argumentTableSize; ++i)
+        argumentTable.pieces[argumentTable.count++] = argv[i];
+    seedRandom(54);
+}
+
+namespace {
+int showSwapInterval(const ShowOptions& options) {
+    if (options.vsync == VsyncChoice::On)
+        return 1;
+    if (options.vsync == VsyncChoice::Off || benchmarkMode)
+        return 0;
+    return 1;
+}
+} // namespace
+
+bool startShow(const ShowOptions& options) {
+    // 2: the precalculation time counts from here.
+    programStartTime = clockMs();
+
+    // 3: process-wide state.
+    resetBenchmark();
+    loopDone = 0;
+    progressSteps = 0;
+    allocateScratchBuffers();
+    endReason = EndReason::None;
+
+    // 4: the screen.
+    DisplaySettings settings;
+    settings.backend = options.headless ? DisplayBackend::Headless : DisplayBackend::Window;
+    settings.fullscreen = !options.window;
+    settings.displayIndex = options.displayIndex;
+    if (!openDisplay(settings)) {
+        std::fprintf(stderr, "zyn: %s\n", platformDisplayError());
+        return false;
+    }
+    installQuitSignals();
+    setPlatformSwapInterval(0); // precalculation is not tied to the refresh
+
+    // 5: the benchmark flag.
+    benchmarkMode = benchmarkFlagOf(argumentTable);
+
+    // 6: font and splash.
+    buildFontTexture();
+    showSplash();
+
+    // 7: meshes 1 to 4 (mesh 1's dents are the first random draws).
+    buildMeshes1To4();
+
+    // 8: scene data and meshes 5 and 6, in the order of the random draws:
+    // the tunnel and the stars take theirs between mesh 5 and mesh 6.
+    setupCameraPaths();
+    buildMesh5();
+    fillBootLines();
+    buildTunnelAndStars();
+    buildMesh6();
+
+    // 9: the capture texture and the 32 start-up textures.
+    if (!makeStartupTextures()) {
+        std::fprintf(stderr, "zyn: %s\n", startupTexturesError());
+        return false;
+    }
+
+    // 10: the layer lists, then mesh 7, displaced by the first texture
+    // ("plasma"), then the scenes' texture lookups.
+    fillShowLayerLists();
+    buildMesh7(textureStore.entries[0].pixels);
+    lookupSceneTextures();
+
+    // 11: the music starts; the clock of the show starts with it. Off-line
+    // runs hear it through the capture device, headless runs through none.
+    AssetBytes song = findAsset("music/song.xm");
+    buildPatternTable(song.data, song.size, patternTable);
+    patternTable.syncDecay = 300.0f;
+    AudioBackend backend = offlineRun(options) ? AudioBackend::Capture
+                           : options.headless  ? AudioBackend::Null
+                                               : AudioBackend::Sdl;
+    if (!openAudioOutput(44100, backend, offlineAudioSink, offlineAudioSinkUser)) {
+        std::fprintf(stderr, "zyn: %s\n", audioOutputError());
+        releaseDisplay();
+        return false;
+    }
+    static Module* module = nullptr; // lives until the process ends
+    if (song.data) {
+        const char* reason = nullptr;
+        module = loadModule(song.data, song.size, &reason).release();
+        if (!module) {
+            std::fprintf(stderr, "zyn: the embedded song does not load: %s\n", reason);
+            releaseDisplay();
+            return false;
+        }
+    }
+    // --start MS: the clock of the show begins MS into the show, and the song
+    // is sequenced forward to the same point (to within one 20 ms block). An
+    // off-line run plays its capture device forward itself, exactly.
+    musicStartTime = clockMs() - options.startMs;
+    takePrecalcTime();
+    for (const Mesh& mesh : startupMeshes)
+        reportMesh(mesh.vertexCount, mesh.faceCount, mesh.edgeCount);
+    captureStartupReport();
+    uint32_t skipBlocks = 0;
+    if (!offlineRun(options))
+        skipBlocks = static_cast<uint32_t>(uint64_t{options.startMs} * 44100 / 1000 / blockFramesFor(44100));
+    if (!startPlayback(module, skipBlocks)) {
+        std::fprintf(stderr, "zyn: %s\n", audioOutputError());
+        releaseDisplay();
+        return false;
+    }
+    setPlatformSwapInterval(showSwapInterval(options));
+    return true;
+}
+
+int runShow(int argc, char** argv, const ShowOptions& options) {
+    if (!reportPathUsable(options.reportPath))
+        return 1;
+    readCommandLine(argc, argv);
+    if (!options.exportWav.empty())
+        return exportSongWav(options.exportWav.c_str());
+    if (!startShow(options))
+        return 1;
+    runFrameLoop();
+    releaseDisplay();
+    closeAudioOutput(); // the audio thread ends before the statics go
+    if (!writeRunReport(options.reportPath, options.headless ? "headless" : "window"))
+        return 1;
+    return 0;
+}

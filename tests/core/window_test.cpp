@@ -1,0 +1,75 @@
+// The message pump and the teardown, on the headless display.
+#include "core/state.h"
+#include "core/window.h"
+#include "platform/display.h"
+#include "support/gl_test.h"
+#include "text/progress.h"
+
+#include <GL/gl.h>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+void freshDisplay() {
+    if (platformDisplayIsOpen())
+        closePlatformDisplay();
+    useHeadlessDisplay();
+    quitRequested = false;
+    endReason = EndReason::None;
+}
+} // namespace
+
+TEST(Window, EscapeAndCloseTearDownAndQuit) {
+    const struct {
+        DisplayEvent event;
+        EndReason reason;
+    } cases[] = {{DisplayEvent::Escape, EndReason::Escape}, {DisplayEvent::CloseRequest, EndReason::Close}};
+    for (auto c : cases) {
+        freshDisplay();
+        pushPlatformEvent(c.event);
+        pumpMessages();
+        EXPECT_FALSE(platformDisplayIsOpen());
+        EXPECT_TRUE(quitRequested);
+        EXPECT_EQ(endReason, c.reason);
+        // Later GL calls, swaps and a second teardown are harmless.
+        glClear(GL_COLOR_BUFFER_BIT);
+        swapDisplay();
+        releaseDisplay();
+        EXPECT_TRUE(quitRequested);
+    }
+}
+
+TEST(Window, QuitFromElsewhereSetsTheFlagWithoutTeardown) {
+    freshDisplay();
+    pushPlatformEvent(DisplayEvent::Quit);
+    pumpMessages();
+    EXPECT_TRUE(quitRequested);
+    EXPECT_TRUE(platformDisplayIsOpen());
+    EXPECT_EQ(endReason, EndReason::Signal);
+}
+
+TEST(Window, SignalsArriveAsQuit) {
+    freshDisplay();
+    installQuitSignals();
+    for (int sig : {SIGINT, SIGTERM}) {
+        quitRequested = false;
+        std::raise(sig);
+        pumpMessages();
+        EXPECT_TRUE(quitRequested) << sig;
+        EXPECT_TRUE(platformDisplayIsOpen());
+    }
+}
+
+TEST(Window, EscapeDuringPrecalculationIsHandledByTheNextProgressStep) {
+    freshDisplay();
+    int32_t before = progressSteps;
+    pushPlatformEvent(DisplayEvent::Escape);
+    EXPECT_TRUE(platformDisplayIsOpen()); // nothing happens between steps
+    showProgress();
+    EXPECT_FALSE(platformDisplayIsOpen());
+    EXPECT_TRUE(quitRequested);
+    // Later steps keep counting without a display.
+    showProgress();
+    showProgress();
+    EXPECT_EQ(progressSteps, before + 3);
+}

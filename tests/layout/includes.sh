@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The floors of src/: each folder may include its own files and those of the
+# floors below it, never those above or beside it. From the bottom:
+#
+#   platform   the seam to the system (SDL, EGL, FreeType, the clock, files)
+#   core       process-wide state, random sequence, clocks, assets, counters,
+#              the show's time constants, the window and message pump
+#   text       the bitmap font and the progress display
+#   geometry textures music    the subsystems, side by side
+#   layers     the 2D layer compositor (on the textures)
+#   scenes     the ten scene bodies and their data
+#   show       start-up, the timeline and frame loop, benchmark, options, report
+#   record     off-line runs: recording, shots, splitting, joining
+#   main       src/main.cpp
+#
+# Prints every include that points up or sideways and fails if there is one.
+#   includes.sh [SOURCE_DIR]
+set -euo pipefail
+src="${1:-$(dirname "$0")/../..}/src"
+declare -A floor=(
+  [platform]=0 [core]=1 [text]=2
+  [geometry]=3 [textures]=3 [music]=3
+  [layers]=4 [scenes]=5 [show]=6 [record]=7 [main]=8
+)
+bad=0
+while IFS= read -r file; do
+  rel=${file#"$src"/}
+  from=${rel%%/*}
+  [ "$rel" = main.cpp ] && from=main
+  [ -n "${floor[$from]+set}" ] || { echo "$rel: folder $from has no floor"; bad=1; continue; }
+  while IFS= read -r inc; do
+    to=${inc%%/*}
+    [ "$to" = "$from" ] && continue
+    if [ -z "${floor[$to]+set}" ]; then
+      echo "$rel: includes \"$inc\" from a folder with no floor"; bad=1
+    elif [ "${floor[$to]}" -ge "${floor[$from]}" ]; then
+      echo "$rel: includes \"$inc\" ($to is not below $from)"; bad=1
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+[ "$bad" -eq 0 ] && echo "includes: every include in src/ points down"
+exit "$bad"

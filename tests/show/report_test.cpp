@@ -1,0 +1,167 @@
+// The run report: what it captures when the music starts, its JSON text and
+// how it is written.
+#include "core/state.h"
+#include "core/window.h"
+#include "show/benchmark.h"
+#include "show/report.h"
+#include "support/gl_test.h"
+#include "text/progress.h"
+#include "textures/texture_store.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+
+class Report : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useHeadlessDisplay();
+        resetReport();
+        resetBenchmark();
+        folder = fs::path(artefactPath("report")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    fs::path folder;
+};
+
+TEST_F(Report, StartUpFiguresAreThoseOfTheMomentTheMusicStarts) {
+    seedRandom(54);
+    for (int i = 0; i < 45; ++i)
+        randomBelow(7);
+    resetWorkImages(1);
+    registerTexture("quote\"back\\slash", workImages[1]); // makes a progress step
+    progressSteps = 150;
+    precalcMs = 1234;
+    reportMesh(2562, 5120, 7680);
+    reportMesh(418, 832, 1248);
+    int32_t lastEntry = textureStore.count - 1;
+    captureStartupReport();
+    // Later changes are not part of the start-up figures.
+    reportMesh(1, 2, 3);
+    progressSteps = 151;
+    randomBelow(7);
+
+    benchmarkMode = 0;
+    benchCounts[0] = 250;
+    benchCounts[1] = 437;
+    demoTime = 9000;
+    endReason = EndReason::Escape;
+    std::string json = reportJson("headless");
+    EXPECT_TRUE(contains(json, "\"startup\": {\"precalcMs\": 1234, \"progressSteps\": 150, \"randomDraws\": 45, "))
+        << json;
+    EXPECT_TRUE(contains(json, "\"meshes\": [{\"vertices\": 2562, \"faces\": 5120, \"edges\": 7680}, "
+                               "{\"vertices\": 418, \"faces\": 832, \"edges\": 1248}]}"))
+        << json;
+    // Keys are JSON strings whatever they hold; the store's keys come in order.
+    EXPECT_TRUE(contains(json, "\"quote\\\"back\\\\slash\"]")) << json;
+    EXPECT_EQ(std::string(textureStore.entries[lastEntry].key), "quote\"back\\slash");
+    EXPECT_TRUE(contains(json, "\"renderer\": \"llvmpipe")) << json;
+    EXPECT_TRUE(contains(json, "\"mode\": \"headless\", \"benchmark\": false")) << json;
+    EXPECT_TRUE(contains(json, "\"cpuScore\": 250, \"windows\": [{\"window\": 1, \"frames\": 437, \"score\": 20.0735}"))
+        << json;
+    // Without benchmark mode no overlay formed the sum; the report forms it
+    // from the final counts the same way.
+    EXPECT_TRUE(contains(json, "\"benchSum\": 270.0735, \"benchScore\": 270, \"demoTimeEnd\": 9000, "
+                               "\"ended\": \"escape\"}"))
+        << json;
+    endReason = EndReason::None;
+}
+
+TEST_F(Report, BenchmarkRunsReportTheLastOverlayFigures) {
+    // No frame in windows 1 to 9: the overlay never ran, the score stays 0.
+    benchmarkMode = 1;
+    benchCounts[0] = 250;
+    std::string json = reportJson("window");
+    EXPECT_TRUE(contains(json, "\"benchmark\": true")) << json;
+    EXPECT_TRUE(contains(json, "\"benchSum\": 0.0000, \"benchScore\": 0,")) << json;
+    benchmarkMode = 0;
+}
+
+TEST_F(Report, WritesThroughATemporaryFileAndReplacesAnOldReport) {
+    fs::path path = folder / "run.json";
+    std::ofstream(path) << "old contents that are longer than the new ones";
+    std::string error;
+    ASSERT_TRUE(checkReportPath(path.string(), error)) << error;
+    ASSERT_TRUE(writeReport(path.string(), "{\"a\": 1}\n", error)) << error;
+    EXPECT_EQ(slurp(path), "{\"a\": 1}\n");
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1); // no temporary left beside it
+    EXPECT_NE(fs::status(path).permissions() & fs::perms::others_read, fs::perms::none);
+}
+
+TEST_F(Report, RefusesPathsItCannotWriteWithAReason) {
+    fs::create_directories(folder / "a folder");
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {(folder / "missing" / "run.json").string(), "No such file"},
+        {(folder / "a folder").string(), "is a folder"},
+        {(folder / "a folder").string() + "/", "not a folder"},
+        {"", "needs a file name"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(checkReportPath(c.path, error)) << c.path;
+        EXPECT_TRUE(contains(error, c.reason)) << c.path << ": " << error;
+        error.clear();
+        EXPECT_FALSE(writeReport(c.path, "{}\n", error)) << c.path;
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "a folder"));
+    std::string error;
+    EXPECT_TRUE(checkReportPath("-", error));
+}
+
+} // namespace
+
+#include "show/options.h"
+
+namespace {
+
+TEST(ReportOption, TakesOneFileNameOrDash) {
+    struct Case {
+        std::vector<const char*> args;
+        OptionsResult result;
+        std::string path; // or a piece of the message
+    } cases[] = {
+        {{"zyn", "--report", "run.json"}, OptionsResult::Run, "run.json"},
+        {{"zyn", "-bmark", "--headless", "--report", "-"}, OptionsResult::Run, "-"},
+        {{"zyn", "--report"}, OptionsResult::Error, "needs a file name"},
+        {{"zyn", "--report", ""}, OptionsResult::Error, "needs a file name"},
+    };
+    for (const Case& c : cases) {
+        ShowOptions options;
+        std::string message;
+        std::vector<char*> argv;
+        for (const char* a : c.args)
+            argv.push_back(const_cast<char*>(a));
+        OptionsResult result = parseOptions(static_cast<int>(argv.size()), argv.data(), options, message);
+        EXPECT_EQ(result, c.result) << c.path;
+        if (result == OptionsResult::Run)
+            EXPECT_EQ(options.reportPath, c.path);
+        else
+            EXPECT_NE(message.find(c.path), std::string::npos) << message;
+    }
+    EXPECT_NE(std::string(helpText()).find("--report FILE"), std::string::npos);
+}
+
+} // namespace
