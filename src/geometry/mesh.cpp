@@ -11,7 +11,7 @@
 // ---- Vec3 -------------------------------------------------------------------
 
 float vecLength(Vec3 v) {
-    return static_cast<float>(
+    return roundToFloat(
         std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y + static_cast<double>(v.z) * v.z));
 }
 
@@ -21,7 +21,7 @@ Vec3 vecNormalizeByLength(Vec3 v, float length) {
     if (!(length > 1e-5f))
         return {0.0f, 0.0f, 0.0f};
     double inverse = 1.0 / length;
-    return {static_cast<float>(v.x * inverse), static_cast<float>(v.y * inverse), static_cast<float>(v.z * inverse)};
+    return {roundToFloat(v.x * inverse), roundToFloat(v.y * inverse), roundToFloat(v.z * inverse)};
 }
 
 // ---- Mesh ---------------------------------------------------------------------

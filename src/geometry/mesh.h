@@ -18,6 +18,22 @@ struct Vec3 {
 };
 static_assert(sizeof(Vec3) == 12);
 
+// The rounding of a double result to float, kept. GCC 12 drops it where it
+// vectorises two lanes of an operation and the next operation widens the
+// result again: it folds (double)(float)d into d for vector types, so the
+// passes summed an accumulator in double in some builds and in float in
+// others, and the meshes depended on -O2 against -O3. The empty asm makes the
+// float a value the optimiser must produce; the arithmetic is unchanged.
+inline float roundToFloat(double value) {
+    float rounded = static_cast<float>(value);
+#if defined(__GNUC__) && defined(__SSE__)
+    __asm__("" : "+x"(rounded));
+#elif defined(__GNUC__)
+    __asm__("" : "+m"(rounded));
+#endif
+    return rounded;
+}
+
 inline Vec3 vecAdd(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline Vec3 vecSub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vec3 vecScale(Vec3 v, float s) { return {v.x * s, v.y * s, v.z * s}; }
@@ -25,20 +41,20 @@ inline Vec3 vecScale(Vec3 v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 // wa * a + wb * b. The passes accumulate a term w * p into d as
 // d = vecBlend(d, p, 1, w).
 inline Vec3 vecBlend(Vec3 a, Vec3 b, float wa, float wb) {
-    return {static_cast<float>(static_cast<double>(wa) * a.x + static_cast<double>(wb) * b.x),
-            static_cast<float>(static_cast<double>(wa) * a.y + static_cast<double>(wb) * b.y),
-            static_cast<float>(static_cast<double>(wa) * a.z + static_cast<double>(wb) * b.z)};
+    return {roundToFloat(static_cast<double>(wa) * a.x + static_cast<double>(wb) * b.x),
+            roundToFloat(static_cast<double>(wa) * a.y + static_cast<double>(wb) * b.y),
+            roundToFloat(static_cast<double>(wa) * a.z + static_cast<double>(wb) * b.z)};
 }
 
 inline float vecDot(Vec3 a, Vec3 b) {
-    return static_cast<float>(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
-                              static_cast<double>(a.z) * b.z);
+    return roundToFloat(static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y +
+                        static_cast<double>(a.z) * b.z);
 }
 
 inline Vec3 vecCross(Vec3 a, Vec3 b) {
-    return {static_cast<float>(static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y),
-            static_cast<float>(static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z),
-            static_cast<float>(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x)};
+    return {roundToFloat(static_cast<double>(a.y) * b.z - static_cast<double>(a.z) * b.y),
+            roundToFloat(static_cast<double>(a.z) * b.x - static_cast<double>(a.x) * b.z),
+            roundToFloat(static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x)};
 }
 
 float vecLength(Vec3 v);

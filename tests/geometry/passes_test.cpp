@@ -302,4 +302,28 @@ TEST(VecOps, NormalizeLengthAndCross) {
     EXPECT_EQ(d.z, -1.0f);
 }
 
+// Two blends in a row, as the butterfly adds its terms; kept out of line so
+// that it is compiled as the passes are, lanes side by side, rather than
+// folded with the test's constants.
+[[gnu::noinline]] Vec3 blendTwice(Vec3 p, const Vec3* terms, float w) {
+    p = vecBlend(p, terms[0], 1.0f, w);
+    return vecBlend(p, terms[1], 1.0f, w);
+}
+
+// Each blend rounds to float before the next one widens it again: with the
+// first result a tie (1 + 1.5 ulp, rounded to even: 1 + 2 ulp), a second term
+// of minus a quarter ulp keeps 1 + 2 ulp, where summing on in double would end
+// at 1 + 1 ulp. (GCC 12 at -O2 dropped the rounding in the two vector lanes.)
+TEST(VecOps, ChainedBlendsRoundEveryStep) {
+    const float ulp = std::ldexp(1.0f, -23);
+    volatile float inputs[3] = {1.0f + ulp, -8.0f * ulp, 4.0f * ulp};
+    Vec3 p = {inputs[0], inputs[0], inputs[0]};
+    Vec3 terms[2] = {{inputs[1], inputs[1], inputs[1]}, {inputs[2], inputs[2], inputs[2]}};
+    Vec3 sum = blendTwice(p, terms, -0.0625f);
+    const float want = 1.0f + 2.0f * ulp;
+    EXPECT_EQ(sum.x, want);
+    EXPECT_EQ(sum.y, want);
+    EXPECT_EQ(sum.z, want);
+}
+
 } // namespace
