@@ -18,19 +18,45 @@
 
 namespace {
 
-// The capture sink: the frames up to the wanted length go to the file.
-struct ExportSink {
-    WavWriter wav;
-    uint32_t framesWanted = 0;
+// Counts what the capture device hands on and passes on no more than wanted.
+struct LimitedSink {
+    AudioSink sink = nullptr;
+    void* user = nullptr;
+    uint64_t handed = 0;
+    uint64_t wanted = 0;
 };
 
+void handOn(const int16_t* frames, uint32_t count, void* user) {
+    LimitedSink& limited = *static_cast<LimitedSink*>(user);
+    uint64_t n = std::min<uint64_t>(count, limited.wanted - std::min(limited.handed, limited.wanted));
+    if (n)
+        limited.sink(frames, static_cast<uint32_t>(n), limited.user);
+    limited.handed += count;
+}
+
 void writeFrames(const int16_t* frames, uint32_t count, void* user) {
-    ExportSink& sink = *static_cast<ExportSink*>(user);
-    uint64_t left = sink.framesWanted - std::min<uint64_t>(sink.wav.frames, sink.framesWanted);
-    writeWavFrames(sink.wav, frames, std::min<uint64_t>(count, left));
+    writeWavFrames(*static_cast<WavWriter*>(user), frames, count);
 }
 
 } // namespace
+
+bool playOffline(Module* module, uint32_t rate, uint32_t frames, AudioSink sink, void* user, std::string& message) {
+    LimitedSink limited{sink, user, 0, frames};
+    useVirtualClock(0);
+    if (!openAudioOutput(static_cast<int32_t>(rate), AudioBackend::Capture, handOn, &limited)) {
+        message = audioOutputError();
+        return false;
+    }
+    startPlayback(module);
+    // 5 ms a tick of the virtual clock, the audio step after each, until
+    // every frame is out.
+    while (limited.handed < frames) {
+        advanceVirtualClock(5);
+        audioStep();
+    }
+    closeAudioOutput();
+    return true;
+}
 
 bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames, std::string& message) {
     std::string temporary = std::string(path) + ".partXXXXXX";
@@ -43,8 +69,7 @@ bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames,
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
-    ExportSink writer;
-    writer.framesWanted = frames;
+    WavWriter wav;
     FILE* file = fdopen(fd, "wb");
     if (!file) {
         close(fd);
@@ -52,25 +77,9 @@ bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames,
         message = std::string("cannot write ") + path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = startWav(writer.wav, file, rate);
-
-    useVirtualClock(0);
-    if (ok && !openAudioOutput(static_cast<int32_t>(rate), AudioBackend::Capture, writeFrames, &writer)) {
-        message = audioOutputError();
-        ok = false;
-    }
-    if (ok) {
-        startPlayback(module);
-        // 5 ms a tick of the virtual clock, the audio step after each, until
-        // every frame is out.
-        while (writer.wav.frames < frames && !writer.wav.failed) {
-            advanceVirtualClock(5);
-            audioStep();
-        }
-        closeAudioOutput();
-    }
+    bool ok = startWav(wav, file, rate) && playOffline(module, rate, frames, writeFrames, &wav, message);
     int err = errno;
-    if (!closeWav(writer.wav))
+    if (!closeWav(wav))
         ok = false;
     if (ok && std::rename(temporary.c_str(), path) != 0) {
         err = errno;
@@ -85,22 +94,47 @@ bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames,
     return true;
 }
 
-int exportSongWav(const char* path) {
+namespace {
+
+// The embedded song, loaded afresh; false (with a line on stderr) when it
+// does not load. No song at all plays silence.
+bool loadShowSong(std::unique_ptr<Module>& module) {
     AssetBytes song = findAsset("music/song.xm");
-    std::unique_ptr<Module> module;
-    if (song.data) {
-        const char* reason = nullptr;
-        module = loadModule(song.data, song.size, &reason);
-        if (!module) {
-            std::fprintf(stderr, "zyn: the embedded song does not load: %s\n", reason);
-            return 1;
-        }
+    if (!song.data)
+        return true;
+    const char* reason = nullptr;
+    module = loadModule(song.data, song.size, &reason);
+    if (!module) {
+        std::fprintf(stderr, "zyn: the embedded song does not load: %s\n", reason);
+        return false;
     }
+    return true;
+}
+
+const uint32_t showSongFrames = static_cast<uint32_t>(uint64_t{showLengthMs} * exportRate / 1000);
+
+} // namespace
+
+int exportSongWav(const char* path) {
+    std::unique_ptr<Module> module;
+    if (!loadShowSong(module))
+        return 1;
     std::string message;
-    uint32_t frames = static_cast<uint32_t>(uint64_t{showLengthMs} * exportRate / 1000);
-    if (!exportWav(path, module.get(), exportRate, frames, message)) {
+    if (!exportWav(path, module.get(), exportRate, showSongFrames, message)) {
         std::fprintf(stderr, "zyn: %s\n", message.c_str());
         return 1;
     }
     return 0;
+}
+
+bool playShowSong(AudioSink sink, void* user) {
+    std::unique_ptr<Module> module;
+    if (!loadShowSong(module))
+        return false;
+    std::string message;
+    if (!playOffline(module.get(), exportRate, showSongFrames, sink, user, message)) {
+        std::fprintf(stderr, "zyn: %s\n", message.c_str());
+        return false;
+    }
+    return true;
 }

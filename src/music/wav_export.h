@@ -1,6 +1,7 @@
 // --export-wav: the song as heard during the show, rendered off-line.
 #pragma once
 #include "music/module.h"
+#include "platform/audio.h"
 
 #include <cstdint>
 #include <string>
@@ -12,8 +13,15 @@
 // holds half a file. False with one line in message on failure.
 bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames, std::string& message);
 
+// The same frames handed to sink in order instead (16-bit stereo pairs), as
+// the capture device plays them; message says why when it returns false.
+bool playOffline(Module* module, uint32_t rate, uint32_t frames, AudioSink sink, void* user, std::string& message);
+
 constexpr uint32_t exportRate = 44100;
 
 // The show's whole song (165.6 s at 44100 Hz, from the show's start) to path.
 // Returns the exit status: 0, or 1 with one line on stderr.
 int exportSongWav(const char* path);
+// The frames --export-wav writes, handed to sink. False with one line on
+// stderr.
+bool playShowSong(AudioSink sink, void* user);

@@ -1,5 +1,5 @@
 // One process of an off-line run: a whole recording, one share of a split
-// recording, or a shot.
+// recording, or shots.
 //
 //  - the audio clock
 //  - output targets: a video through ffmpeg, or a folder
@@ -237,9 +237,125 @@ void grabFrame() {
         rec.topDown[i] = 255; // the picture as the display shows it, whatever the alpha
 }
 
+// The shot of a --shot run: the PNG file, written under a temporary name.
+bool writeShotPng(size_t, uint32_t, const uint8_t* rgba, void* user) {
+    const std::string& path = *static_cast<const std::string*>(user);
+    std::string partial = path + ".partial";
+    if (!writePngFile(partial, rgba, displayWidth, displayHeight) || std::rename(partial.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "zyn: cannot write %s\n", path.c_str());
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
 // ---- the run ---------------------------------------------------------------------------
 
+// The frames of a recording, or of one share of a split one, from grid frame
+// first to the end of the show, into the open target; false with the reason
+// on stderr.
+bool recordFrames(const ShowOptions& options, uint64_t first) {
+    const uint32_t fps = options.fps;
+    // The last frame of a recording is the last one before the end of the show.
+    const uint64_t recordEnd = firstRecordFrame(showLengthMs, fps);
+    uint64_t end = recordEnd;
+    // A share of a split recording runs the frames before its own without
+    // rasterising them, as a shot does, and writes its own.
+    uint64_t writeFrom = first;
+    if (options.part) {
+        writeFrom = std::max(first, options.partFirst);
+        end = std::min(end, options.partEnd);
+    }
+    const uint32_t origin = musicStartTime;
+    // The sound before the first frame is sequenced but not written.
+    RecordProgress progress;
+    progress.tty = isatty(2) != 0;
+    uint64_t framesWritten = 0;
+    for (uint64_t i = first; i < end && !loopDone && !rec.failed; ++i) {
+        useVirtualClock(origin + recordFrameTime(i, fps));
+        // The sound that a real run has played by the time of this frame, so
+        // that the heard row and order are the real ones.
+        advanceAudio(i * recordAudioRate / fps);
+        bool skipPixels = i < writeFrom;
+        if (skipPixels)
+            glEnable(rasterizerDiscard); // drops primitives and clears alike
+        runFrame();
+        if (skipPixels)
+            glDisable(rasterizerDiscard);
+        if (options.part && i >= writeFrom) {
+            grabFrame();
+            writeFrame(i - first);
+            // One byte a frame tells the recording how far this share is;
+            // when the recording has gone, there is no one to draw for.
+            if (write(1, ".", 1) < 0 && errno == EPIPE)
+                fail("interrupted");
+        } else if (!options.part) {
+            grabFrame();
+            writeFrame(i - first);
+            ++framesWritten;
+            printRecordProgress(progress, framesWritten, end - first, false);
+        }
+    }
+    if (options.part) {
+        if (!rec.failed && !loopDone && rec.wav.file)
+            advanceAudio(recordEnd * recordAudioRate / fps); // the sound to the recording's end
+        if (loopDone && endReason != EndReason::End)
+            fail("interrupted");
+        // The recording prints one line for the whole; a share speaks only
+        // of a failure of its own.
+        if (!finishPartTarget(options) && rec.failure != "interrupted")
+            std::fprintf(stderr, "zyn: %s\n", rec.failure.c_str());
+        return !rec.failed;
+    }
+    if (!rec.failed && !loopDone)
+        advanceAudio(end * recordAudioRate / fps);
+    printRecordProgress(progress, framesWritten, end - first, true); // short when interrupted
+    if (loopDone && endReason != EndReason::End)
+        fail("the recording was interrupted");
+    if (!finishTarget(options.recordPath)) {
+        std::fprintf(stderr, "zyn: %s; nothing was written to %s\n", rec.failure.c_str(),
+                     options.recordPath.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// ---- shots -----------------------------------------------------------------------------
+
+bool runShots(const uint32_t* times, size_t count, uint64_t first, uint32_t fps, ShotSink sink, void* user) {
+    const uint32_t origin = musicStartTime;
+    const bool drawAll = std::getenv("ZYN_SHOT_DRAW_ALL") != nullptr;
+    size_t next = 0;
+    for (uint64_t i = first; next < count && !loopDone; ++i) {
+        uint32_t t = recordFrameTime(i, fps);
+        const bool shot = t >= times[next];
+        if (shot && next + 1 < count && t != times[next])
+            return false; // an earlier shot off the grid would add a frame to the later ones
+        if (shot)
+            t = times[next];
+        useVirtualClock(origin + t);
+        // The sound that a real run has played by the time of this frame, so
+        // that the heard row and order are the real ones.
+        advanceAudio(i * recordAudioRate / fps);
+        const bool skipPixels = !shot && !drawAll;
+        if (skipPixels)
+            glEnable(rasterizerDiscard); // drops primitives and clears alike
+        runFrame();
+        if (skipPixels)
+            glDisable(rasterizerDiscard);
+        if (shot) {
+            grabFrame();
+            if (!sink(next, t, rec.topDown.data(), user))
+                return false;
+            ++next;
+        }
+    }
+    return next == count;
+}
+
+// ---- the run ---------------------------------------------------------------------------
 
 int runOneProcess(int argc, char** argv, const ShowOptions& given) {
     ShowOptions options = given;
@@ -255,103 +371,26 @@ int runOneProcess(int argc, char** argv, const ShowOptions& given) {
     if (!startShow(options))
         return 1;
 
-    // The last frame of a recording is the last one before the end of the show;
-    // a shot ends at its own time, on the grid or not.
-    const uint64_t recordEnd = firstRecordFrame(showLengthMs, fps);
-    uint64_t end = options.shot ? firstRecordFrame(options.shotMs, fps) + 1 : recordEnd;
-    // A share of a split recording runs the frames before its own without
-    // rasterising them, as a shot does, and writes its own.
-    uint64_t writeFrom = first;
-    if (options.part) {
-        writeFrom = std::max(first, options.partFirst);
-        end = std::min(end, options.partEnd);
-    }
-    const uint32_t origin = musicStartTime;
-    if (options.part ? !openPartTarget(options) : !options.shot && !openTarget(options.recordPath, fps)) {
-        std::fprintf(stderr, "zyn: %s\n", rec.failure.c_str());
-        removePartials();
-        releaseDisplay();
-        return 1;
-    }
-    // The sound before the first frame is sequenced but not written (a shot
-    // writes none at all: its sink has no file).
-
     // ZYN_DRAW_HIDDEN_ROWS=1 draws the rows the letterbox bars cover, as a
     // check that skipping them changes nothing.
     if (std::getenv("ZYN_DRAW_HIDDEN_ROWS"))
         sceneSkipsHiddenRows = false;
-    // A shot runs every frame before its own, so that the random draws, the
-    // counters and the GL state the scenes carry from frame to frame are the
-    // recording's; but only its own frame is rasterised, since no frame sees
-    // the pixels of those before it (the shot tests compare this with drawing
-    // them all; ZYN_SHOT_DRAW_ALL=1 does that).
-    uint32_t drawFrom = 0;
-    if (options.shot && !std::getenv("ZYN_SHOT_DRAW_ALL"))
-        drawFrom = options.shotMs; // the last frame stands at shotMs, every other before it
-
-    RecordProgress progress;
-    progress.tty = isatty(2) != 0;
-    uint64_t framesWritten = 0;
-    for (uint64_t i = first; i < end && !loopDone && !rec.failed; ++i) {
-        uint32_t t = recordFrameTime(i, fps);
-        if (options.shot && t > options.shotMs)
-            t = options.shotMs;
-        useVirtualClock(origin + t);
-        // The sound that a real run has played by the time of this frame, so
-        // that the heard row and order are the real ones.
-        advanceAudio(i * recordAudioRate / fps);
-        bool skipPixels = t < drawFrom || i < writeFrom;
-        if (skipPixels)
-            glEnable(rasterizerDiscard); // drops primitives and clears alike
-        runFrame();
-        if (skipPixels)
-            glDisable(rasterizerDiscard);
-        if (options.part && i >= writeFrom) {
-            grabFrame();
-            writeFrame(i - first);
-            // One byte a frame tells the recording how far this share is;
-            // when the recording has gone, there is no one to draw for.
-            if (write(1, ".", 1) < 0 && errno == EPIPE)
-                fail("interrupted");
-        } else if (!options.shot && !options.part) {
-            grabFrame();
-            writeFrame(i - first);
-            ++framesWritten;
-            printRecordProgress(progress, framesWritten, end - first, false);
-        }
-    }
     int status = 0;
     if (options.shot) {
-        grabFrame();
-        if (!writePngFile(options.shotPath + ".partial", rec.topDown.data(), displayWidth, displayHeight) ||
-            std::rename((options.shotPath + ".partial").c_str(), options.shotPath.c_str()) != 0) {
-            std::fprintf(stderr, "zyn: cannot write %s\n", options.shotPath.c_str());
-            std::remove((options.shotPath + ".partial").c_str());
+        // The sound is sequenced but written nowhere: the sink has no file.
+        if (!runShots(&options.shotMs, 1, first, fps, writeShotPng, &options.shotPath)) {
+            if (loopDone)
+                std::fprintf(stderr, "zyn: the shot was interrupted; nothing was written to %s\n",
+                             options.shotPath.c_str());
             status = 1;
         }
-    } else if (options.part) {
-        if (!rec.failed && !loopDone && rec.wav.file)
-            advanceAudio(recordEnd * recordAudioRate / fps); // the sound to the recording's end
-        if (loopDone && endReason != EndReason::End)
-            fail("interrupted");
-        // The recording prints one line for the whole; a share speaks only
-        // of a failure of its own.
-        if (!finishPartTarget(options) && rec.failure != "interrupted")
-            std::fprintf(stderr, "zyn: %s\n", rec.failure.c_str());
-        if (rec.failed)
-            status = 1;
-    } else {
-        uint64_t frames = end - first;
-        if (!rec.failed && !loopDone)
-            advanceAudio(end * recordAudioRate / fps);
-        printRecordProgress(progress, framesWritten, frames, true); // short when interrupted
-        if (loopDone && endReason != EndReason::End)
-            fail("the recording was interrupted");
-        if (!finishTarget(options.recordPath)) {
-            std::fprintf(stderr, "zyn: %s; nothing was written to %s\n", rec.failure.c_str(),
-                         options.recordPath.c_str());
-            status = 1;
-        }
+    } else if (options.part ? !openPartTarget(options) : !openTarget(options.recordPath, fps)) {
+        std::fprintf(stderr, "zyn: %s\n", rec.failure.c_str());
+        removePartials();
+        releaseDisplay();
+        return 1;
+    } else if (!recordFrames(options, first)) {
+        status = 1;
     }
     closeAudioOutput();
     releaseDisplay();

@@ -1,0 +1,115 @@
+// Prints the SHA-256 of everything the show computes, one line each, so that
+// two builds (another compiler, other flags) can be compared with diff:
+//
+//   digest > a.txt          (in each build folder)   diff a.txt b.txt
+//
+// The lines: the start-up counts; the seven meshes (positions, normals, faces
+// and edges, as the passes left them); the 32 textures (each CPU copy,
+// 512 x 512 RGBA); the song as --export-wav writes it (its 16-bit stereo
+// frames); and one frame in each scene window as --shot draws it (800 x 600
+// RGBA, rows top first). Every line is the same on every build of the same
+// source; the frames are those of the renderer at hand (llvmpipe headless).
+#include "core/show_time.h"
+#include "core/state.h"
+#include "core/window.h"
+#include "geometry/mesh_set.h"
+#include "music/audio_output.h"
+#include "music/wav_export.h"
+#include "record/one_process.h"
+#include "show/options.h"
+#include "show/startup.h"
+#include "text/progress.h"
+#include "textures/texture_store.h"
+
+#include <nettle/sha2.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Digest {
+    sha256_ctx context;
+    Digest() { sha256_init(&context); }
+    void add(const void* bytes, size_t size) { sha256_update(&context, size, static_cast<const uint8_t*>(bytes)); }
+    std::string hex() {
+        uint8_t sum[SHA256_DIGEST_SIZE];
+        sha256_digest(&context, sizeof sum, sum);
+        char text[2 * SHA256_DIGEST_SIZE + 1];
+        for (size_t i = 0; i < sizeof sum; ++i)
+            std::snprintf(text + 2 * i, 3, "%02x", sum[i]);
+        return text;
+    }
+};
+
+// One moment in each window, the same as the ten shots of the show's
+// pictures: whole seconds, so every one lies on the frame grid.
+const uint32_t shotTimes[sceneWindowCount] = {8000, 20000, 34000, 48000, 62000, 82000, 103000, 124000, 145000, 158000};
+
+struct Song {
+    Digest digest;
+    uint64_t frames = 0;
+};
+
+void hashSong(const int16_t* stereo, uint32_t frames, void* user) {
+    Song& song = *static_cast<Song*>(user);
+    song.digest.add(stereo, static_cast<size_t>(frames) * 2 * sizeof(int16_t));
+    song.frames += frames;
+}
+
+bool printShot(size_t, uint32_t ms, const uint8_t* rgba, void*) {
+    Digest d;
+    d.add(rgba, static_cast<size_t>(displayWidth) * displayHeight * 4);
+    std::printf("shot %u %s\n", ms, d.hex().c_str());
+    return true;
+}
+
+} // namespace
+
+int main() {
+    // The song first, as a fresh `zyn --export-wav` plays it.
+    Song song;
+    if (!playShowSong(hashSong, &song))
+        return 1;
+
+    // The start-up of an off-line run: the sound through the capture device,
+    // handed nowhere, as --shot hears it.
+    static char name[] = "zyn";
+    static char* args[] = {name, nullptr};
+    ShowOptions options;
+    options.headless = true;
+    options.vsync = VsyncChoice::Off;
+    options.shot = true;
+    offlineAudioSink = nullptr;
+    readCommandLine(1, args);
+    if (!startShow(options))
+        return 1;
+
+    std::printf("startup %d steps %llu draws\n", progressSteps, static_cast<unsigned long long>(randomDraws()));
+    for (int n = 1; n <= startupMeshCount; ++n) {
+        const Mesh& mesh = startupMesh(n);
+        Digest d;
+        d.add(mesh.vertices, sizeof(Vec3) * mesh.vertexCount);
+        d.add(mesh.normals, sizeof(Vec3) * mesh.vertexCount);
+        d.add(mesh.faces, sizeof(MeshFace) * mesh.faceCount);
+        d.add(mesh.edges, sizeof(MeshEdge) * mesh.edgeCount);
+        std::printf("mesh %d %d vertices %d faces %s\n", n, mesh.vertexCount, mesh.faceCount, d.hex().c_str());
+    }
+    for (int e = 0; e < textureStore.count; ++e) {
+        const TextureEntry& entry = textureStore.entries[e];
+        Digest d;
+        d.add(entry.pixels, static_cast<size_t>(workImageSize) * workImageSize * 4);
+        std::printf("texture %d %s %s\n", e, entry.key, d.hex().c_str());
+    }
+    std::printf("song %llu frames %s\n", static_cast<unsigned long long>(song.frames), song.digest.hex().c_str());
+    std::fflush(stdout);
+
+    bool shot = runShots(shotTimes, sceneWindowCount, 0, ShowOptions{}.fps, printShot, nullptr);
+    closeAudioOutput();
+    releaseDisplay();
+    if (!shot) {
+        std::fprintf(stderr, "digest: the shots did not finish\n");
+        return 1;
+    }
+    return 0;
+}
