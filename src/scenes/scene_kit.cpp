@@ -178,6 +178,20 @@ void drawIndexed(GLenum mode, GLsizei count, const GLuint* indices) {
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
+
+// After an array draw, OpenGL leaves the current value of every attribute
+// whose array was on undefined (some drivers keep the one before, some take
+// the last element's). The per-vertex calls leave the last corner's, and
+// later immediate drawing inherits it (a quad that sets no normal of its own
+// is lit with it), so the array paths set what those calls leave: here the
+// normal, and the texture coordinate where one was drawn, of the last face's
+// last corner.
+void leaveLastCorner(const Mesh& mesh, bool textured) {
+    const Vec3& n = mesh.normals[mesh.faces[mesh.faceCount - 1].vert2];
+    if (textured)
+        glTexCoord2f(n.x + 0.5f, n.y + 0.5f);
+    glNormal3f(n.x, n.y, n.z);
+}
 } // namespace
 
 void emitFaceEdges(const Mesh& mesh, int32_t face) {
@@ -237,7 +251,8 @@ void drawFaceWireShaded(const Mesh& mesh, int32_t count, const float* faceColour
         glDrawArrays(GL_LINES, 0, 6 * count);
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
-        // Immediate mode leaves the last face's colour current.
+        // Immediate mode leaves the last face's colour current (see
+        // leaveLastCorner).
         glColor3f(faceColours[3 * (count - 1)], faceColours[3 * (count - 1) + 1], faceColours[3 * (count - 1) + 2]);
         return;
     }
@@ -257,6 +272,7 @@ void drawMeshLit(const Mesh& mesh) {
         glVertexPointer(3, GL_FLOAT, sizeof(Vec3), mesh.vertices);
         glNormalPointer(GL_FLOAT, sizeof(Vec3), mesh.normals);
         drawIndexed(GL_TRIANGLES, 3 * mesh.faceCount, indices);
+        leaveLastCorner(mesh, false);
         return;
     }
     glBegin(GL_TRIANGLES);
@@ -284,6 +300,7 @@ void drawMeshNormalTextured(const Mesh& mesh) {
         glNormalPointer(GL_FLOAT, sizeof(Vec3), mesh.normals);
         glTexCoordPointer(2, GL_FLOAT, 0, coords);
         drawIndexed(GL_TRIANGLES, 3 * mesh.faceCount, indices);
+        leaveLastCorner(mesh, true);
         return;
     }
     glBegin(GL_TRIANGLES);
@@ -423,8 +440,11 @@ void drawDigitGrid(const char* format, float divisor) {
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
+        // The colour and texture coordinate of the last corner, as the
+        // font's own quads leave them (see leaveLastCorner).
         const GLfloat* last = out + 7 * (corners - 1);
         glColor3f(last[0], last[1], last[2]);
+        glTexCoord2f(last[3], last[4]);
     }
 }
 

@@ -1,12 +1,18 @@
-// The vertex-array path draws the same pixels as the per-vertex immediate
-// calls: whole frames of windows 2 to 5 with the real start-up meshes, and
-// the digit grid, drawn both ways and compared byte for byte.
+// The two drawing shortcuts, vertex arrays in place of the per-vertex
+// immediate calls and the rows under the letterbox bars left undrawn, give
+// the same pixels as plain immediate drawing: whole frames of windows 2 to 9
+// with the real start-up meshes and scene data, and the digit grid, drawn
+// both ways and compared byte for byte; and the array draws leave the current
+// values the immediate calls leave.
 #include "core/state.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
+#include "scenes/boot_console.h"
+#include "scenes/camera_paths.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
+#include "scenes/tunnel.h"
 #include "show/benchmark.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
@@ -54,8 +60,14 @@ protected:
             createCaptureTexture();
             listTexture = patternTexture(0);
             sceneTextures = SceneTextures{patternTexture(30), patternTexture(60), patternTexture(90), 0};
+            // The start-up's order, so that the random draws are the show's.
             seedRandom(54);
             buildMeshes1To4();
+            setupCameraPaths();
+            buildMesh5();
+            fillBootLines();
+            buildTunnelAndStars();
+            buildMesh6();
             std::vector<uint8_t> plasma(512 * 512 * 4);
             for (size_t i = 0; i < plasma.size(); ++i)
                 plasma[i] = static_cast<uint8_t>((i * 7) >> 5);
@@ -66,14 +78,19 @@ protected:
         for (float& level : syncLevel)
             level = 0.0f;
     }
-    void TearDown() override { sceneVertexArrays = true; }
+    void TearDown() override {
+        sceneVertexArrays = true;
+        sceneSkipsHiddenRows = true;
+    }
 
     // Two frames (the second inherits what the first leaves), then the screen
-    // and the capture.
-    static std::vector<Rgba> drawBoth(uint32_t t, bool arrays) {
-        sceneVertexArrays = arrays;
+    // and the capture; with both shortcuts, or plainly.
+    static std::vector<Rgba> drawBoth(uint32_t t, bool shortcuts) {
+        sceneVertexArrays = shortcuts;
+        sceneSkipsHiddenRows = shortcuts;
         glDepthFunc(t >= 41400 ? GL_LEQUAL : GL_LESS);
-        static const SceneBody bodies[] = {sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5};
+        static const SceneBody bodies[] = {sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5,
+                                           sceneBody6, sceneBody7, sceneBody8, sceneBody9};
         std::vector<Rgba> pixels;
         // Both ways start from the same spin leads.
         spinLeadZ = 100;
@@ -102,10 +119,12 @@ size_t differences(const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
 
 } // namespace
 
-TEST_F(VertexArrays, WholeFramesMatchTheImmediateCalls) {
+TEST_F(VertexArrays, WholeFramesMatchPlainImmediateDrawing) {
     syncLevel[5] = 0.4f;
+    syncLevel[8] = 0.5f;
     syncLevel[10] = 0.7f;
-    for (uint32_t t : {20700u, 34500u, 48300u, 55200u + 3000u, 55200u + 13000u}) {
+    // Windows 2 to 9; 5 at its start and near its end, as its build-up grows.
+    for (uint32_t t : {20700u, 34500u, 48300u, 55200u + 3000u, 55200u + 13000u, 76000u, 103500u, 124200u, 144900u}) {
         std::vector<Rgba> immediate = drawBoth(t, false);
         std::vector<Rgba> arrays = drawBoth(t, true);
         double lit = 0;
@@ -114,8 +133,9 @@ TEST_F(VertexArrays, WholeFramesMatchTheImmediateCalls) {
         EXPECT_GT(lit, 10000) << "nothing drawn at " << t;
         EXPECT_EQ(differences(immediate, arrays), 0u) << "t " << t;
         if (differences(immediate, arrays) != 0) {
-            sceneVertexArrays = false;
-            writeScreenPng(artefactPath("vertex_arrays_immediate_" + std::to_string(t) + ".png"));
+            writeScreenPng(artefactPath("shortcuts_" + std::to_string(t) + ".png"));
+            drawBoth(t, false);
+            writeScreenPng(artefactPath("plain_" + std::to_string(t) + ".png"));
         }
     }
 }
@@ -150,5 +170,55 @@ TEST_F(VertexArrays, DigitGridMatchesTheFontsOwnQuads) {
             EXPECT_GE(colour[0], 0.1f);
             EXPECT_LE(colour[0], 0.2f);
         }
+    }
+}
+
+// OpenGL leaves the current value of an attribute whose array was on
+// undefined after the draw; the array paths set what the per-vertex calls
+// leave (the last corner's), since later immediate drawing inherits it. Each
+// draw starts from the same odd current values, so one that is kept where the
+// calls would have changed it shows too.
+TEST_F(VertexArrays, ArrayDrawsLeaveTheCurrentValuesOfTheImmediateCalls) {
+    std::vector<float> shades(3 * 700);
+    for (size_t i = 0; i < shades.size(); ++i)
+        shades[i] = static_cast<float>(i % 97) / 97.0f;
+    struct Case {
+        const char* what;
+        void (*draw)(const float* shades);
+    };
+    const Case cases[] = {
+        {"lit", [](const float*) { drawMeshLit(sceneMesh(2)); }},
+        {"normal textured", [](const float*) { drawMeshNormalTextured(sceneMesh(7)); }},
+        {"chrome", [](const float*) { drawMeshChrome(sceneMesh(4), 0.3f, 0.6f, 0.9f); }},
+        {"wire", [](const float*) { drawMeshWire(sceneMesh(1)); }},
+        {"face shaded wire", [](const float* s) { drawFaceWireShaded(sceneMesh(4), 700, s); }},
+        {"digit grid",
+         [](const float*) {
+             seedRandom(3);
+             drawDigitGrid("%3d %3d %3d %3d", 10000.0f);
+         }},
+    };
+    struct Current {
+        GLfloat normal[3], texture[4], colour[4];
+        bool operator==(const Current&) const = default;
+    };
+    auto drawn = [&](const Case& c, bool arrays) {
+        sceneVertexArrays = arrays;
+        glNormal3f(0.3f, -0.2f, 0.9f);
+        glTexCoord4f(0.7f, 0.1f, 0.2f, 0.5f);
+        glColor4f(0.25f, 0.5f, 0.75f, 0.6f);
+        c.draw(shades.data());
+        Current current;
+        glGetFloatv(GL_CURRENT_NORMAL, current.normal);
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, current.texture);
+        glGetFloatv(GL_CURRENT_COLOR, current.colour);
+        return current;
+    };
+    for (const Case& c : cases) {
+        Current immediate = drawn(c, false);
+        Current arrays = drawn(c, true);
+        EXPECT_TRUE(immediate == arrays) << c.what << ": normal " << arrays.normal[0] << " for " << immediate.normal[0]
+                                         << ", s " << arrays.texture[0] << " for " << immediate.texture[0]
+                                         << ", red " << arrays.colour[0] << " for " << immediate.colour[0];
     }
 }
