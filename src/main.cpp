@@ -2,11 +2,13 @@
 #include "record/record.h"
 #include "show/options.h"
 #include "show/startup.h"
+#include "platform/command_line.h"
 
 #include <cstdio>
 #include <string>
 
 int main(int argc, char** argv) {
+    useSystemArguments(argc, argv); // Windows: the UTF-8 list of its own quoting
     ShowOptions options;
     std::string message;
     switch (parseOptions(argc, argv, options, message)) {

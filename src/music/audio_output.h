@@ -22,7 +22,7 @@ int32_t blockFramesFor(int32_t rate);
 // Opens the device of the given backend at rate frames per second, sizes the
 // ring, sets the ramp length and zeroes the voices. False when the device does
 // not open; audioOutputError() then says why in one line.
-bool openAudioOutput(int32_t rate, AudioBackend backend = AudioBackend::Sdl, AudioSink sink = nullptr,
+bool openAudioOutput(int32_t rate, AudioBackend backend = AudioBackend::System, AudioSink sink = nullptr,
                      void* sinkUser = nullptr);
 const char* audioOutputError();
 

@@ -6,6 +6,7 @@
 #include "core/show_time.h"
 #include "music/audio_output.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/media_files.h"
 
 #include <algorithm>
@@ -13,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -59,34 +58,23 @@ bool playOffline(Module* module, uint32_t rate, uint32_t frames, AudioSink sink,
 }
 
 bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames, std::string& message) {
-    std::string temporary = std::string(path) + ".partXXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        message = std::string("cannot write ") + path + ": " + std::strerror(errno);
-        return false;
-    }
-    // mkstemp makes the file private; give it the usual mode under the umask.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    WavWriter wav;
-    FILE* file = fdopen(fd, "wb");
+    std::string temporary;
+    FILE* file = createFileBeside(path, temporary);
     if (!file) {
-        close(fd);
-        unlink(temporary.c_str());
         message = std::string("cannot write ") + path + ": " + std::strerror(errno);
         return false;
     }
+    WavWriter wav;
     bool ok = startWav(wav, file, rate) && playOffline(module, rate, frames, writeFrames, &wav, message);
     int err = errno;
     if (!closeWav(wav))
         ok = false;
-    if (ok && std::rename(temporary.c_str(), path) != 0) {
+    if (ok && !replaceFile(temporary, path)) {
         err = errno;
         ok = false;
     }
     if (!ok) {
-        unlink(temporary.c_str());
+        removeFile(temporary);
         if (message.empty())
             message = std::string("cannot write ") + path + ": " + std::strerror(err ? err : EIO);
         return false;

@@ -15,7 +15,7 @@ bool openAudioDevice(const AudioDeviceSettings& settings) {
     seam.error = "";
     bool ok = false;
     switch (settings.backend) {
-    case AudioBackend::Sdl: ok = openSdlAudio(settings, &seam.error); break;
+    case AudioBackend::System: ok = openSystemAudio(settings, &seam.error); break;
     case AudioBackend::Null: ok = openNullAudio(settings); break;
     case AudioBackend::Capture: ok = openCaptureAudio(settings); break;
     }
@@ -33,7 +33,7 @@ void startAudioDevice(const int16_t* ring, uint32_t ringFrames) {
     if (!seam.open)
         return;
     switch (seam.backend) {
-    case AudioBackend::Sdl: startSdlAudio(ring, ringFrames); break;
+    case AudioBackend::System: startSystemAudio(ring, ringFrames); break;
     case AudioBackend::Null: startNullAudio(ring, ringFrames); break;
     case AudioBackend::Capture: startCaptureAudio(ring, ringFrames); break;
     }
@@ -43,7 +43,7 @@ uint64_t audioDevicePosition() {
     if (!seam.open)
         return 0;
     switch (seam.backend) {
-    case AudioBackend::Sdl: return sdlAudioPosition();
+    case AudioBackend::System: return systemAudioPosition();
     case AudioBackend::Null: return nullAudioPosition();
     case AudioBackend::Capture: return captureAudioPosition();
     }
@@ -51,15 +51,15 @@ uint64_t audioDevicePosition() {
 }
 
 void audioRingWritten() {
-    if (seam.open && seam.backend == AudioBackend::Sdl)
-        sdlAudioRingWritten();
+    if (seam.open && seam.backend == AudioBackend::System)
+        systemAudioRingWritten();
 }
 
 void closeAudioDevice() {
     if (!seam.open)
         return;
     switch (seam.backend) {
-    case AudioBackend::Sdl: closeSdlAudio(); break;
+    case AudioBackend::System: closeSystemAudio(); break;
     case AudioBackend::Null: closeNullAudio(); break;
     case AudioBackend::Capture: closeCaptureAudio(); break;
     }

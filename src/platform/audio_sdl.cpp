@@ -50,7 +50,7 @@ void SDLCALL playRing(void*, Uint8* stream, int len) {
 }
 } // namespace
 
-bool openSdlAudio(const AudioDeviceSettings& settings, const char** error) {
+bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     sdlAudio.ring = nullptr;
     sdlAudio.ringFrames = 0;
     sdlAudio.consumed.store(0);
@@ -80,7 +80,7 @@ bool openSdlAudio(const AudioDeviceSettings& settings, const char** error) {
     return true;
 }
 
-void startSdlAudio(const int16_t* ring, uint32_t ringFrames) {
+void startSystemAudio(const int16_t* ring, uint32_t ringFrames) {
     SDL_LockAudioDevice(sdlAudio.device);
     sdlAudio.ring = ring;
     sdlAudio.ringFrames = ringFrames;
@@ -89,15 +89,15 @@ void startSdlAudio(const int16_t* ring, uint32_t ringFrames) {
     SDL_PauseAudioDevice(sdlAudio.device, 0);
 }
 
-uint64_t sdlAudioPosition() {
+uint64_t systemAudioPosition() {
     uint64_t consumed = sdlAudio.consumed.load(std::memory_order_acquire);
     // What the callback took is heard one device buffer later.
     return consumed > sdlAudio.latencyFrames ? consumed - sdlAudio.latencyFrames : 0;
 }
 
-void sdlAudioRingWritten() { sdlAudio.published.fetch_add(1, std::memory_order_release); }
+void systemAudioRingWritten() { sdlAudio.published.fetch_add(1, std::memory_order_release); }
 
-void closeSdlAudio() {
+void closeSystemAudio() {
     if (sdlAudio.device) {
         SDL_CloseAudioDevice(sdlAudio.device);
         sdlAudio.device = 0;

@@ -1,7 +1,8 @@
+// The show's clock: the system's milliseconds, or the virtual clock of an
+// off-line run.
 #include "platform/clock.h"
 
 #include <atomic>
-#include <ctime>
 
 namespace {
 struct ClockState {
@@ -15,10 +16,7 @@ ClockState clockState;
 uint32_t clockMs() {
     if (clockState.virtualOn.load(std::memory_order_acquire))
         return clockState.virtualMs.load(std::memory_order_acquire);
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<uint32_t>(ms) + clockState.offset; // wraps like the designed timer
+    return systemClockMs() + clockState.offset; // wraps like the designed timer
 }
 
 void useVirtualClock(uint32_t startMs) {

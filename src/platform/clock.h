@@ -13,3 +13,7 @@ bool virtualClockActive();
 void advanceVirtualClock(uint32_t ms);
 // Test hook: an offset added to the real clock, to exercise the wrap.
 void setClockOffsetForTests(uint32_t offset);
+
+// The system's own milliseconds, wrapping (clock_posix.cpp: the monotonic
+// clock; clock_win32.cpp: timeGetTime at 1 ms resolution).
+uint32_t systemClockMs();

@@ -1,9 +1,8 @@
-// Backend dispatch, the quit signals and the renderer name.
+// Backend dispatch, the quit flag of the signals and the renderer name.
 #include "platform/display_backend.h"
 
 #include <GL/gl.h>
 #include <atomic>
-#include <csignal>
 
 namespace {
 struct DisplayState {
@@ -13,12 +12,12 @@ struct DisplayState {
 };
 DisplayState displayState;
 std::atomic<bool> quitSignalled{false};
-
-void onQuitSignal(int) { quitSignalled.store(true); }
 } // namespace
 
+void signalQuit() { quitSignalled.store(true); }
+
 bool openPlatformDisplay(const DisplaySettings& settings) {
-    displayState.ops = settings.backend == DisplayBackend::Window ? &sdlDisplayOps : &eglDisplayOps;
+    displayState.ops = settings.backend == DisplayBackend::Window ? &windowDisplayOps : &headlessDisplayOps;
     displayState.error = "";
     displayState.open = displayState.ops->open(settings, &displayState.error);
     return displayState.open;
@@ -62,12 +61,4 @@ const char* platformRendererName() {
         return "";
     const GLubyte* name = glGetString(GL_RENDERER);
     return name ? reinterpret_cast<const char*>(name) : "";
-}
-
-void installQuitSignals() {
-    struct sigaction action {};
-    action.sa_handler = onQuitSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }

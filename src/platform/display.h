@@ -2,7 +2,9 @@
 // current OpenGL context, a buffer swap, a non-blocking event pump and the
 // teardown. Two backends: an SDL2 window (display_sdl.cpp) whose frame is an
 // off-screen 800 x 600 target presented scaled with its aspect kept, and an
-// EGL pbuffer (display_egl.cpp) for headless runs and tests.
+// EGL pbuffer (display_egl.cpp) for headless runs and tests. On Windows the
+// window is the system's own with a WGL context, and headless runs draw into
+// the same off-screen target in a hidden window (display_win32.cpp).
 //
 // Nothing outside src/platform/ includes SDL or EGL; the show draws with plain
 // OpenGL 1.1 into whatever surface is current.
@@ -18,7 +20,7 @@ enum class DisplayBackend { Window, Headless };
 struct DisplaySettings {
     DisplayBackend backend = DisplayBackend::Window;
     bool fullscreen = true; // desktop fullscreen; false gives an 800 x 600 resizable window
-    int displayIndex = 0;   // SDL display for fullscreen
+    int displayIndex = 0;   // the monitor for fullscreen (SDL's index; Windows' order)
 };
 
 // What the pump saw. Escape and a close request take the teardown path of
@@ -47,7 +49,8 @@ void closePlatformDisplay();
 // The GL_RENDERER string of the open context, or "" when none.
 const char* platformRendererName();
 
-// Installs SIGINT and SIGTERM handlers that turn into a Quit event.
+// Installs SIGINT and SIGTERM handlers (a console's Ctrl-C and close on
+// Windows) that turn into a Quit event.
 void installQuitSignals();
 // Test hook: pushes an event as if the system had sent it (window backend
 // queues it in SDL's own queue; headless keeps a small queue of its own).

@@ -11,5 +11,11 @@ struct DisplayBackendOps {
     void (*close)();
 };
 
-extern const DisplayBackendOps sdlDisplayOps;
-extern const DisplayBackendOps eglDisplayOps;
+// Linux: the SDL window and the EGL pbuffer; Windows: a window of our own and
+// a hidden one (display_win32.cpp).
+extern const DisplayBackendOps windowDisplayOps;
+extern const DisplayBackendOps headlessDisplayOps;
+
+// Turns a quit from outside (SIGINT, SIGTERM, a console's Ctrl-C) into the
+// next Quit event; safe to call from a signal handler or another thread.
+void signalQuit();

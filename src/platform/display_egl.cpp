@@ -137,4 +137,4 @@ void eglClose() {
 }
 } // namespace
 
-const DisplayBackendOps eglDisplayOps = {eglOpen, eglSwap, eglInterval, eglPoll, eglPush, eglClose};
+const DisplayBackendOps headlessDisplayOps = {eglOpen, eglSwap, eglInterval, eglPoll, eglPush, eglClose};

@@ -224,4 +224,4 @@ void sdlClose() {
 }
 } // namespace
 
-const DisplayBackendOps sdlDisplayOps = {sdlOpen, sdlSwap, sdlInterval, sdlPoll, sdlPush, sdlClose};
+const DisplayBackendOps windowDisplayOps = {sdlOpen, sdlSwap, sdlInterval, sdlPoll, sdlPush, sdlClose};

@@ -1,5 +1,8 @@
 // Writing what a recording makes: PNG frames, a streamed WAV file, and a child
-// process (the video encoder) fed through its standard input.
+// process (the video encoder) fed through its standard input. PNG: libpng on
+// Linux, stb's writer with zlib's deflate on Windows; children: posix_spawn,
+// or CreateProcess with a bare name looked up on PATH (ffmpeg.exe). Windows
+// starts only writing children (startChildReading fails there).
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +32,9 @@ struct ChildProcess {
     int pid = -1;
     int input = -1;  // write end of the child's stdin
     int output = -1; // read end of the child's stdout (startChildReading)
+    // Windows: the process and the pipe's write end, as system handles.
+    void* process = nullptr;
+    void* inputHandle = nullptr;
 };
 // False with a reason when the program cannot be started (not installed, ...).
 bool startChild(ChildProcess& child, const std::vector<std::string>& args, bool quiet, std::string& error);

@@ -15,6 +15,7 @@
 #include "platform/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/media_files.h"
 #include "scenes/scene_kit.h"
 #include "show/report.h"
@@ -29,8 +30,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 #include <vector>
+#ifndef _WIN32
+#include <unistd.h> // a share's progress byte; Windows records in one process
+#endif
 
 namespace fs = std::filesystem;
 
@@ -110,9 +113,9 @@ bool openTarget(const std::string& target, uint32_t fps) {
     if (rec.toVideo) {
         rec.partialVideo = partialName(path, ".video.mkv");
         rec.partialWav = partialName(path, ".wav");
-        rec.partial = partialName(path, path.extension().string().c_str());
+        rec.partial = partialName(path, utf8Of(path.extension()).c_str());
         std::string error;
-        if (!startChild(rec.encoder, encoderCommand(fps, rec.partialVideo.string()), true, error)) {
+        if (!startChild(rec.encoder, encoderCommand(fps, utf8Of(rec.partialVideo)), true, error)) {
             fail("cannot start the video encoder (" + error + "); install ffmpeg, or record into a folder");
             return false;
         }
@@ -124,14 +127,14 @@ bool openTarget(const std::string& target, uint32_t fps) {
         rec.partial = partialName(path, "");
         fs::create_directories(rec.partial, ec);
         if (ec) {
-            fail("cannot create " + rec.partial.string() + ": " + ec.message());
+            fail("cannot create " + utf8Of(rec.partial) + ": " + ec.message());
             return false;
         }
         rec.partialWav = rec.partial / "song.wav";
         rec.frameFolder = rec.partial;
     }
-    if (!openWav(rec.wav, rec.partialWav.string(), recordAudioRate)) {
-        fail("cannot write " + rec.partialWav.string() + ": " + std::strerror(errno));
+    if (!openWav(rec.wav, utf8Of(rec.partialWav), recordAudioRate)) {
+        fail("cannot write " + utf8Of(rec.partialWav) + ": " + std::strerror(errno));
         return false;
     }
     return true;
@@ -148,7 +151,7 @@ bool openPartTarget(const ShowOptions& options) {
             return false;
         }
     } else {
-        rec.frameFolder = options.recordPath;
+        rec.frameFolder = pathOf(options.recordPath);
     }
     if (!options.partSound.empty() && !openWav(rec.wav, options.partSound, recordAudioRate)) {
         fail("cannot write " + options.partSound + ": " + std::strerror(errno));
@@ -175,8 +178,8 @@ void writeFrame(uint64_t index) {
     }
     char name[32];
     std::snprintf(name, sizeof name, "frame_%05llu.png", static_cast<unsigned long long>(index));
-    if (!writePngFile((rec.frameFolder / name).string(), rec.topDown.data(), displayWidth, displayHeight))
-        fail("cannot write " + (rec.frameFolder / name).string() + " (is the disk full?)");
+    if (!writePngFile(utf8Of(rec.frameFolder / name), rec.topDown.data(), displayWidth, displayHeight))
+        fail("cannot write " + utf8Of(rec.frameFolder / name) + " (is the disk full?)");
 }
 
 void removePartials() {
@@ -188,21 +191,21 @@ void removePartials() {
 
 bool finishTarget(const std::string& target) {
     if (!closeWav(rec.wav))
-        fail("cannot write " + rec.partialWav.string() + " (is the disk full?)");
+        fail("cannot write " + utf8Of(rec.partialWav) + " (is the disk full?)");
     if (rec.toVideo) {
         if (finishChild(rec.encoder) != 0)
             fail("the video encoder failed");
         if (!rec.failed) {
             std::string error;
             std::vector<std::string> mux = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                            "-i", rec.partialVideo.string(), "-i", rec.partialWav.string(),
+                                            "-i", utf8Of(rec.partialVideo), "-i", utf8Of(rec.partialWav),
                                             "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a",
                                             "256k"};
             if (endsWith(target, ".mp4")) {
                 mux.push_back("-movflags");
                 mux.push_back("+faststart");
             }
-            mux.push_back(rec.partial.string());
+            mux.push_back(utf8Of(rec.partial));
             if (runProgram(mux, true, error) != 0)
                 fail("the video encoder could not add the sound" + (error.empty() ? "" : " (" + error + ")"));
         }
@@ -210,10 +213,10 @@ bool finishTarget(const std::string& target) {
     std::error_code ec;
     if (!rec.failed) {
         if (!rec.toVideo)
-            fs::remove(target, ec); // an empty folder of that name makes way
-        fs::rename(rec.partial, target, ec);
+            fs::remove(pathOf(target), ec); // an empty folder of that name makes way
+        fs::rename(rec.partial, pathOf(target), ec);
         if (ec)
-            fail("cannot rename " + rec.partial.string() + " to " + target + ": " + ec.message());
+            fail("cannot rename " + utf8Of(rec.partial) + " to " + target + ": " + ec.message());
     }
     if (rec.toVideo) {
         fs::remove(rec.partialVideo, ec);
@@ -241,9 +244,9 @@ void grabFrame() {
 bool writeShotPng(size_t, uint32_t, const uint8_t* rgba, void* user) {
     const std::string& path = *static_cast<const std::string*>(user);
     std::string partial = path + ".partial";
-    if (!writePngFile(partial, rgba, displayWidth, displayHeight) || std::rename(partial.c_str(), path.c_str()) != 0) {
+    if (!writePngFile(partial, rgba, displayWidth, displayHeight) || !replaceFile(partial, path)) {
         std::fprintf(stderr, "zyn: cannot write %s\n", path.c_str());
-        std::remove(partial.c_str());
+        removeFile(partial);
         return false;
     }
     return true;
@@ -269,7 +272,7 @@ bool recordFrames(const ShowOptions& options, uint64_t first) {
     const uint32_t origin = musicStartTime;
     // The sound before the first frame is sequenced but not written.
     RecordProgress progress;
-    progress.tty = isatty(2) != 0;
+    progress.tty = stderrIsTerminal();
     uint64_t framesWritten = 0;
     for (uint64_t i = first; i < end && !loopDone && !rec.failed; ++i) {
         useVirtualClock(origin + recordFrameTime(i, fps));
@@ -287,8 +290,10 @@ bool recordFrames(const ShowOptions& options, uint64_t first) {
             writeFrame(i - first);
             // One byte a frame tells the recording how far this share is;
             // when the recording has gone, there is no one to draw for.
+#ifndef _WIN32
             if (write(1, ".", 1) < 0 && errno == EPIPE)
                 fail("interrupted");
+#endif
         } else if (!options.part) {
             grabFrame();
             writeFrame(i - first);

@@ -2,9 +2,10 @@
 // recording use.
 #include "record/targets.h"
 
+#include "platform/files.h"
+
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -17,16 +18,16 @@ bool isVideoPath(const std::string& path) { return endsWith(path, ".mp4") || end
 
 fs::path recordTargetPath(const std::string& target) {
     std::string trimmed = target;
-    while (trimmed.size() > 1 && trimmed.back() == '/')
+    while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == fs::path::preferred_separator))
         trimmed.pop_back();
-    return fs::absolute(fs::path(trimmed));
+    return fs::absolute(pathOf(trimmed));
 }
 
 fs::path partialName(const fs::path& target, const char* suffix) {
     fs::path name = target.filename();
     if (name.empty())
         name = target.parent_path().filename();
-    return target.parent_path() / ("." + name.string() + ".partial-" + std::to_string(getpid()) + suffix);
+    return target.parent_path() / pathOf("." + utf8Of(name) + ".partial-" + std::to_string(processId()) + suffix);
 }
 
 void printRecordProgress(RecordProgress& p, uint64_t done, uint64_t total, bool last) {

@@ -1,9 +1,10 @@
 #include "show/options.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -58,16 +59,24 @@ bool parseFrame(const char* text, uint64_t& value) {
     return true;
 }
 
+// Windows takes both slashes between folders.
+#ifdef _WIN32
+const char* const separators = "/\\";
+#else
+const char* const separators = "/";
+#endif
+bool isSeparator(char c) { return std::strchr(separators, c) != nullptr; }
+
 // An output path whose folder exists and can be written.
 bool writableTarget(const std::string& path) {
     if (path.empty())
         return false;
     std::string dir = path;
-    while (dir.size() > 1 && dir.back() == '/')
+    while (dir.size() > 1 && isSeparator(dir.back()))
         dir.pop_back();
-    size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    return access(dir.c_str(), W_OK | X_OK) == 0;
+    size_t slash = dir.find_last_of(separators);
+    dir = slash == std::string::npos ? "." : slash == 0 ? dir.substr(0, 1) : dir.substr(0, slash);
+    return folderWritable(dir);
 }
 } // namespace
 

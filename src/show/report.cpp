@@ -12,13 +12,12 @@
 #include "text/progress.h"
 #include "textures/texture_store.h"
 
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 // ---- mesh registration and the start-up capture --------------------------------
@@ -137,24 +136,18 @@ std::string reportJson(const char* mode) {
 
 namespace {
 std::string folderOf(const std::string& path) {
+#ifdef _WIN32
+    size_t slash = path.find_last_of("/\\");
+#else
     size_t slash = path.rfind('/');
+#endif
     if (slash == std::string::npos)
         return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
 }
 
 std::string reason(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
-}
-
-// A new file beside path with a name nobody can guess, created exclusively.
-int openTemporary(const std::string& path, std::string& temporary) {
-    std::vector<char> name(path.begin(), path.end());
-    const char suffix[] = ".tmp-XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
-    int fd = mkstemp(name.data());
-    temporary = name.data();
-    return fd;
 }
 } // namespace
 
@@ -165,19 +158,18 @@ bool checkReportPath(const std::string& path, std::string& error) {
         error = "--report needs a file name, not a folder";
         return false;
     }
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (isFolder(path)) {
         error = "cannot write the report to " + path + ": it is a folder";
         return false;
     }
     std::string temporary;
-    int fd = openTemporary(path, temporary);
-    if (fd < 0) {
+    FILE* file = createFileBeside(path, temporary);
+    if (!file) {
         error = reason("cannot write the report in", folderOf(path));
         return false;
     }
-    close(fd);
-    unlink(temporary.c_str());
+    std::fclose(file);
+    removeFile(temporary);
     return true;
 }
 
@@ -190,40 +182,24 @@ bool writeReport(const std::string& path, const std::string& text, std::string& 
         return true;
     }
     std::string temporary;
-    int fd = openTemporary(path, temporary);
-    if (fd < 0) {
+    FILE* file = createFileBeside(path, temporary);
+    if (!file) {
         error = reason("cannot write the report in", folderOf(path));
         return false;
     }
-    // mkstemp makes the file private; a report is as readable as any new file.
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (ok && left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok) {
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
-    ok = ok && fsync(fd) == 0;
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size() && flushFileToDisk(file);
     if (!ok)
         error = reason("cannot write the report to", path);
-    if (close(fd) != 0 && ok) {
+    if (std::fclose(file) != 0 && ok) {
         error = reason("cannot write the report to", path);
         ok = false;
     }
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ok && !replaceFile(temporary, path)) {
         error = reason("cannot write the report to", path);
         ok = false;
     }
     if (!ok)
-        unlink(temporary.c_str());
+        removeFile(temporary);
     return ok;
 }
 

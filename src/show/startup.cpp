@@ -26,6 +26,7 @@
 #include "music/music_sync.h"
 #include "music/wav_export.h"
 #include "platform/clock.h"
+#include "platform/command_line.h"
 #include "scenes/boot_console.h"
 #include "scenes/camera_paths.h"
 #include "scenes/scene_kit.h"
@@ -44,10 +45,16 @@ ArgumentTable argumentTable{};
 AudioSink offlineAudioSink = nullptr;
 void* offlineAudioSinkUser = nullptr;
 
+// Where the system keeps the raw command line (Windows), the table is that
+// line cut at every space, as designed; else it is argv itself.
 void readCommandLine(int argc, char** argv) {
     argumentTable.count = 0;
-    for (int i = 0; i < argc && i < argumentTableSize; ++i)
-        argumentTable.pieces[argumentTable.count++] = argv[i];
+    if (char* line = rawCommandLineCopy()) {
+        splitCommandLine(line, argumentTable);
+    } else {
+        for (int i = 0; i < argc && i < argumentTableSize; ++i)
+            argumentTable.pieces[argumentTable.count++] = argv[i];
+    }
     seedRandom(54);
 }
 
@@ -121,7 +128,7 @@ bool startShow(const ShowOptions& options) {
     patternTable.syncDecay = 300.0f;
     AudioBackend backend = offlineRun(options) ? AudioBackend::Capture
                            : options.headless  ? AudioBackend::Null
-                                               : AudioBackend::Sdl;
+                                               : AudioBackend::System;
     if (!openAudioOutput(44100, backend, offlineAudioSink, offlineAudioSinkUser)) {
         std::fprintf(stderr, "zyn: %s\n", audioOutputError());
         releaseDisplay();

@@ -252,8 +252,8 @@ TEST(AudioOutput, SilenceWithoutAModule) {
 TEST(AudioOutput, RealTimeThread) {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     std::unique_ptr<Module> m = load(soundingSong());
-    for (AudioBackend backend : {AudioBackend::Sdl, AudioBackend::Null}) {
-        if (backend == AudioBackend::Sdl && !(driver && std::string(driver) == "dummy"))
+    for (AudioBackend backend : {AudioBackend::System, AudioBackend::Null}) {
+        if (backend == AudioBackend::System && !(driver && std::string(driver) == "dummy"))
             continue;
         // The null device follows the clock; here the virtual one, moved by
         // this thread while the audio thread polls it.
@@ -281,7 +281,7 @@ TEST(AudioOutput, SoundGoesOnWhileTheMainThreadStalls) {
     if (!(driver && std::string(driver) == "dummy"))
         GTEST_SKIP() << "needs SDL's dummy audio driver";
     std::unique_ptr<Module> m = load(soundingSong());
-    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Sdl)) << audioOutputError();
+    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::System)) << audioOutputError();
     ASSERT_TRUE(startPlayback(m.get()));
     uint64_t before = audioDevicePosition();
     sleepMs(1500); // the stall: nothing on this thread touches the music
@@ -299,7 +299,7 @@ TEST(AudioOutput, MissingSoundSystemFailsWithAReason) {
     const char* old = std::getenv("SDL_AUDIODRIVER");
     std::string saved = old ? old : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    EXPECT_FALSE(openAudioOutput(44100, AudioBackend::Sdl));
+    EXPECT_FALSE(openAudioOutput(44100, AudioBackend::System));
     EXPECT_NE(std::string(audioOutputError()).find("sound device"), std::string::npos) << audioOutputError();
     if (old)
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);

@@ -1,0 +1,16 @@
+// The process's command line as the system gives it.
+//
+// Linux: main's argv is already the argument list, and the raw line does not
+// exist. Windows: the raw line is GetCommandLineA, which the show's own
+// splitter cuts at every space for the benchmark flag, as designed; every other
+// option comes from the line as Windows quotes it (CommandLineToArgvW), turned
+// into UTF-8.
+#pragma once
+
+// Replaces argc and argv by the UTF-8 argument list where the system keeps
+// one of its own (Windows); elsewhere leaves them as they are. The strings
+// live until the process ends.
+void useSystemArguments(int& argc, char**& argv);
+// A copy of the raw command line that the caller may cut in place, or null
+// where there is none.
+char* rawCommandLineCopy();

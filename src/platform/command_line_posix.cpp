@@ -1,0 +1,5 @@
+// Linux has no raw command line: main's argv is the list itself.
+#include "platform/command_line.h"
+
+void useSystemArguments(int&, char**&) {}
+char* rawCommandLineCopy() { return nullptr; }

@@ -1,0 +1,16 @@
+// SIGINT and SIGTERM end the show the way a quit message would.
+#include "platform/display_backend.h"
+
+#include <csignal>
+
+namespace {
+void onQuitSignal(int) { signalQuit(); }
+} // namespace
+
+void installQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
