@@ -10,6 +10,8 @@
 // corner. tests/geometry keeps the plain scans and compares.
 #include "geometry/mesh.h"
 
+#include "core/maths.h"
+
 #include "text/progress.h"
 
 #include <cmath>
@@ -121,8 +123,8 @@ float butterflyFanWeight(int32_t k, int32_t m) {
     const float pi = 3.1415927f;
     float angle1 = static_cast<float>(2.0 * pi * k / m);
     float angle2 = static_cast<float>(4.0 * pi * k / m);
-    return static_cast<float>((0.25 + std::cos(static_cast<double>(angle1)) +
-                               0.5 * std::cos(static_cast<double>(angle2))) * 0.5 / m);
+    return static_cast<float>((0.25 + maths::cos(static_cast<double>(angle1)) +
+                               0.5 * maths::cos(static_cast<double>(angle2))) * 0.5 / m);
 }
 
 namespace {
@@ -341,7 +343,7 @@ void computeVertexNormals(Mesh& mesh) {
             if (!(d > -0.99999 && d < 0.99999))
                 continue;
             Vec3 n = vecNormalize(vecCross(a, b));
-            float w = static_cast<float>(std::asin(static_cast<double>(d)) - halfPi);
+            float w = static_cast<float>(maths::asin(static_cast<double>(d)) - halfPi);
             sums[corners[k]] = vecBlend(sums[corners[k]], n, 1.0f, w);
         }
     }

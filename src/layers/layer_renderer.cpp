@@ -1,6 +1,8 @@
 // The layer renderer: key interpolation and one quad per layer.
 #include "layers/layers.h"
 
+#include "core/maths.h"
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cmath>
@@ -39,9 +41,9 @@ void setBlend(uint8_t blend) {
 float easeValue(uint8_t easing, float a, float b, float f) {
     double e = f;
     if (easing == easeOut)
-        e = std::sin(f * pi32 / 2);
+        e = maths::sin(f * pi32 / 2);
     else if (easing == easeIn)
-        e = 1 - std::sin(pi32 / 2 + f * pi32 / 2);
+        e = 1 - maths::sin(pi32 / 2 + f * pi32 / 2);
     return static_cast<float>(a + (static_cast<double>(b) - a) * e);
 }
 

@@ -2,6 +2,8 @@
 // volume column, effects, row and tick steps, applyChannel.
 #include "music/sequencer.h"
 
+#include "core/maths.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -464,7 +466,7 @@ void applyChannel(Channel& ch, const Sample& sample, const Module& module) {
         int64_t f;
         int32_t period = ch.period + ch.periodOffset;
         if (module.moduleFlags & 1)
-            f = static_cast<int64_t>(8363.0 * std::pow(2.0, (4608 - ch.period + ch.periodOffset) / 768.0));
+            f = static_cast<int64_t>(8363.0 * maths::pow2((4608 - ch.period + ch.periodOffset) / 768.0));
         else
             f = 14317056 / period;
         if (f <= 99)

@@ -12,7 +12,6 @@
 #include "text/font.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 namespace {
 constexpr uint32_t flightStart = 69000;
@@ -23,10 +22,10 @@ void flightCamera(float u) {
     Vec3 centre = evalCameraPath(targetPath, u);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(30.0, 4.0 / 3.0, 0.1, 2200.0);
+    applyPerspective(30.0, 4.0 / 3.0, 0.1, 2200.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 0.0, 0.0, 1.0);
+    applyLookAt(eye.x, eye.y, eye.z, centre.x, centre.y, centre.z, 0.0, 0.0, 1.0);
 }
 } // namespace
 

@@ -11,7 +11,6 @@
 #include "text/font.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 namespace {
 constexpr uint32_t mirrorStart = 138000;
@@ -110,7 +109,7 @@ void sceneBody9() {
     // it lies behind it.
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(0.0, static_cast<double>(distance) - 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
+    applyLookAt(0.0, static_cast<double>(distance) - 1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
     glRotatef(angle, 0.0f, 0.0f, 1.0f);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_TEXTURE_2D);

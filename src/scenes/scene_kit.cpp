@@ -12,6 +12,7 @@
 //  - Layer lists
 #include "scenes/scene_kit.h"
 
+#include "core/maths.h"
 #include "core/state.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
@@ -19,7 +20,7 @@
 #include "textures/texture_store.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
+#include <cmath>
 #include <cstdio>
 
 // ---- Scene time --------------------------------------------------------------
@@ -94,10 +95,59 @@ void captureFrame() {
 void setSceneCamera(double fovy, double farPlane, double eyeX, double eyeY, double eyeZ) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(fovy, 1.3333333333333333, 0.1, farPlane);
+    applyPerspective(fovy, 1.3333333333333333, 0.1, farPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    gluLookAt(eyeX, eyeY, eyeZ, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
+    applyLookAt(eyeX, eyeY, eyeZ, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0);
+}
+
+void applyPerspective(double fovy, double aspect, double zNear, double zFar) {
+    const double radians = fovy / 2 * 3.14159265358979323846 / 180;
+    const double deltaZ = zFar - zNear;
+    const double sine = maths::sin(radians);
+    if (deltaZ == 0 || sine == 0 || aspect == 0)
+        return;
+    const double cotangent = maths::cos(radians) / sine;
+    GLdouble m[16] = {};
+    m[0] = cotangent / aspect;
+    m[5] = cotangent;
+    m[10] = -(zFar + zNear) / deltaZ;
+    m[11] = -1;
+    m[14] = -2 * zNear * zFar / deltaZ;
+    glMultMatrixd(m);
+}
+
+namespace {
+// In single precision, as GLU's look-at works.
+void normalise(float v[3]) {
+    const float r = static_cast<float>(std::sqrt(static_cast<double>(v[0] * v[0] + v[1] * v[1] + v[2] * v[2])));
+    if (r == 0.0f)
+        return;
+    v[0] /= r;
+    v[1] /= r;
+    v[2] /= r;
+}
+void crossProduct(const float a[3], const float b[3], float out[3]) {
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+} // namespace
+
+void applyLookAt(double eyeX, double eyeY, double eyeZ, double centreX, double centreY, double centreZ, double upX,
+                 double upY, double upZ) {
+    float forward[3] = {static_cast<float>(centreX - eyeX), static_cast<float>(centreY - eyeY),
+                        static_cast<float>(centreZ - eyeZ)};
+    float up[3] = {static_cast<float>(upX), static_cast<float>(upY), static_cast<float>(upZ)};
+    float side[3];
+    normalise(forward);
+    crossProduct(forward, up, side);
+    normalise(side);
+    crossProduct(side, forward, up);
+    GLfloat m[16] = {side[0], up[0], -forward[0], 0, side[1], up[1], -forward[1], 0,
+                     side[2], up[2], -forward[2], 0, 0,       0,     0,           1};
+    glMultMatrixf(m);
+    glTranslated(-eyeX, -eyeY, -eyeZ);
 }
 
 void enterOverlay() {

@@ -80,6 +80,13 @@ void captureFrame();
 // Perspective (fovy, 4:3, near 0.1, far) in the projection matrix, then a
 // look from eye at the origin with z up in the model-view matrix (current).
 void setSceneCamera(double fovy, double farPlane, double eyeX, double eyeY, double eyeZ);
+// GLU's perspective and look-at, multiplied onto the current matrix with the
+// very operations GLU uses, but with the show's own sine and cosine: the
+// system's GLU computes them with its C library's (Windows' differ from
+// Linux's in the last bit, which moves edges by a pixel).
+void applyPerspective(double fovy, double aspect, double zNear, double zFar);
+void applyLookAt(double eyeX, double eyeY, double eyeZ, double centreX, double centreY, double centreZ, double upX,
+                 double upY, double upZ);
 // Texturing on, lighting off, grey 0.2, additive blending, the font bound:
 // what the number column draws with, and what several windows hand on to
 // the frame tail and the next frame.

@@ -1,6 +1,7 @@
 // Tunnel rings and star field of window 8.
 #include "scenes/tunnel.h"
 
+#include "core/maths.h"
 #include "core/state.h"
 
 #include <cmath>
@@ -22,8 +23,8 @@ void buildRing(int k) {
     for (int j = 0; j < tunnelRingPoints; ++j) {
         float phi = static_cast<float>(static_cast<double>(singlePi) * angle[j] / 180.0);
         tunnelRings[k][j] = {static_cast<float>(20 * k),
-                             static_cast<float>(std::sin(static_cast<double>(phi)) * radius[j]),
-                             static_cast<float>(std::cos(static_cast<double>(phi)) * radius[j])};
+                             static_cast<float>(maths::sin(static_cast<double>(phi)) * radius[j]),
+                             static_cast<float>(maths::cos(static_cast<double>(phi)) * radius[j])};
     }
 }
 } // namespace

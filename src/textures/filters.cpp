@@ -13,6 +13,7 @@
 // may be the same image.
 #include "textures/filters.h"
 
+#include "core/maths.h"
 #include "core/state.h"
 #include "textures/image_ops.h"
 #include "textures/parallel.h"
@@ -32,7 +33,7 @@ BlurKernel blurKernel(float sigma) {
     const float twoSigmaSquared = 2.0f * sigma * sigma;
     for (int i = 1; i < kernelTaps; ++i) {
         int32_t tap = twoSigmaSquared > 0.0f
-                          ? nearestInt(256.0f * std::exp(-static_cast<float>(i * i) / twoSigmaSquared))
+                          ? nearestInt(256.0f * maths::exp(-static_cast<float>(i * i) / twoSigmaSquared))
                           : 0;
         kernel.taps[i] = tap;
         sum += tap;

@@ -9,6 +9,7 @@
 // bytes go through nearestInt (ties to even).
 #include "textures/generators.h"
 
+#include "core/maths.h"
 #include "core/state.h"
 #include "textures/image_ops.h"
 #include "textures/parallel.h"
@@ -176,7 +177,7 @@ void valueNoise(WorkImage& image, ChannelMask mask, int32_t cells) {
         e.g = (v * n) / size;
         e.g1 = (e.g + 1) % n;
         float f = static_cast<float>(v * n) / static_cast<float>(size) - static_cast<float>(e.g);
-        float c = std::cos(pi * f);
+        float c = maths::cos(pi * f);
         e.a = 0.5f + 0.5f * c;
         e.b = 0.5f - 0.5f * c;
         return e;
@@ -221,19 +222,19 @@ void rays(WorkImage& image, ChannelMask mask, int32_t count, float inner, float 
     generate(image, mask, [&](int32_t x, int32_t y) {
         float ddx = static_cast<float>(x) - cx, ddy = static_cast<float>(y) - cy;
         float t = radialT(std::sqrt(ddx * ddx + ddy * ddy), inner, outer);
-        float ring = std::sin(pi * (t * t));
+        float ring = maths::sin(pi * (t * t));
         // The one-argument arctangent of the quotient, so the pattern repeats
         // every half turn. On an odd-sized image the centre texel has no
         // angle; it counts as angle 0 there.
         float q = ddx / ddy;
-        float a = (std::isnan(q) ? 0.0f : std::atan(q)) + pi;
+        float a = (std::isnan(q) ? 0.0f : maths::atan(q)) + pi;
         float v = n * a / pi + phase;
         float p = v - static_cast<float>(nearestInt(v - 0.5f));
         float u = 2.0f * (p - 0.5f);
         if (u < 0.0f) {
             u = 0.0f;
         } else {
-            float s = std::sin(pi * u);
+            float s = maths::sin(pi * u);
             u = (s * s) * (s * s);
         }
         return clampByte(nearestInt(255.0f * ring * u));
@@ -249,7 +250,7 @@ void radialFalloff(WorkImage& image, ChannelMask mask, float inner, float outer,
         float ddx = static_cast<float>(x) - cx, ddy = static_cast<float>(y) - cy;
         float t = radialT(std::sqrt(ddx * ddx + ddy * ddy), inner, outer);
         if (t > 0.0f)
-            t = std::exp(std::log(t) * exponent);
+            t = maths::exp(maths::log(t) * exponent);
         return clampByte(nearestInt(255.0f * t));
     });
 }

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The Windows exes under Wine on a virtual X server, each against the Linux
+# build: the same texts and statuses, the same song, the same start-up
+# record, the same frames (text textures aside: GDI and FreeType draw glyphs
+# their own ways), and the real window ended by Escape.
+#
+#   wine.sh LINUX_ZYN PNG_DIFF WIN_EXE...
+#
+# Wine runs in a prefix of its own in a temporary folder, with a private HOME
+# whose .asoundrc gives ALSA a null device (one wave-out device that is not
+# paced in real time), Arial / Courier New / Times New Roman replaced by the
+# Liberation faces, and unmanaged X windows (else each DestroyWindow waits 2 s
+# for a window manager that is not there).
+set -u
+zyn=$(realpath "$1")
+png_diff=$(realpath "$2")
+shift 2
+command -v wine >/dev/null && command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
+  { echo "wine, Xvfb or xdotool missing"; exit 1; }
+
+tmp=$(mktemp -d)
+for n in $(seq 141 190); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break; done
+Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=:$n HOME=$tmp/home WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=C.UTF-8 # arguments beyond ASCII reach Wine as UTF-8
+cleanup() {
+  wineserver -k 2>/dev/null
+  kill $xvfb 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+mkdir -p "$HOME"
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+# The whole ALSA configuration: the system's own loads plugins through hooks
+# that 32-bit ALSA lacks here, and then knows no default device at all.
+export ALSA_CONFIG_PATH="$HOME/.asoundrc"
+for i in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+start=$(date +%s)
+wineboot -i >/dev/null 2>&1
+cat >"$tmp/zyn.reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Arial"="Liberation Sans"
+"Courier New"="Liberation Mono"
+"Times New Roman"="Liberation Serif"
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+REG
+wine regedit /S "$tmp/zyn.reg" >/dev/null 2>&1
+wineserver -w
+echo "wine: prefix ready in $(($(date +%s) - start)) s"
+
+fail=0
+ok() { echo "FAIL: $*"; fail=1; }
+
+# What Linux says, once.
+lin=$tmp/linux
+mkdir -p "$lin"
+"$zyn" --export-wav "$lin/song.wav"
+"$zyn" -bmark --headless --start 165000 --report - 2>/dev/null | jq -c '.startup | del(.precalcMs)' >"$lin/startup.json"
+# One moment in each of the ten windows: the README's stills.
+times="8000 20000 34000 48000 62000 82000 103000 124000 145000 158000"
+pids=()
+for t in $times; do "$zyn" --shot $t "$lin/shot_$t.png" & pids+=($!); done
+wait "${pids[@]}"
+
+# Bad command lines: the Linux build's statuses and texts.
+bad_lines=(
+  "--bogus"
+  "--window --headless"
+  "--shot 99999999 x.png"
+  "--shot 1000"
+  "--fps 0 --record out"
+  "--display"
+  "--window -bmark"
+)
+
+# The pixel bound where a text texture is on screen: the text-free windows
+# must be identical; elsewhere the glyph edges differ by at most this mean
+# channel difference over the frame (measured: 3.0 at most, in the
+# greetings of window 8).
+mean_bound=4.0
+
+for exe in "$@"; do
+  exe=$(realpath "$exe")
+  name=$(basename "$(dirname "$exe")")
+  out=$tmp/$name
+  mkdir -p "$out"
+  [ -f "$exe" ] || { ok "$name: $exe missing"; continue; }
+
+  # --version and --help: the same text (Windows ends console lines with
+  # CR LF), status 0.
+  for opt in --version --help; do
+    a=$("$zyn" $opt)
+    wine "$exe" $opt >"$out/said"; rc=$?
+    b=$(tr -d '\r' <"$out/said")
+    [ "$a" = "$b" ] && [ $rc -eq 0 ] || ok "$name $opt: status $rc, text differs"
+  done
+  for line in "${bad_lines[@]}"; do
+    # shellcheck disable=SC2086
+    a=$("$zyn" $line 2>&1); ra=$?
+    # shellcheck disable=SC2086
+    (cd "$out" && wine "$exe" $line) >"$out/said" 2>&1; rb=$?
+    b=$(tr -d '\r' <"$out/said")
+    [ "$a" = "$b" ] && [ $ra -eq $rb ] || ok "$name '$line': status $rb (Linux $ra), '$b' (Linux '$a')"
+  done
+
+  # The song, byte for byte, to a path with a space and letters beyond ASCII.
+  mkdir -p "$out/Über dir"
+  (cd "$out" && wine "$exe" --export-wav "Über dir\\sông ü.wav") || ok "$name --export-wav failed"
+  cmp -s "$lin/song.wav" "$out/Über dir/sông ü.wav" || ok "$name: the exported song differs from Linux's"
+
+  # The start-up record.
+  (cd "$out" && wine "$exe" -bmark --headless --start 165000 --report "Über dir\\report.json") ||
+    ok "$name -bmark --report failed"
+  jq -c '.startup | del(.precalcMs)' "$out/Über dir/report.json" >"$out/startup.json" 2>/dev/null
+  cmp -s "$lin/startup.json" "$out/startup.json" || ok "$name: the start-up record differs: $(cat "$out/startup.json")"
+
+  # Shots, against Linux's.
+  pids=()
+  for t in $times; do (cd "$out" && exec wine "$exe" --shot $t "shot_$t.png") & pids+=($!); done
+  wait "${pids[@]}"
+  for t in $times; do
+    d=$("$png_diff" "$lin/shot_$t.png" "$out/shot_$t.png") || { ok "$name: no shot at $t"; continue; }
+    echo "$name shot $t: $d"
+    mean=$(echo "$d" | awk '{print $6}')
+    awk -v m="$mean" -v b="$mean_bound" 'BEGIN { exit !(m <= b) }' || ok "$name shot $t: mean difference $mean over $mean_bound"
+  done
+
+  # The real window, ended by Escape at start-up and during the show.
+  for pause in 0 3; do
+    (cd "$out" && exec wine "$exe" --window --report "window_$pause.json") &
+    pid=$!
+    win=""
+    for i in $(seq 1200); do
+      win=$(xdotool search --name '^zyn$' 2>/dev/null | head -1)
+      [ -n "$win" ] && break
+      kill -0 $pid 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -z "$win" ]; then
+      ok "$name: no window appeared"
+      kill $pid 2>/dev/null
+      wait $pid
+      continue
+    fi
+    sleep $pause
+    xdotool windowfocus --sync "$win" 2>/dev/null
+    xdotool key --window "$win" Escape 2>/dev/null
+    for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    if kill -0 $pid 2>/dev/null; then
+      ok "$name: the window did not end on Escape after $pause s"
+      kill $pid
+      wait $pid
+      continue
+    fi
+    wait $pid
+    rc=$?
+    [ $rc -eq 0 ] || ok "$name: Escape after $pause s gave status $rc"
+    ended=$(jq -r .ended "$out/window_$pause.json" 2>/dev/null)
+    [ "$ended" = escape ] || ok "$name: the window run ended by '$ended', not escape"
+  done
+done
+
+echo "wine: $(($(date +%s) - start)) s"
+[ $fail -eq 0 ] && echo "wine: all passed"
+exit $fail
