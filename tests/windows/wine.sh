@@ -79,11 +79,16 @@ bad_lines=(
   "--window -bmark"
 )
 
-# The pixel bound where a text texture is on screen: the text-free windows
-# must be identical; elsewhere the glyph edges differ by at most this mean
-# channel difference over the frame (measured: 3.0 at most, in the
-# greetings of window 8).
-mean_bound=4.0
+# How far a frame may stray from Linux's, as the mean channel difference over
+# the frame (png_diff). Where a text texture is on screen the glyph edges
+# differ (GDI and FreeType hint and smooth their own ways): measured up to 3.0,
+# in the greetings of window 8. The four windows without one (chrome,
+# structure, flight, boot console) are meant to be identical; they still
+# differ in a few hundred scattered edge pixels (measured mean up to 0.0062)
+# while the show's mesh passes depend on the build.
+text_bound=4.0
+plain_bound=0.05
+plain_times=" 48000 62000 82000 103000 "
 
 for exe in "$@"; do
   exe=$(realpath "$exe")
@@ -128,7 +133,9 @@ for exe in "$@"; do
     d=$("$png_diff" "$lin/shot_$t.png" "$out/shot_$t.png") || { ok "$name: no shot at $t"; continue; }
     echo "$name shot $t: $d"
     mean=$(echo "$d" | awk '{print $6}')
-    awk -v m="$mean" -v b="$mean_bound" 'BEGIN { exit !(m <= b) }' || ok "$name shot $t: mean difference $mean over $mean_bound"
+    bound=$text_bound
+    [[ "$plain_times" == *" $t "* ]] && bound=$plain_bound
+    awk -v m="$mean" -v b="$bound" 'BEGIN { exit !(m <= b) }' || ok "$name shot $t: mean difference $mean over $bound"
   done
 
   # The real window, ended by Escape at start-up and during the show.
