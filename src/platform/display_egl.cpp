@@ -1,8 +1,10 @@
-// Headless display: an 800 x 600 EGL pbuffer on Mesa's surfaceless platform
-// (llvmpipe where there is no GPU), with a desktop OpenGL context. There is
-// nothing to present and no window events; pushed events (tests) come back
-// from a small queue.
+// Headless display: an EGL pbuffer on Mesa's surfaceless platform (llvmpipe
+// where there is no GPU), with a desktop OpenGL context, drawing into the
+// 800 x 600 frame target that the windows draw into (frame_target.h says
+// why). There is nothing to present and no window events; pushed events
+// (tests) come back from a small queue.
 #include "platform/display_backend.h"
+#include "platform/frame_target.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -16,6 +18,7 @@ struct EglState {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLSurface surface = EGL_NO_SURFACE;
     EGLContext context = EGL_NO_CONTEXT;
+    FrameTarget target;
     std::deque<DisplayEvent> pushed;
     // Sync objects, when the context has them: the frame before the newest
     // is waited for, so one frame is drawn while the next is issued.
@@ -28,6 +31,8 @@ struct EglState {
     void* inFlight = nullptr;
 };
 EglState egl;
+
+void* eglProc(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
 
 constexpr GLenum syncGpuCommandsComplete = 0x9117;
 constexpr GLbitfield syncFlushCommands = 0x1;
@@ -79,6 +84,8 @@ bool eglOpen(const DisplaySettings&, const char** error) {
         *error = "cannot open the off-screen display (context cannot be made current)";
         return false;
     }
+    if (!openFrameTarget(egl.target, eglProc, error))
+        return false;
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (extensions && std::strstr(extensions, "GL_ARB_sync")) {
         egl.fenceSync = reinterpret_cast<EglState::FenceSync>(eglGetProcAddress("glFenceSync"));
@@ -128,6 +135,7 @@ void eglClose() {
         egl.deleteSync(egl.inFlight);
         egl.inFlight = nullptr;
     }
+    closeFrameTarget(egl.target);
     eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(egl.display, egl.context);
     eglDestroySurface(egl.display, egl.surface);

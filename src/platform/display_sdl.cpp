@@ -6,65 +6,20 @@
 // display mode is switched, so the teardown has none to restore.
 #include "platform/display_backend.h"
 
+#include "platform/frame_target.h"
+
 #include <SDL2/SDL.h>
-#include <GL/gl.h>
-#include <GL/glext.h>
 
 namespace {
 struct SdlState {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    GLuint framebuffer = 0;
-    GLuint colourBuffer = 0;
-    GLuint depthBuffer = 0;
+    FrameTarget target;
     bool videoUp = false;
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
-    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
 };
 SdlState sdl;
 
-template <typename F> bool loadGl(F& f, const char* name) {
-    f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
-    return f != nullptr;
-}
-
-bool loadFramebufferCalls() {
-    return loadGl(sdl.genFramebuffers, "glGenFramebuffers") && loadGl(sdl.bindFramebuffer, "glBindFramebuffer") &&
-           loadGl(sdl.deleteFramebuffers, "glDeleteFramebuffers") &&
-           loadGl(sdl.genRenderbuffers, "glGenRenderbuffers") && loadGl(sdl.bindRenderbuffer, "glBindRenderbuffer") &&
-           loadGl(sdl.deleteRenderbuffers, "glDeleteRenderbuffers") &&
-           loadGl(sdl.renderbufferStorage, "glRenderbufferStorage") &&
-           loadGl(sdl.framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-           loadGl(sdl.checkFramebufferStatus, "glCheckFramebufferStatus") &&
-           loadGl(sdl.blitFramebuffer, "glBlitFramebuffer");
-}
-
-bool makeFrameTarget() {
-    sdl.genFramebuffers(1, &sdl.framebuffer);
-    sdl.bindFramebuffer(GL_FRAMEBUFFER, sdl.framebuffer);
-    sdl.genRenderbuffers(1, &sdl.colourBuffer);
-    sdl.bindRenderbuffer(GL_RENDERBUFFER, sdl.colourBuffer);
-    sdl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, displayWidth, displayHeight);
-    sdl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sdl.colourBuffer);
-    sdl.genRenderbuffers(1, &sdl.depthBuffer);
-    sdl.bindRenderbuffer(GL_RENDERBUFFER, sdl.depthBuffer);
-    sdl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, displayWidth, displayHeight);
-    sdl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sdl.depthBuffer);
-    sdl.bindRenderbuffer(GL_RENDERBUFFER, 0);
-    // A fresh context's viewport and scissor box are the window's size, which
-    // on a fullscreen desktop is not 800 x 600; the show expects the frame's.
-    glViewport(0, 0, displayWidth, displayHeight);
-    glScissor(0, 0, displayWidth, displayHeight);
-    return sdl.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-}
+void* sdlProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 bool sdlOpen(const DisplaySettings& settings, const char** error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGINT/SIGTERM are ours
@@ -114,46 +69,15 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
         *error = message;
         return false;
     }
-    if (!loadFramebufferCalls() || !makeFrameTarget()) {
-        *error = "cannot create the 800 x 600 frame target (no framebuffer objects in this OpenGL)";
-        return false;
-    }
-    return true;
+    return openFrameTarget(sdl.target, sdlProc, error);
 }
 
-// Presents the frame target. The show relies on its own clear colour, colour
-// mask and scissor state, so the bars are cleared with those saved and put back.
 void sdlSwap() {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(sdl.window, &width, &height);
-    int w = width, h = width * 3 / 4;
-    if (h > height) {
-        h = height;
-        w = height * 4 / 3;
-    }
-    int x = (width - w) / 2, y = (height - h) / 2;
-
-    GLfloat clear[4];
-    GLboolean mask[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
-    sdl.bindFramebuffer(GL_READ_FRAMEBUFFER, sdl.framebuffer);
-    sdl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    sdl.blitFramebuffer(0, 0, displayWidth, displayHeight, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                        w == displayWidth && h == displayHeight ? GL_NEAREST : GL_LINEAR);
+    presentFrameTarget(sdl.target, width, height);
     SDL_GL_SwapWindow(sdl.window);
-    sdl.bindFramebuffer(GL_FRAMEBUFFER, sdl.framebuffer);
-
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
+    bindFrameTargetAgain(sdl.target);
 }
 
 void sdlInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
@@ -204,10 +128,7 @@ void sdlPush(DisplayEvent e) {
 
 void sdlClose() {
     if (sdl.context) {
-        sdl.bindFramebuffer(GL_FRAMEBUFFER, 0);
-        sdl.deleteFramebuffers(1, &sdl.framebuffer);
-        sdl.deleteRenderbuffers(1, &sdl.colourBuffer);
-        sdl.deleteRenderbuffers(1, &sdl.depthBuffer);
+        closeFrameTarget(sdl.target);
         SDL_GL_MakeCurrent(sdl.window, nullptr);
         SDL_GL_DeleteContext(sdl.context);
         sdl.context = nullptr;

@@ -8,14 +8,13 @@
 // with the same framebuffer.
 //
 //  - the window class, the window procedure and the event queue
-//  - GL entry points past 1.1 (wglGetProcAddress) and the frame target
+//  - GL entry points past 1.1 (wglGetProcAddress)
 //  - open, swap, pump, close
 #include "platform/win32.h"
 
 #include "platform/display_backend.h"
+#include "platform/frame_target.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <cstdio>
 #include <deque>
 
@@ -30,17 +29,7 @@ struct Win32Display {
     HGLRC context = nullptr;
     bool hidden = false;
     std::deque<DisplayEvent> events; // what the window procedure saw, in order
-    GLuint framebuffer = 0, colourBuffer = 0, depthBuffer = 0;
-    PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
-    PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
-    PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
-    PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
-    PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
-    PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
-    PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
-    PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
-    PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
+    FrameTarget target;
     SwapIntervalProc swapInterval = nullptr;
     char error[256] = {};
 };
@@ -117,53 +106,16 @@ RECT monitorRect(int index) {
     return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
 }
 
-// ---- GL entry points past 1.1 and the frame target --------------------------------
+// ---- GL entry points past 1.1 ---------------------------------------------------------
 
-const char* missingCall = nullptr;
-
-template <typename F> bool loadGl(F& f, const char* name) {
+// wglGetProcAddress answers 0 for a call the context lacks, and some drivers
+// 1, 2, 3 or -1.
+void* wglProc(const char* name) {
     PROC p = wglGetProcAddress(name);
-    // Some drivers answer 1, 2, 3 or -1 for "none".
     intptr_t value = reinterpret_cast<intptr_t>(p);
-    if (value == 0 || value == 1 || value == 2 || value == 3 || value == -1) {
-        f = nullptr;
-        if (!missingCall)
-            missingCall = name;
-        return false;
-    }
-    f = reinterpret_cast<F>(reinterpret_cast<void*>(p));
-    return true;
-}
-
-bool loadFramebufferCalls() {
-    missingCall = nullptr;
-    return loadGl(win.genFramebuffers, "glGenFramebuffers") && loadGl(win.bindFramebuffer, "glBindFramebuffer") &&
-           loadGl(win.deleteFramebuffers, "glDeleteFramebuffers") &&
-           loadGl(win.genRenderbuffers, "glGenRenderbuffers") && loadGl(win.bindRenderbuffer, "glBindRenderbuffer") &&
-           loadGl(win.deleteRenderbuffers, "glDeleteRenderbuffers") &&
-           loadGl(win.renderbufferStorage, "glRenderbufferStorage") &&
-           loadGl(win.framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
-           loadGl(win.checkFramebufferStatus, "glCheckFramebufferStatus") &&
-           loadGl(win.blitFramebuffer, "glBlitFramebuffer");
-}
-
-bool makeFrameTarget() {
-    win.genFramebuffers(1, &win.framebuffer);
-    win.bindFramebuffer(GL_FRAMEBUFFER, win.framebuffer);
-    win.genRenderbuffers(1, &win.colourBuffer);
-    win.bindRenderbuffer(GL_RENDERBUFFER, win.colourBuffer);
-    win.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, displayWidth, displayHeight);
-    win.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, win.colourBuffer);
-    win.genRenderbuffers(1, &win.depthBuffer);
-    win.bindRenderbuffer(GL_RENDERBUFFER, win.depthBuffer);
-    win.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, displayWidth, displayHeight);
-    win.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, win.depthBuffer);
-    win.bindRenderbuffer(GL_RENDERBUFFER, 0);
-    // A fresh context's viewport and scissor box are the window's size; the
-    // show expects the frame's.
-    glViewport(0, 0, displayWidth, displayHeight);
-    glScissor(0, 0, displayWidth, displayHeight);
-    return win.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (value == 0 || value == 1 || value == 2 || value == 3 || value == -1)
+        return nullptr;
+    return reinterpret_cast<void*>(p);
 }
 
 bool failWith(const char** error, const char* what) {
@@ -217,60 +169,21 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
     win.context = wglCreateContext(win.deviceContext);
     if (!win.context || !wglMakeCurrent(win.deviceContext, win.context))
         return failWith(error, "cannot create the OpenGL context");
-    if (!loadFramebufferCalls()) {
-        std::snprintf(win.error, sizeof win.error,
-                      "cannot create the 800 x 600 frame target: this OpenGL has no %s (framebuffer objects)",
-                      missingCall ? missingCall : "framebuffer calls");
-        *error = win.error;
+    if (!openFrameTarget(win.target, wglProc, error))
         return false;
-    }
-    if (!makeFrameTarget()) {
-        *error = "cannot create the 800 x 600 frame target (the framebuffer is incomplete)";
-        return false;
-    }
-    win.swapInterval =
-        reinterpret_cast<SwapIntervalProc>(reinterpret_cast<void*>(wglGetProcAddress("wglSwapIntervalEXT")));
+    win.swapInterval = reinterpret_cast<SwapIntervalProc>(wglProc("wglSwapIntervalEXT"));
     return true;
 }
 
 bool windowOpen(const DisplaySettings& settings, const char** error) { return openWindow(settings, false, error); }
 bool hiddenOpen(const DisplaySettings& settings, const char** error) { return openWindow(settings, true, error); }
 
-// Presents the frame target. The show relies on its own clear colour, colour
-// mask and scissor state, so the bars are cleared with those saved and put back.
 void windowSwap() {
     RECT client{};
     GetClientRect(win.window, &client);
-    int width = client.right - client.left, height = client.bottom - client.top;
-    int w = width, h = width * 3 / 4;
-    if (h > height) {
-        h = height;
-        w = height * 4 / 3;
-    }
-    int x = (width - w) / 2, y = (height - h) / 2;
-
-    GLfloat clear[4];
-    GLboolean mask[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
-    win.bindFramebuffer(GL_READ_FRAMEBUFFER, win.framebuffer);
-    win.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    if (w > 0 && h > 0)
-        win.blitFramebuffer(0, 0, displayWidth, displayHeight, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                            w == displayWidth && h == displayHeight ? GL_NEAREST : GL_LINEAR);
+    presentFrameTarget(win.target, client.right - client.left, client.bottom - client.top);
     SwapBuffers(win.deviceContext);
-    win.bindFramebuffer(GL_FRAMEBUFFER, win.framebuffer);
-
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
+    bindFrameTargetAgain(win.target);
 }
 
 // Nothing is shown; each frame is finished, so a headless frame costs what
@@ -310,10 +223,7 @@ void push(DisplayEvent e) {
 
 void close() {
     if (win.context) {
-        win.bindFramebuffer(GL_FRAMEBUFFER, 0);
-        win.deleteFramebuffers(1, &win.framebuffer);
-        win.deleteRenderbuffers(1, &win.colourBuffer);
-        win.deleteRenderbuffers(1, &win.depthBuffer);
+        closeFrameTarget(win.target);
         wglMakeCurrent(win.deviceContext, nullptr);
         wglDeleteContext(win.context);
         win.context = nullptr;

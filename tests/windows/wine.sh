@@ -79,15 +79,16 @@ bad_lines=(
   "--window -bmark"
 )
 
-# How far a frame may stray from Linux's, as the mean channel difference over
-# the frame (png_diff). Where a text texture is on screen the glyph edges
-# differ (GDI and FreeType hint and smooth their own ways): measured up to 3.0,
-# in the greetings of window 8. The four windows without one (chrome,
-# structure, flight, boot console) are meant to be identical; they still
-# differ in a few hundred scattered edge pixels (measured mean up to 0.0062)
-# while the show's mesh passes depend on the build.
+# How far a frame may stray from Linux's. The four windows without a text
+# texture on screen (chrome, structure, flight, boot console) are the same
+# bytes from the 64-bit exe; the 32-bit one still differs in a few hundred
+# edge pixels of the structure and the flight (measured: 266 pixels, mean
+# channel difference 0.0019 at most), so it is held to a bound there. Where
+# a text texture is on screen the glyph edges differ (GDI and FreeType hint
+# and smooth their own ways): measured mean up to 3.0, in the greetings of
+# window 8.
 text_bound=4.0
-plain_bound=0.05
+plain_bound=0.01
 plain_times=" 48000 62000 82000 103000 "
 
 for exe in "$@"; do
@@ -133,9 +134,16 @@ for exe in "$@"; do
     d=$("$png_diff" "$lin/shot_$t.png" "$out/shot_$t.png") || { ok "$name: no shot at $t"; continue; }
     echo "$name shot $t: $d"
     mean=$(echo "$d" | awk '{print $6}')
-    bound=$text_bound
-    [[ "$plain_times" == *" $t "* ]] && bound=$plain_bound
-    awk -v m="$mean" -v b="$bound" 'BEGIN { exit !(m <= b) }' || ok "$name shot $t: mean difference $mean over $bound"
+    differing=$(echo "$d" | awk '{print $2}')
+    if [[ "$plain_times" == *" $t "* ]]; then
+      if [ "$name" = windows-x86_64 ]; then
+        [ "$differing" -eq 0 ] || ok "$name shot $t: $differing pixels differ from Linux's frame"
+      else
+        awk -v m="$mean" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' || ok "$name shot $t: mean difference $mean over $plain_bound"
+      fi
+    else
+      awk -v m="$mean" -v b="$text_bound" 'BEGIN { exit !(m <= b) }' || ok "$name shot $t: mean difference $mean over $text_bound"
+    fi
   done
 
   # The real window, ended by Escape at start-up and during the show.
