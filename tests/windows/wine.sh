@@ -35,6 +35,7 @@ printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 # The whole ALSA configuration: the system's own loads plugins through hooks
 # that 32-bit ALSA lacks here, and then knows no default device at all.
 export ALSA_CONFIG_PATH="$HOME/.asoundrc"
+: >"$tmp/no-sound.conf"
 for i in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 start=$(date +%s)
@@ -125,6 +126,15 @@ for exe in "$@"; do
     ok "$name -bmark --report failed"
   jq -c '.startup | del(.precalcMs)' "$out/Über dir/report.json" >"$out/startup.json" 2>/dev/null
   cmp -s "$lin/startup.json" "$out/startup.json" || ok "$name: the start-up record differs: $(cat "$out/startup.json")"
+  # -bmark came through the raw command line and the designed splitter.
+  [ "$(jq -r .benchmark "$out/Über dir/report.json" 2>/dev/null)" = true ] || ok "$name: -bmark was not seen"
+
+  # No sound device (ALSA without a configuration): status 1 and a line that
+  # says so.
+  (cd "$out" && ALSA_CONFIG_PATH="$tmp/no-sound.conf" timeout 120 wine "$exe" --window) >"$out/said" 2>&1; rc=$?
+  msg=$(tr -d '\r' <"$out/said")
+  [ $rc -eq 1 ] && printf '%s\n' "$msg" | grep -q '^zyn: the sound device does not open' ||
+    ok "$name: a missing sound device gave status $rc and said: $msg"
 
   # Shots, against Linux's.
   pids=()
