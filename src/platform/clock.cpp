@@ -21,6 +21,15 @@ uint32_t clockMs() {
     return static_cast<uint32_t>(ms) + clockState.offset; // wraps like the designed timer
 }
 
+uint64_t clockUs() {
+    if (clockState.virtualOn.load(std::memory_order_acquire))
+        return uint64_t{clockState.virtualMs.load(std::memory_order_acquire)} * 1000u;
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t us = static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+    return us + uint64_t{clockState.offset} * 1000u;
+}
+
 void useVirtualClock(uint32_t startMs) {
     clockState.virtualMs.store(startMs, std::memory_order_release);
     clockState.virtualOn.store(true, std::memory_order_release);

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 uint32_t clockMs();
+// The same clock in microseconds, not wrapped: clockMs() is this / 1000
+// modulo 2^32. For the sound device's timing, finer than a millisecond.
+uint64_t clockUs();
 
 // Switches to the virtual clock, starting at startMs.
 void useVirtualClock(uint32_t startMs);

@@ -7,6 +7,7 @@
 
 #include "core/state.h"
 #include "core/window.h"
+#include "music/audio_output.h"
 #include "platform/display.h"
 #include "show/benchmark.h"
 #include "text/progress.h"
@@ -38,9 +39,17 @@ struct StartupFigures {
     std::vector<MeshFigures> meshes;
 };
 
+struct SoundFigures {
+    uint32_t musicStart = 0; // clock ms at demo time 0
+    uint32_t startMs = 0;
+    uint32_t startFrame = 0;
+    double latencyMs = 0;
+};
+
 struct ReportState {
     std::vector<MeshFigures> meshes; // registered so far
     StartupFigures startup;
+    SoundFigures sound;
 };
 ReportState report;
 } // namespace
@@ -62,6 +71,14 @@ void captureStartupReport() {
     for (int32_t i = 0; i < textureStore.count; ++i)
         s.textures.emplace_back(textureStore.entries[i].key);
     s.meshes = report.meshes;
+}
+
+void reportMusicStart(uint32_t startMs) {
+    AudioOutputInfo info = audioOutputInfo();
+    report.sound.musicStart = musicStartTime;
+    report.sound.startMs = startMs;
+    report.sound.startFrame = info.startFrame;
+    report.sound.latencyMs = info.rate > 0 ? info.latencyFrames * 1000.0 / info.rate : 0.0;
 }
 
 // ---- the JSON object ----------------------------------------------------------
@@ -118,6 +135,10 @@ std::string reportJson(const char* mode) {
              ", \"faces\": " + std::to_string(m.faces) + ", \"edges\": " + std::to_string(m.edges) + "}";
     }
     j += "]}";
+    j += ", \"sound\": {\"musicStart\": " + std::to_string(report.sound.musicStart);
+    j += ", \"startMs\": " + std::to_string(report.sound.startMs);
+    j += ", \"startFrame\": " + std::to_string(report.sound.startFrame);
+    j += ", \"outputLatencyMs\": " + number("%.1f", report.sound.latencyMs) + "}";
     j += ", \"cpuScore\": " + std::to_string(benchCounts[0]);
     j += ", \"windows\": [";
     for (int w = 1; w <= 9; ++w)
