@@ -72,6 +72,18 @@ void audioToSink(const int16_t* stereo, uint32_t frames, void*) {
         stereo += 2 * drop;
         frames -= static_cast<uint32_t>(drop);
     }
+    // A recording that begins in the middle of the song (--start) fades in
+    // over its first 5 ms, as the show's own start there does.
+    if (rec.audioBase > 0 && rec.audioFrames < fadeInFramesFor(recordAudioRate)) {
+        const uint32_t length = fadeInFramesFor(recordAudioRate);
+        const uint32_t count = std::min<uint32_t>(frames, static_cast<uint32_t>(length - rec.audioFrames));
+        std::vector<int16_t> faded(stereo, stereo + 2 * static_cast<size_t>(count));
+        fadeIn(faded.data(), count, rec.audioFrames, length);
+        writeWavFrames(rec.wav, faded.data(), count);
+        rec.audioFrames += count;
+        stereo += 2 * static_cast<size_t>(count);
+        frames -= count;
+    }
     writeWavFrames(rec.wav, stereo, frames);
     rec.audioFrames += frames;
 }

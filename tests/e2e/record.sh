@@ -47,8 +47,13 @@ check "the sound lasts as long as the frames ($size bytes)" '[ "$size" -eq $((44
 "$zyn" --export-wav "$work/full.wav" 2>/dev/null
 "$zyn" --start 150000 --fps 10 --record "$work/late" 2>/dev/null
 frames=$(( (1656 - 1500) * 4410 ))
-check "the recorded sound equals the exported song from 150 s" \
-  'cmp -s <(tail -c +$((44 + 150000 * 441 / 10 * 4 + 1)) "$work/full.wav" | head -c $((frames * 4))) <(tail -c +45 "$work/late/song.wav")'
+# It fades in over its first 5 ms (220 frames), since it starts in the middle
+# of the song; after that the bytes are the same.
+fade=220
+check "the recorded sound equals the exported song from 150 s, after its fade-in" \
+  'cmp -s <(tail -c +$((44 + (150000 * 441 / 10 + fade) * 4 + 1)) "$work/full.wav" | head -c $(((frames - fade) * 4))) <(tail -c +$((45 + fade * 4)) "$work/late/song.wav")'
+check "and the fade-in softens its start" \
+  '! cmp -s <(tail -c +$((44 + 150000 * 441 / 10 * 4 + 1)) "$work/full.wav" | head -c $((fade * 4))) <(tail -c +45 "$work/late/song.wav" | head -c $((fade * 4)))'
 check "and is not silence" '! cmp -s <(tail -c +45 "$work/late/song.wav" | head -c 400000) <(head -c 400000 /dev/zero)'
 check "no partial files are left" '[ -z "$(ls -A "$work" | grep partial)" ]'
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -230,6 +231,47 @@ TEST(AudioOutput, ExportRefusesAnUnwritablePath) {
     EXPECT_FALSE(message.empty());
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(dir).parent_path()))
         EXPECT_EQ(e.path().filename().string().find("music-export-dir.part"), std::string::npos) << e.path();
+}
+
+// A start in the middle of the song: the device starts at the very frame
+// asked for (inside a block or on a block's edge), the sound from there on is
+// the song's own, and its first 5 ms fade in, each sample truncated towards
+// zero so that none grows; a start at 0 has no fade.
+TEST(AudioOutput, StartsAtTheExactFrameAndFadesIn) {
+    const uint32_t fade = fadeInFramesFor(44100);
+    EXPECT_EQ(fade, 220u);
+    const int32_t heard = 3000; // frames compared after the start
+    for (uint32_t startFrame : {0u, 884u * 5, 884u * 3 + 100, 12345u, 884u * 99 + 883}) {
+        std::unique_ptr<Module> m = load(soundingSong());
+        std::unique_ptr<Module> twin = load(soundingSong());
+        std::vector<int16_t> song = referenceRender(*twin, 44100, static_cast<int32_t>(startFrame) + heard);
+        useVirtualClock(0);
+        Captured captured;
+        ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Capture, captureSink, &captured));
+        ASSERT_TRUE(startPlayback(m.get(), startFrame));
+        EXPECT_EQ(audioOutputInfo().startFrame, startFrame);
+        EXPECT_EQ(audioDevicePosition(), startFrame % 884); // inside block 0
+        setCaptureAudioPosition(static_cast<uint64_t>(heard));
+        audioStep();
+        ASSERT_EQ(captured.frames.size(), 2u * heard) << startFrame;
+        int loud = 0;
+        for (int32_t i = 0; i < heard; ++i)
+            for (int c = 0; c < 2; ++c) {
+                int want = song[2 * (startFrame + i) + c];
+                int got = captured.frames[2 * i + c];
+                if (startFrame > 0 && static_cast<uint32_t>(i) < fade) {
+                    ASSERT_EQ(got, want * (i + 1) / static_cast<int>(fade + 1)) << startFrame << " frame " << i;
+                    ASSERT_LE(std::abs(got), std::abs(want));
+                    loud = std::max(loud, std::abs(want));
+                } else {
+                    ASSERT_EQ(got, want) << startFrame << " frame " << i;
+                }
+            }
+        if (startFrame > 0) {
+            EXPECT_GT(loud, 100) << "the fade must have sound to soften at " << startFrame;
+        }
+        closeAudioOutput();
+    }
 }
 
 TEST(AudioOutput, SilenceWithoutAModule) {
