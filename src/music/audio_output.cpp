@@ -31,6 +31,7 @@ struct AudioOutput {
     int32_t blockFrames = 0;
     int32_t ringFrames = 0;
     uint32_t startFrame = 0;
+    uint32_t latencyFrames = 0; // the device's, once its first sound is heard
     Module* module = nullptr;
     int16_t* pcm = nullptr;          // the ring the device loops
     float* accumulatorStore = nullptr;
@@ -214,6 +215,7 @@ void closeAudioOutput() {
     output.open = false;
     output.started = false;
     output.startFrame = 0;
+    output.latencyFrames = 0;
     output.module = nullptr;
     output.writeBlock.store(0, std::memory_order_relaxed);
     output.heardBlock.store(0, std::memory_order_relaxed);
@@ -226,12 +228,13 @@ AudioOutputInfo audioOutputInfo() {
             output.ringFrames, sequencer.rampFrames,
             output.writeBlock.load(std::memory_order_relaxed), output.heardBlock.load(std::memory_order_relaxed),
             output.pcm,        output.startFrame,
-            audioDeviceTiming().latencyFrames};
+            output.latencyFrames};
 }
 
 uint32_t firstSoundHeardMs(uint32_t timeoutMs) {
     for (uint32_t waited = 0; waited < timeoutMs; ++waited) {
         AudioDeviceTiming timing = audioDeviceTiming();
+        output.latencyFrames = timing.latencyFrames;
         if (timing.started || !output.started)
             return timing.started ? timing.firstHeardMs : clockMs();
         sleepMs(1);

@@ -64,7 +64,7 @@ struct AudioOutputInfo {
     int32_t writeBlock, heardBlock;
     const int16_t* ring; // ringFrames interleaved stereo frames
     uint32_t startFrame;    // the song frame the sound started from
-    uint32_t latencyFrames; // the device's, as audioDeviceTiming gives it
+    uint32_t latencyFrames; // the device's, as firstSoundHeardMs found it
 };
 AudioOutputInfo audioOutputInfo();
 // The order position and row recorded at the end of mixing block b.

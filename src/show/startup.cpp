@@ -10,8 +10,8 @@
 //  8  camera paths, mesh 5, boot lines, tunnel rings and stars, mesh 6
 //  9  capture texture and the 32 start-up textures
 // 10  layer lists, mesh 7, the scenes' texture lookups
-// 11  pattern table, audio output, module, music start time, precalculation
-//     time, playback
+// 11  pattern table, audio output, module, precalculation time, playback,
+//     music start time (when the first frame is heard)
 // 12  the frame loop
 // 13  teardown
 #include "show/startup.h"

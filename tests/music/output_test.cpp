@@ -315,6 +315,31 @@ TEST(AudioOutput, RealTimeThread) {
     }
 }
 
+// SDL's dummy driver reports no latency and plays through no server: the
+// first frame is heard one 4096-frame period after the callback first took
+// it, and the heard position then follows the clock.
+TEST(AudioOutput, WithoutAReportedLatencyTheFirstFrameIsHeardABufferLater) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (!(driver && std::string(driver) == "dummy"))
+        GTEST_SKIP() << "needs SDL's dummy audio driver";
+    std::unique_ptr<Module> m = load(soundingSong());
+    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Sdl)) << audioOutputError();
+    const uint32_t before = clockMs();
+    ASSERT_TRUE(startPlayback(m.get(), 44100));
+    const uint32_t heard = firstSoundHeardMs(2000);
+    EXPECT_EQ(audioOutputInfo().latencyFrames, 4096u);
+    EXPECT_GE(static_cast<int32_t>(heard - before), 92);
+    EXPECT_LT(static_cast<int32_t>(heard - before), 2000);
+    while (static_cast<int32_t>(clockMs() - heard) < 300)
+        sleepMs(5);
+    // 300 ms after the first frame was heard: 13230 frames on from the start
+    // frame, or less where the device was slow to take them.
+    const uint64_t position = audioDevicePosition();
+    EXPECT_GE(position, 44100u % 884 + 8000);
+    EXPECT_LE(position, 44100u % 884 + 13230 + 441);
+    closeAudioOutput();
+}
+
 // A main thread that stalls for 1.5 s (a slow frame) stops nothing: the
 // audio thread keeps re-mixing each block the device leaves, on the real
 // clock, so the ring never plays a block twice.
