@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Picture and sound in step on a real sound server: a private PulseAudio
 # server with one null sink, whose monitor parec records while zyn --window
-# plays under Xvfb, once from the start and once from late in the show
+# plays under Xvfb, once from the start and once from 16 s before the end
 # (--start). sound_lag finds where the recording lies in --export-wav by
 # cross-correlation, checks that it matches sample for sample (the fade-in of
 # a start in the middle of the song only softens), and measures how far the
@@ -101,9 +101,9 @@ record_run() {
 }
 
 for r in $(seq $runs); do
-  record_run from0-$r 0 15 0 || fail=1
-  # 20 s before the end: the show ends by itself, in the middle of the song.
-  record_run late-$r 145600 22 5 || fail=1
+  record_run from0-$r 0 12 0 || fail=1
+  # 16 s before the end: the show ends by itself, in the middle of the song.
+  record_run late-$r 149600 18 5 || fail=1
 done
 
 [ $fail -eq 0 ] && echo "e2e heard sound: all passed"
