@@ -11,10 +11,12 @@
 //       Finds where the recording RAW lies in the reference REF.wav (the song
 //       as --export-wav writes it) by cross-correlation, checks that SECONDS of
 //       it after the sound starts match the reference sample for sample (the
-//       first FADEMS may be a fade-in: there each sample is at most the
-//       reference's, with the same sign), and prints the lag of the sound
-//       behind the picture's clock: the show's clock read MUSICSTART when its
-//       demo time was 0, so song frame f belongs to MUSICSTART + f / 44.1 ms.
+//       first FADEMS may be a fade-in: there each sample has the sign of the
+//       reference's and at most its size, rising from silence no faster than
+//       a straight line over FADEMS, so that the start does not click), and
+//       prints the lag of the sound behind the picture's clock: the show's
+//       clock read MUSICSTART when its demo time was 0, so song frame f
+//       belongs to MUSICSTART + f / 44.1 ms.
 //       The first frame of sound was heard at the smallest of the bounds that
 //       the reads of the next second give (frames 1/44100 s apart); reads
 //       long before it do not count, since a recorder that lost frames under
@@ -249,7 +251,13 @@ int align(int argc, char** argv) {
         for (int c = 0; c < 2; ++c) {
             int heard = rec[2 * k + c], want = ref[2 * (k - offset) + c];
             if (k < first + fadeFrames) {
-                if (std::abs(heard) > std::abs(want) || (heard && (heard < 0) != (want < 0)))
+                // A ramp from silence: never above the line from 0 to the
+                // reference's level (a little slack, since the first frames
+                // of a ramp may round to 0 and so begin the sound later).
+                const long ramp = std::labs(want) * static_cast<long>(k - first + 1 + 16) /
+                                  static_cast<long>(fadeFrames);
+                if (std::abs(heard) > std::abs(want) || std::labs(heard) > ramp + 1 ||
+                    (heard && (heard < 0) != (want < 0)))
                     ++fadeWrong;
             } else if (heard != want) {
                 if (!wrong)
