@@ -98,7 +98,10 @@ void SDLCALL playRing(void*, Uint8* stream, int len) {
 bool driverIs(const char* driver, const char* name) { return driver && std::strcmp(driver, name) == 0; }
 } // namespace
 
+void quietAlsa(); // alsa_quiet.cpp
+
 bool openSdlAudio(const AudioDeviceSettings& settings, const char** error) {
+    quietAlsa();
     sdlAudio.ring = nullptr;
     sdlAudio.ringFrames = 0;
     sdlAudio.consumed.store(0);

@@ -13,8 +13,12 @@ struct DisplayState {
 };
 DisplayState displayState;
 std::atomic<bool> quitSignalled{false};
+std::atomic<bool> quitSeen{false};
 
-void onQuitSignal(int) { quitSignalled.store(true); }
+void onQuitSignal(int) {
+    quitSignalled.store(true);
+    quitSeen.store(true);
+}
 } // namespace
 
 bool openPlatformDisplay(const DisplaySettings& settings) {
@@ -63,6 +67,8 @@ const char* platformRendererName() {
     const GLubyte* name = glGetString(GL_RENDERER);
     return name ? reinterpret_cast<const char*>(name) : "";
 }
+
+bool quitSignalPending() { return quitSeen.load(); }
 
 void installQuitSignals() {
     struct sigaction action {};

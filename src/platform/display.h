@@ -47,8 +47,13 @@ void closePlatformDisplay();
 // The GL_RENDERER string of the open context, or "" when none.
 const char* platformRendererName();
 
-// Installs SIGINT and SIGTERM handlers that turn into a Quit event.
+// Installs SIGINT and SIGTERM handlers that turn into a Quit event. They do
+// not restart system calls: a blocking open or wait returns EINTR.
 void installQuitSignals();
+// True from a SIGINT or SIGTERM until the program ends; the Quit event is
+// taken by the pump once, this stays, so that waits deep in a write can
+// see it too.
+bool quitSignalPending();
 // Test hook: pushes an event as if the system had sent it (window backend
 // queues it in SDL's own queue; headless keeps a small queue of its own).
 void pushPlatformEvent(DisplayEvent event);

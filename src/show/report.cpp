@@ -9,6 +9,7 @@
 #include "core/window.h"
 #include "music/audio_output.h"
 #include "platform/display.h"
+#include "platform/output_file.h"
 #include "show/benchmark.h"
 #include "text/progress.h"
 #include "textures/texture_store.h"
@@ -156,29 +157,6 @@ std::string reportJson(const char* mode) {
 
 // ---- writing it safely ------------------------------------------------------------
 
-namespace {
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string reason(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
-}
-
-// A new file beside path with a name nobody can guess, created exclusively.
-int openTemporary(const std::string& path, std::string& temporary) {
-    std::vector<char> name(path.begin(), path.end());
-    const char suffix[] = ".tmp-XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);
-    int fd = mkstemp(name.data());
-    temporary = name.data();
-    return fd;
-}
-} // namespace
-
 bool checkReportPath(const std::string& path, std::string& error) {
     if (path == "-")
         return true;
@@ -186,66 +164,31 @@ bool checkReportPath(const std::string& path, std::string& error) {
         error = "--report needs a file name, not a folder";
         return false;
     }
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        error = "cannot write the report to " + path + ": it is a folder";
-        return false;
-    }
-    std::string temporary;
-    int fd = openTemporary(path, temporary);
-    if (fd < 0) {
-        error = reason("cannot write the report in", folderOf(path));
-        return false;
-    }
-    close(fd);
-    unlink(temporary.c_str());
-    return true;
+    std::string problem = outputProblem(resolveOutput(path));
+    if (!problem.empty())
+        error = "cannot write the report to " + path + ": " + problem;
+    return problem.empty();
 }
 
+// A file is replaced whole through a partial name beside it; a device, a
+// FIFO or /dev/stdout is written into directly; "-" is standard output.
 bool writeReport(const std::string& path, const std::string& text, std::string& error) {
     if (path == "-") {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-            error = reason("cannot write the report to", "standard output");
+            error = std::string("cannot write the report to standard output: ") + std::strerror(errno);
             return false;
         }
         return true;
     }
-    std::string temporary;
-    int fd = openTemporary(path, temporary);
-    if (fd < 0) {
-        error = reason("cannot write the report in", folderOf(path));
+    OutputFile out;
+    if (!openOutput(resolveOutput(path), out, error))
+        return false;
+    if (!writeOutput(out, text.data(), text.size())) {
+        error = "cannot write the report to " + path + ": " + std::strerror(errno);
+        abandonOutput(out);
         return false;
     }
-    // mkstemp makes the file private; a report is as readable as any new file.
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    const char* p = text.data();
-    size_t left = text.size();
-    while (ok && left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok) {
-            p += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
-    ok = ok && fsync(fd) == 0;
-    if (!ok)
-        error = reason("cannot write the report to", path);
-    if (close(fd) != 0 && ok) {
-        error = reason("cannot write the report to", path);
-        ok = false;
-    }
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
-        error = reason("cannot write the report to", path);
-        ok = false;
-    }
-    if (!ok)
-        unlink(temporary.c_str());
-    return ok;
+    return commitOutput(out, error);
 }
 
 bool reportPathUsable(const std::string& path) {

@@ -167,11 +167,11 @@ bool startShow(const ShowOptions& options) {
 }
 
 int runShow(int argc, char** argv, const ShowOptions& options) {
-    if (!reportPathUsable(options.reportPath))
-        return 1;
     readCommandLine(argc, argv);
-    if (!options.exportWav.empty())
-        return exportSongWav(options.exportWav.c_str());
+    if (!options.exportWav.empty()) {
+        installQuitSignals();
+        return exportSongWav(options.exportWav.c_str(), options.startMs);
+    }
     if (!startShow(options))
         return 1;
     runFrameLoop();

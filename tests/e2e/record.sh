@@ -109,5 +109,16 @@ if command -v ffprobe >/dev/null; then
   check "and leaves no pieces" '[ -z "$(ls -A "$work" | grep partial)" ]'
 fi
 
+# The frames of a split video go in order into one encoder: the same bytes
+# as one process, whatever --jobs is (3 is capped to the cores on a smaller
+# machine, and the default is 1 below 6 cores).
+"$zyn" --start 150000 --fps 5 --jobs 1 --record "$work/one.mp4" 2>/dev/null
+"$zyn" --start 150000 --fps 5 --record "$work/default.mp4" 2>/dev/null
+"$zyn" --start 150000 --fps 5 --jobs 3 --record "$work/three.mp4" 2>/dev/null
+check "an .mp4 has the same bytes with --jobs 1 and the default" \
+  '[ -s "$work/one.mp4" ] && cmp -s "$work/one.mp4" "$work/default.mp4"'
+check "and with --jobs 3" 'cmp -s "$work/one.mp4" "$work/three.mp4"'
+rm -f "$work/one.mp4" "$work/default.mp4" "$work/three.mp4"
+
 [ $fail -eq 0 ] && echo "e2e record: all passed"
 exit $fail

@@ -73,9 +73,10 @@ jq -e '.sound.startMs == 100000 and .sound.startFrame == 4410000 and .demoTimeEn
 jq -e '.mode == "record" and .ended == "end" and .demoTimeEnd == 30000 and .windows[2].frames > 0' \
     "$tmp/shot.json" >/dev/null || { echo "shot report:"; cat "$tmp/shot.json"; exit 1; }
 
-# A report that cannot be written is refused before the show starts.
+# A report that cannot be written is refused before the show starts, as a
+# bad command line.
 status=0
 timeout 20 "$zyn" --headless --report "$tmp/missing/run.json" 2>"$tmp/stderr" || status=$?
-[ "$status" -eq 1 ] || { echo "unwritable report: status $status"; exit 1; }
+[ "$status" -eq 2 ] || { echo "unwritable report: status $status"; exit 1; }
 grep -q "cannot write the report" "$tmp/stderr" || { echo "no reason given:"; cat "$tmp/stderr"; exit 1; }
 echo "report: ok"

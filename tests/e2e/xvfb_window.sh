@@ -74,8 +74,19 @@ msg=$(SDL_AUDIODRIVER=nosuchdriver timeout 60 "$zyn" --window 2>&1); rc=$?
 [ $rc -eq 1 ] || { echo "FAIL: a missing sound device gave status $rc"; fail=1; }
 [ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] && printf '%s' "$msg" | grep -q "sound" ||
   { echo "FAIL: a missing sound device said: $msg"; fail=1; }
+# ALSA with a configuration it cannot read fails on any machine, and prints
+# its own lines unless they are kept off the terminal: still one line.
+msg=$(ALSA_CONFIG_PATH=/nonexistent/alsa.conf SDL_AUDIODRIVER=alsa timeout 60 "$zyn" --window 2>&1); rc=$?
+[ $rc -eq 1 ] && [ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] ||
+  { echo "FAIL: ALSA without its configuration gave status $rc and said: $msg"; fail=1; }
 SDL_AUDIODRIVER=nosuchdriver "$zyn" --headless --start 165000 >/dev/null 2>&1; rc=$?
 [ $rc -eq 0 ] || { echo "FAIL: --headless without a sound device gave status $rc"; fail=1; }
+
+# A monitor that is not there: status 1 and one line, before any sound.
+msg=$(timeout 60 "$zyn" --display 5 2>&1); rc=$?
+[ $rc -eq 1 ] || { echo "FAIL: --display 5 with one monitor gave status $rc"; fail=1; }
+[ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] && printf '%s' "$msg" | grep -q "no display 5" ||
+  { echo "FAIL: --display 5 said: $msg"; fail=1; }
 
 [ $fail -eq 0 ] && echo "e2e window: all passed"
 exit $fail

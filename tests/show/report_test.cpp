@@ -131,7 +131,7 @@ TEST_F(Report, RefusesPathsItCannotWriteWithAReason) {
         std::string path;
         const char* reason;
     } cases[] = {
-        {(folder / "missing" / "run.json").string(), "No such file"},
+        {(folder / "missing" / "run.json").string(), "does not exist"},
         {(folder / "a folder").string(), "is a folder"},
         {(folder / "a folder").string() + "/", "not a folder"},
         {"", "needs a file name"},
