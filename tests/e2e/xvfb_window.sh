@@ -18,10 +18,14 @@ fail=0
 "$bindir/test_platform" || { echo "FAIL: SDL display tests"; fail=1; }
 
 # Sends Escape to the zyn window once it exists, after a pause; returns zyn's status.
+# On a heavily loaded machine Xvfb has now and then refused a new client; a run
+# that ends at once because the display did not answer is tried once more, so
+# only a display that stays unreachable fails the test.
 escape_run() {
   local pause=$1
   shift
-  "$zyn" "$@" &
+  local errors; errors=$(mktemp)
+  "$zyn" "$@" 2>"$errors" &
   local pid=$!
   local win=""
   # Up to two minutes: a loaded machine (the other tests render too) is slow.
@@ -35,10 +39,20 @@ escape_run() {
     if kill -0 $pid 2>/dev/null; then
       echo "no zyn window appeared in two minutes"; kill $pid; wait $pid
     else
-      wait $pid; echo "zyn ended with status $? before its window appeared"
+      wait $pid; local rc=$?
+      cat "$errors" >&2
+      if [ $rc -eq 1 ] && grep -q "cannot open the display" "$errors" && [ -z "${ESCAPE_RETRY:-}" ]; then
+        rm -f "$errors"
+        echo "the display did not answer; once more"
+        ESCAPE_RETRY=1 escape_run "$pause" "$@"
+        return
+      fi
+      echo "zyn ended with status $rc before its window appeared"
     fi
+    rm -f "$errors"
     return 99
   fi
+  rm -f "$errors"
   sleep "$pause"
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool key --window "$win" Escape 2>/dev/null
