@@ -5,6 +5,7 @@
 #include "music/mixer.h"
 #include "music/playback.h"
 #include "music/sequencer.h"
+#include "platform/clock.h"
 #include "platform/thread.h"
 
 #include <atomic>
@@ -29,6 +30,8 @@ struct AudioOutput {
     int32_t rate = 44100;
     int32_t blockFrames = 0;
     int32_t ringFrames = 0;
+    uint32_t startFrame = 0;
+    uint32_t latencyFrames = 0; // the device's, once its first sound is heard
     Module* module = nullptr;
     int16_t* pcm = nullptr;          // the ring the device loops
     float* accumulatorStore = nullptr;
@@ -142,7 +145,18 @@ void audioThreadBody() {
 }
 } // namespace
 
-bool startPlayback(Module* module, uint32_t skipBlocks) {
+uint32_t fadeInFramesFor(int32_t rate) { return static_cast<uint32_t>(rate) * 5 / 1000; }
+
+void fadeIn(int16_t* frames, uint32_t count, uint64_t at, uint32_t length) {
+    for (uint32_t i = 0; i < count && at + i < length; ++i) {
+        const int32_t step = static_cast<int32_t>(at + i + 1);
+        const int32_t steps = static_cast<int32_t>(length + 1);
+        frames[2 * i] = static_cast<int16_t>(frames[2 * i] * step / steps);
+        frames[2 * i + 1] = static_cast<int16_t>(frames[2 * i + 1] * step / steps);
+    }
+}
+
+bool startPlayback(Module* module, uint32_t startFrame) {
     if (!output.open || output.started)
         return false;
     if (module)
@@ -154,7 +168,10 @@ bool startPlayback(Module* module, uint32_t skipBlocks) {
     }
     std::memset(output.pcm, 0, 4 * static_cast<size_t>(output.ringFrames));
     // A show that starts late (--start) sequences the song forward first,
-    // block by block, and throws the sound away.
+    // block by block, and throws the sound away; the device then starts
+    // inside the first block of the ring at the frame asked for.
+    const uint32_t skipBlocks = startFrame / static_cast<uint32_t>(output.blockFrames);
+    const uint32_t firstFrame = startFrame % static_cast<uint32_t>(output.blockFrames);
     for (uint32_t k = 0; k < skipBlocks; ++k)
         mixBlock();
     std::memset(output.pcm, 0, 4 * static_cast<size_t>(output.ringFrames));
@@ -164,7 +181,13 @@ bool startPlayback(Module* module, uint32_t skipBlocks) {
     do
         mixBlock();
     while (output.writeBlock.load(std::memory_order_relaxed) != 0);
-    startAudioDevice(output.pcm, static_cast<uint32_t>(output.ringFrames));
+    if (startFrame > 0) {
+        const uint32_t length = fadeInFramesFor(output.rate);
+        fadeIn(output.pcm + 2 * static_cast<size_t>(firstFrame), length, 0, length);
+        audioRingWritten();
+    }
+    output.startFrame = startFrame;
+    startAudioDevice(output.pcm, static_cast<uint32_t>(output.ringFrames), firstFrame);
     output.started = true;
     if (output.backend == AudioBackend::Capture)
         return true; // the owner of the virtual clock calls audioStep
@@ -191,6 +214,8 @@ void closeAudioOutput() {
     freeRing();
     output.open = false;
     output.started = false;
+    output.startFrame = 0;
+    output.latencyFrames = 0;
     output.module = nullptr;
     output.writeBlock.store(0, std::memory_order_relaxed);
     output.heardBlock.store(0, std::memory_order_relaxed);
@@ -202,7 +227,19 @@ AudioOutputInfo audioOutputInfo() {
     return {output.rate,       output.blockFrames,
             output.ringFrames, sequencer.rampFrames,
             output.writeBlock.load(std::memory_order_relaxed), output.heardBlock.load(std::memory_order_relaxed),
-            output.pcm};
+            output.pcm,        output.startFrame,
+            output.latencyFrames};
+}
+
+uint32_t firstSoundHeardMs(uint32_t timeoutMs) {
+    for (uint32_t waited = 0; waited < timeoutMs; ++waited) {
+        AudioDeviceTiming timing = audioDeviceTiming();
+        output.latencyFrames = timing.latencyFrames;
+        if (timing.started || !output.started)
+            return timing.started ? timing.firstHeardMs : clockMs();
+        sleepMs(1);
+    }
+    return clockMs();
 }
 
 uint8_t blockOrder(int b) { return output.positions[b].order.load(std::memory_order_relaxed); }

@@ -30,8 +30,22 @@ const char* audioOutputError();
 // 100 blocks mixed on the calling thread, the device started at the ring's
 // first frame, then the audio thread (none for the capture device, whose
 // clock's owner calls audioStep itself). The module must outlive playback.
-// skipBlocks blocks are mixed and dropped first: the song begins that far in.
-bool startPlayback(Module* module, uint32_t skipBlocks = 0);
+// A song that begins startFrame frames in (--start) has the whole blocks
+// before that frame mixed and dropped first, the device starts inside the
+// ring's first block at that very frame, and the sound fades in there.
+bool startPlayback(Module* module, uint32_t startFrame = 0);
+
+// The fade-in where the sound starts mid-song, so that it does not begin with
+// a click: 5 ms, the first frame at 1/(length+1) of its level, rising
+// linearly; integer steps that truncate towards zero, so that no sample grows.
+uint32_t fadeInFramesFor(int32_t rate);
+// Fades frames (count stereo frames) that lie `at` frames after the start.
+void fadeIn(int16_t* frames, uint32_t count, uint64_t at, uint32_t length);
+
+// The clock in ms at which the first frame played reaches the listener
+// (audioDeviceTiming), once the device has started: waits for that up to
+// timeoutMs, then takes the clock as it is.
+uint32_t firstSoundHeardMs(uint32_t timeoutMs);
 
 // Mixes block writeBlock and moves writeBlock on.
 void mixBlock();
@@ -49,6 +63,8 @@ struct AudioOutputInfo {
     int32_t rate, blockFrames, ringFrames, rampFrames;
     int32_t writeBlock, heardBlock;
     const int16_t* ring; // ringFrames interleaved stereo frames
+    uint32_t startFrame;    // the song frame the sound started from
+    uint32_t latencyFrames; // the device's, as firstSoundHeardMs found it
 };
 AudioOutputInfo audioOutputInfo();
 // The order position and row recorded at the end of mixing block b.

@@ -6,14 +6,17 @@
 #include "core/show_time.h"
 #include "music/audio_output.h"
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/display.h"
 #include "platform/media_files.h"
+#include "platform/output_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,8 +36,18 @@ void handOn(const int16_t* frames, uint32_t count, void* user) {
     limited.handed += count;
 }
 
+// The file's sink: what lies before skip is played but not written.
+struct ExportSink {
+    WavWriter wav;
+    uint64_t skip = 0;
+    uint64_t played = 0;
+};
+
 void writeFrames(const int16_t* frames, uint32_t count, void* user) {
-    writeWavFrames(*static_cast<WavWriter*>(user), frames, count);
+    ExportSink& sink = *static_cast<ExportSink*>(user);
+    uint64_t drop = sink.played < sink.skip ? std::min<uint64_t>(count, sink.skip - sink.played) : 0;
+    sink.played += count;
+    writeWavFrames(sink.wav, frames + 2 * drop, count - drop);
 }
 
 } // namespace
@@ -49,7 +62,7 @@ bool playOffline(Module* module, uint32_t rate, uint32_t frames, AudioSink sink,
     startPlayback(module);
     // 5 ms a tick of the virtual clock, the audio step after each, until
     // every frame is out.
-    while (limited.handed < frames) {
+    while (limited.handed < frames && !quitSignalPending()) {
         advanceVirtualClock(5);
         audioStep();
     }
@@ -57,29 +70,39 @@ bool playOffline(Module* module, uint32_t rate, uint32_t frames, AudioSink sink,
     return true;
 }
 
-bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames, std::string& message) {
-    std::string temporary;
-    FILE* file = createFileBeside(path, temporary);
+bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames, std::string& message,
+               uint32_t skipFrames) {
+    OutputTarget target = resolveOutput(path);
+    OutputFile out;
+    if (!openOutput(target, out, message))
+        return false;
+    ExportSink writer;
+    writer.skip = std::min(skipFrames, frames);
+    FILE* file = fdopen(dup(out.fd), "wb");
     if (!file) {
         message = std::string("cannot write ") + path + ": " + std::strerror(errno);
+        abandonOutput(out);
         return false;
     }
-    WavWriter wav;
-    bool ok = startWav(wav, file, rate) && playOffline(module, rate, frames, writeFrames, &wav, message);
+    // The length is known: the header is right from the start, for a pipe.
+    bool ok = startWav(writer.wav, file, rate, frames - writer.skip) &&
+              playOffline(module, rate, frames, writeFrames, &writer, message);
     int err = errno;
-    if (!closeWav(wav))
+    if (ok && quitSignalPending()) {
+        message = std::string("interrupted; nothing was written to ") + path;
         ok = false;
-    if (ok && !replaceFile(temporary, path)) {
-        err = errno;
+    }
+    if (!closeWav(writer.wav) && ok) {
+        message = std::string("cannot write ") + path + ": " + std::strerror(errno ? errno : err ? err : EIO);
         ok = false;
     }
     if (!ok) {
-        removeFile(temporary);
+        abandonOutput(out);
         if (message.empty())
             message = std::string("cannot write ") + path + ": " + std::strerror(err ? err : EIO);
         return false;
     }
-    return true;
+    return commitOutput(out, message);
 }
 
 namespace {
@@ -103,12 +126,13 @@ const uint32_t showSongFrames = static_cast<uint32_t>(uint64_t{showLengthMs} * e
 
 } // namespace
 
-int exportSongWav(const char* path) {
+int exportSongWav(const char* path, uint32_t startMs) {
     std::unique_ptr<Module> module;
     if (!loadShowSong(module))
         return 1;
     std::string message;
-    if (!exportWav(path, module.get(), exportRate, showSongFrames, message)) {
+    uint32_t skip = static_cast<uint32_t>(uint64_t{startMs} * exportRate / 1000);
+    if (!exportWav(path, module.get(), exportRate, showSongFrames, message, skip)) {
         std::fprintf(stderr, "zyn: %s\n", message.c_str());
         return 1;
     }

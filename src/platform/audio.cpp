@@ -29,14 +29,25 @@ bool openAudioDevice(const AudioDeviceSettings& settings) {
 const char* audioDeviceError() { return seam.error; }
 AudioBackend audioDeviceBackend() { return seam.backend; }
 
-void startAudioDevice(const int16_t* ring, uint32_t ringFrames) {
+void startAudioDevice(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame) {
     if (!seam.open)
         return;
     switch (seam.backend) {
-    case AudioBackend::System: startSystemAudio(ring, ringFrames); break;
-    case AudioBackend::Null: startNullAudio(ring, ringFrames); break;
-    case AudioBackend::Capture: startCaptureAudio(ring, ringFrames); break;
+    case AudioBackend::System: startSystemAudio(ring, ringFrames, firstFrame); break;
+    case AudioBackend::Null: startNullAudio(ring, ringFrames, firstFrame); break;
+    case AudioBackend::Capture: startCaptureAudio(ring, ringFrames, firstFrame); break;
     }
+}
+
+AudioDeviceTiming audioDeviceTiming() {
+    if (!seam.open)
+        return {};
+    switch (seam.backend) {
+    case AudioBackend::System: return systemAudioTiming();
+    case AudioBackend::Null: return nullAudioTiming();
+    case AudioBackend::Capture: return captureAudioTiming();
+    }
+    return {};
 }
 
 uint64_t audioDevicePosition() {

@@ -4,9 +4,10 @@
 //   System   the system's sound device. Linux: SDL2 audio (opened apart from
 //            SDL video; SDL_AUDIODRIVER is respected): a callback plays the
 //            ring in a loop and counts the frames it took; the position is
-//            that count less the device's buffered latency. Windows: the
-//            wave-out device plays the ring itself through one looping
-//            header and says where it is (audio_waveout_win32.cpp).
+//            that count less the device's buffered latency, and the first
+//            frame is heard that latency after the callback first took it.
+//            Windows: the wave-out device plays the ring itself through
+//            looping headers and says where it is (audio_waveout_win32.cpp).
 //   Null     no sound; the position follows the show's clock (--headless).
 //   Capture  no sound; the position follows the clock (a virtual clock for
 //            off-line runs) and every frame played is handed, in order, to a
@@ -36,12 +37,26 @@ const char* audioDeviceError();
 AudioBackend audioDeviceBackend();
 
 // Starts playing ring (ringFrames frames, owned by the caller, alive until
-// closeAudioDevice) at its first frame, repeating without end.
-void startAudioDevice(const int16_t* ring, uint32_t ringFrames);
+// closeAudioDevice) at frame firstFrame, then on round the ring without end.
+void startAudioDevice(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame = 0);
 
-// Frames heard since the start, not wrapped; 0 before the start. The capture
-// device hands the frames up to the new position to its sink here.
+// The ring frame being heard, counted on over every round of the ring (not
+// wrapped): firstFrame at the start and until the first frame is heard, 0
+// before the start. The capture device hands the frames up to the new
+// position to its sink here.
 uint64_t audioDevicePosition();
+
+// When the sound reaches the listener. latencyFrames: the frames the device
+// has taken but not yet played (its reported latency where the backend gives
+// one, its buffer otherwise); firstHeardMs: the clock in ms at which the
+// first frame started reaches the listener, valid once started is true (the
+// SDL device starts when its callback first runs, the others at once).
+struct AudioDeviceTiming {
+    bool started = false;
+    uint32_t firstHeardMs = 0;
+    uint32_t latencyFrames = 0;
+};
+AudioDeviceTiming audioDeviceTiming();
 
 // Publishes the ring writes made so far to the device's own thread.
 void audioRingWritten();
@@ -51,21 +66,25 @@ void closeAudioDevice();
 
 // ---- backends (one source each) ----
 bool openSystemAudio(const AudioDeviceSettings& settings, const char** error);
-void startSystemAudio(const int16_t* ring, uint32_t ringFrames);
+void startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame);
 uint64_t systemAudioPosition();
+AudioDeviceTiming systemAudioTiming();
 void systemAudioRingWritten();
 void closeSystemAudio();
 
 bool openNullAudio(const AudioDeviceSettings& settings);
-void startNullAudio(const int16_t* ring, uint32_t ringFrames);
+void startNullAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame);
 uint64_t nullAudioPosition();
+AudioDeviceTiming nullAudioTiming();
 void closeNullAudio();
 
 bool openCaptureAudio(const AudioDeviceSettings& settings);
-void startCaptureAudio(const int16_t* ring, uint32_t ringFrames);
+void startCaptureAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame);
 uint64_t captureAudioPosition();
+AudioDeviceTiming captureAudioTiming();
 void closeCaptureAudio();
 // An off-line run that counts its sound in frames rather than milliseconds
-// sets the capture position itself (frames since the start); from then on
+// sets the capture position itself (frames played since the start, to which
+// the first frame is added); from then on
 // the clock no longer moves it.
 void setCaptureAudioPosition(uint64_t frames);

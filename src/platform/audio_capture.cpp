@@ -19,7 +19,8 @@ struct CaptureAudio {
     uint32_t ringFrames = 0;
     bool started = false;
     uint32_t startMs = 0;
-    uint64_t handed = 0; // frames given to the sink
+    uint32_t firstFrame = 0;
+    uint64_t handed = 0; // ring frames given to the sink, counted as the position is
     bool positionSet = false;
     uint64_t setPosition = 0;
 };
@@ -34,13 +35,16 @@ bool openCaptureAudio(const AudioDeviceSettings& settings) {
     return settings.rate > 0;
 }
 
-void startCaptureAudio(const int16_t* ring, uint32_t ringFrames) {
+void startCaptureAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame) {
     capture.ring = ring;
     capture.ringFrames = ringFrames;
     capture.started = true;
     capture.startMs = clockMs();
-    capture.handed = 0;
+    capture.firstFrame = firstFrame;
+    capture.handed = firstFrame;
 }
+
+AudioDeviceTiming captureAudioTiming() { return {capture.started, capture.startMs, 0}; }
 
 void setCaptureAudioPosition(uint64_t frames) {
     capture.positionSet = true;
@@ -51,9 +55,10 @@ uint64_t captureAudioPosition() {
     if (!capture.started)
         return 0;
     uint32_t elapsed = clockMs() - capture.startMs;
-    uint64_t position = capture.positionSet
-                            ? capture.setPosition
-                            : static_cast<uint64_t>(elapsed) * static_cast<uint64_t>(capture.rate) / 1000u;
+    uint64_t position = capture.firstFrame +
+                        (capture.positionSet
+                             ? capture.setPosition
+                             : static_cast<uint64_t>(elapsed) * static_cast<uint64_t>(capture.rate) / 1000u);
     if (capture.ring && capture.ringFrames && capture.sink) {
         while (capture.handed < position) {
             uint32_t at = static_cast<uint32_t>(capture.handed % capture.ringFrames);

@@ -8,6 +8,7 @@ struct NullAudio {
     int rate = 44100;
     bool started = false;
     uint32_t startMs = 0;
+    uint32_t firstFrame = 0;
 };
 NullAudio nullAudio;
 } // namespace
@@ -18,16 +19,19 @@ bool openNullAudio(const AudioDeviceSettings& settings) {
     return settings.rate > 0;
 }
 
-void startNullAudio(const int16_t*, uint32_t) {
+void startNullAudio(const int16_t*, uint32_t, uint32_t firstFrame) {
     nullAudio.started = true;
     nullAudio.startMs = clockMs();
+    nullAudio.firstFrame = firstFrame;
 }
+
+AudioDeviceTiming nullAudioTiming() { return {nullAudio.started, nullAudio.startMs, 0}; }
 
 uint64_t nullAudioPosition() {
     if (!nullAudio.started)
         return 0;
     uint32_t elapsed = clockMs() - nullAudio.startMs; // wraps with the clock
-    return static_cast<uint64_t>(elapsed) * static_cast<uint64_t>(nullAudio.rate) / 1000u;
+    return nullAudio.firstFrame + static_cast<uint64_t>(elapsed) * static_cast<uint64_t>(nullAudio.rate) / 1000u;
 }
 
 void closeNullAudio() { nullAudio = NullAudio{}; }

@@ -6,7 +6,26 @@
 // the mixing thread: `consumed` (frames taken, written by the callback) and
 // `published` (bumped by the writer after each block); both atomics, which
 // also order the ring's bytes between the two threads.
+//
+// When the sound is heard. SDL's thread calls the callback, then hands the
+// period to the driver, which blocks until the device has taken all of it
+// (SDL's ALSA driver in its write, its PulseAudio driver waiting for the
+// server's requests), then calls the callback again. So when the callback is
+// entered, everything taken before is in the device and the device is full:
+// the frames taken so far are heard the device's full latency later. SDL does
+// not report that latency; where the driver plays through a PulseAudio-like
+// server (PulseAudio, PipeWire, ALSA's pulse plugin) the server does, and its
+// largest figure over a few queries is the full one. Otherwise the latency is
+// the driver's buffer (two periods for ALSA, one for the others).
+//
+// The callback entered with the least delay gives the earliest moment at
+// which the device was full, and so the time the first frame was heard; from
+// then on the heard position follows the clock, never ahead of what the
+// callback has taken.
 #include "platform/audio.h"
+#include "platform/audio_server_latency.h"
+#include "platform/clock.h"
+#include "platform/thread.h"
 
 #include <SDL.h>
 
@@ -15,19 +34,39 @@
 #include <cstring>
 
 namespace {
+// Each period is asked for when the device has room for it: 4096 frames
+// (93 ms at 44100 Hz) ride out a process that loses the processor for a while
+// under heavy load; 1024 did not.
+constexpr Uint16 periodFrames = 4096;
+
 struct SdlAudio {
     SDL_AudioDeviceID device = 0;
     bool subsystem = false;
-    uint32_t latencyFrames = 0;
+    int rate = 44100;
+    uint32_t bufferFrames = 0;  // the driver's buffer, when no server says
+    bool throughServer = false; // the driver plays through a pulse server's stream
     const int16_t* ring = nullptr; // set under the device lock before unpausing
     uint32_t ringFrames = 0;
-    std::atomic<uint64_t> consumed{0};
+    uint32_t firstFrame = 0;
+    std::atomic<uint64_t> consumed{0}; // ring frames taken, from firstFrame on
     std::atomic<uint32_t> published{0};
+    // Written by the callback: the smallest of (entry time - frames taken
+    // before it / rate) over its calls, in clock microseconds.
+    std::atomic<bool> started{false};
+    std::atomic<int64_t> fullSinceUs{0};
+    // Written by the main thread once it has measured the latency, read by
+    // the position query.
+    bool measured = false;
+    std::atomic<bool> clocked{false};
+    std::atomic<int64_t> firstHeardUs{0};
+    std::atomic<uint32_t> latencyFrames{0};
+    std::atomic<uint64_t> lastPosition{0}; // the position only moves forward
     char error[256] = {};
 };
 SdlAudio sdlAudio;
 
 void SDLCALL playRing(void*, Uint8* stream, int len) {
+    const int64_t entryUs = static_cast<int64_t>(clockUs());
     uint32_t frames = static_cast<uint32_t>(len) / 4;
     (void)sdlAudio.published.load(std::memory_order_acquire); // the blocks written so far
     const int16_t* ring = sdlAudio.ring;
@@ -36,6 +75,13 @@ void SDLCALL playRing(void*, Uint8* stream, int len) {
         return;
     }
     uint64_t consumed = sdlAudio.consumed.load(std::memory_order_relaxed);
+    const int64_t taken = static_cast<int64_t>(consumed - sdlAudio.firstFrame);
+    const int64_t fullSince = entryUs - taken * 1000000 / sdlAudio.rate;
+    if (!sdlAudio.started.load(std::memory_order_relaxed) ||
+        fullSince < sdlAudio.fullSinceUs.load(std::memory_order_relaxed)) {
+        sdlAudio.fullSinceUs.store(fullSince, std::memory_order_relaxed);
+        sdlAudio.started.store(true, std::memory_order_release);
+    }
     int16_t* out = reinterpret_cast<int16_t*>(stream);
     uint32_t done = 0;
     while (done < frames) {
@@ -48,9 +94,14 @@ void SDLCALL playRing(void*, Uint8* stream, int len) {
     }
     sdlAudio.consumed.store(consumed + frames, std::memory_order_release);
 }
+
+bool driverIs(const char* driver, const char* name) { return driver && std::strcmp(driver, name) == 0; }
 } // namespace
 
+void quietAlsa(); // alsa_quiet.cpp
+
 bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
+    quietAlsa();
     sdlAudio.ring = nullptr;
     sdlAudio.ringFrames = 0;
     sdlAudio.consumed.store(0);
@@ -64,7 +115,7 @@ bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     want.freq = settings.rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 1024;
+    want.samples = periodFrames;
     want.callback = playRing;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware takes.
@@ -76,23 +127,88 @@ bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
         sdlAudio.subsystem = false;
         return false;
     }
-    sdlAudio.latencyFrames = have.samples;
+    sdlAudio.rate = settings.rate; // SDL converts to it
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const bool alsa = driverIs(driver, "alsa");
+    sdlAudio.bufferFrames = have.samples * (alsa ? 2u : 1u);
+    sdlAudio.throughServer = alsa || driverIs(driver, "pulseaudio") || driverIs(driver, "pipewire");
+    sdlAudio.latencyFrames.store(sdlAudio.bufferFrames);
     return true;
 }
 
-void startSystemAudio(const int16_t* ring, uint32_t ringFrames) {
+void startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame) {
     SDL_LockAudioDevice(sdlAudio.device);
     sdlAudio.ring = ring;
     sdlAudio.ringFrames = ringFrames;
-    sdlAudio.consumed.store(0, std::memory_order_relaxed);
+    sdlAudio.firstFrame = firstFrame;
+    sdlAudio.consumed.store(firstFrame, std::memory_order_relaxed);
+    sdlAudio.started.store(false, std::memory_order_relaxed);
+    sdlAudio.clocked.store(false, std::memory_order_relaxed);
+    sdlAudio.lastPosition.store(firstFrame, std::memory_order_relaxed);
+    sdlAudio.measured = false;
     SDL_UnlockAudioDevice(sdlAudio.device);
     SDL_PauseAudioDevice(sdlAudio.device, 0);
 }
 
 uint64_t systemAudioPosition() {
-    uint64_t consumed = sdlAudio.consumed.load(std::memory_order_acquire);
-    // What the callback took is heard one device buffer later.
-    return consumed > sdlAudio.latencyFrames ? consumed - sdlAudio.latencyFrames : 0;
+    const uint64_t consumed = sdlAudio.consumed.load(std::memory_order_acquire);
+    uint64_t position = sdlAudio.firstFrame;
+    if (sdlAudio.clocked.load(std::memory_order_acquire)) {
+        // The clock since the first frame was heard, never past what the
+        // callback has taken (a device that stalls holds the position back).
+        const int64_t sinceUs = static_cast<int64_t>(clockUs()) - sdlAudio.firstHeardUs.load(std::memory_order_relaxed);
+        if (sinceUs > 0)
+            position += static_cast<uint64_t>(sinceUs) * static_cast<uint64_t>(sdlAudio.rate) / 1000000u;
+        if (position > consumed)
+            position = consumed;
+    } else {
+        // Before the latency is known: what the callback took is heard the
+        // driver's buffer later.
+        const uint64_t latency = sdlAudio.latencyFrames.load(std::memory_order_relaxed);
+        if (consumed > sdlAudio.firstFrame + latency)
+            position = consumed - latency;
+    }
+    // Never backwards: the mixer would take a block behind the one it knows
+    // for a whole round of the ring and mix all of it anew.
+    const uint64_t last = sdlAudio.lastPosition.load(std::memory_order_relaxed);
+    if (position < last)
+        return last;
+    sdlAudio.lastPosition.store(position, std::memory_order_relaxed);
+    return position;
+}
+
+// The first call after the callback has run measures the latency (about
+// 0.1 s: the server's figure settles once sound flows). Main thread only.
+AudioDeviceTiming systemAudioTiming() {
+    AudioDeviceTiming t;
+    t.started = sdlAudio.started.load(std::memory_order_acquire);
+    if (t.started && !sdlAudio.measured) {
+        sdlAudio.measured = true;
+        const double rate = sdlAudio.rate;
+        uint64_t fullUs = static_cast<uint64_t>(sdlAudio.bufferFrames * 1e6 / rate);
+        if (sdlAudio.throughServer) {
+            uint64_t best = 0;
+            bool answered = false;
+            for (int i = 0; i < 6; ++i) {
+                uint64_t usec = 0;
+                if (!serverStreamLatencyUs(300, &usec))
+                    break;
+                answered = true;
+                best = usec > best ? usec : best;
+                sleepMs(15);
+            }
+            if (answered)
+                fullUs = best;
+        }
+        sdlAudio.latencyFrames.store(static_cast<uint32_t>(fullUs * rate / 1e6 + 0.5));
+        // After the queries, so that every callback so far has had its say.
+        sdlAudio.firstHeardUs.store(sdlAudio.fullSinceUs.load(std::memory_order_relaxed) +
+                                    static_cast<int64_t>(fullUs));
+        sdlAudio.clocked.store(true, std::memory_order_release);
+    }
+    t.latencyFrames = sdlAudio.latencyFrames.load();
+    t.firstHeardMs = static_cast<uint32_t>(static_cast<uint64_t>(sdlAudio.firstHeardUs.load()) / 1000u);
+    return t;
 }
 
 void systemAudioRingWritten() { sdlAudio.published.fetch_add(1, std::memory_order_release); }

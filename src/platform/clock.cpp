@@ -19,6 +19,12 @@ uint32_t clockMs() {
     return systemClockMs() + clockState.offset; // wraps like the designed timer
 }
 
+uint64_t clockUs() {
+    if (clockState.virtualOn.load(std::memory_order_acquire))
+        return uint64_t{clockState.virtualMs.load(std::memory_order_acquire)} * 1000u;
+    return systemClockUs() + uint64_t{clockState.offset} * 1000u;
+}
+
 void useVirtualClock(uint32_t startMs) {
     clockState.virtualMs.store(startMs, std::memory_order_release);
     clockState.virtualOn.store(true, std::memory_order_release);

@@ -5,6 +5,9 @@
 #include <cstdint>
 
 uint32_t clockMs();
+// The same clock in microseconds, not wrapped: clockMs() is this / 1000
+// modulo 2^32. For the sound device's timing, finer than a millisecond.
+uint64_t clockUs();
 
 // Switches to the virtual clock, starting at startMs.
 void useVirtualClock(uint32_t startMs);
@@ -17,3 +20,6 @@ void setClockOffsetForTests(uint32_t offset);
 // The system's own milliseconds, wrapping (clock_posix.cpp: the monotonic
 // clock; clock_win32.cpp: timeGetTime at 1 ms resolution).
 uint32_t systemClockMs();
+// The system's microseconds, not wrapped (clock_posix.cpp: the same monotonic
+// clock; clock_win32.cpp: the performance counter, for the sound timing only).
+uint64_t systemClockUs();

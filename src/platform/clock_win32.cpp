@@ -17,3 +17,17 @@ uint32_t systemClockMs() {
     static TimerPeriod period;
     return timeGetTime();
 }
+
+uint64_t systemClockUs() {
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    // Whole seconds and the remainder apart, so the product cannot overflow.
+    const uint64_t ticks = static_cast<uint64_t>(now.QuadPart);
+    const uint64_t f = static_cast<uint64_t>(frequency);
+    return ticks / f * 1000000u + ticks % f * 1000000u / f;
+}

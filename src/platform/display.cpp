@@ -12,9 +12,14 @@ struct DisplayState {
 };
 DisplayState displayState;
 std::atomic<bool> quitSignalled{false};
+std::atomic<bool> quitSeen{false};
 } // namespace
 
-void signalQuit() { quitSignalled.store(true); }
+// From a signal handler (or Windows' console handler thread): only atomics.
+void signalQuit() {
+    quitSignalled.store(true);
+    quitSeen.store(true);
+}
 
 bool openPlatformDisplay(const DisplaySettings& settings) {
     displayState.ops = settings.backend == DisplayBackend::Window ? &windowDisplayOps : &headlessDisplayOps;
@@ -62,3 +67,5 @@ const char* platformRendererName() {
     const GLubyte* name = glGetString(GL_RENDERER);
     return name ? reinterpret_cast<const char*>(name) : "";
 }
+
+bool quitSignalPending() { return quitSeen.load(); }

@@ -21,12 +21,48 @@ SdlState sdl;
 
 void* sdlProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+// SDL falls back on drivers that show nothing (offscreen, dummy) or that
+// read the console's own input (evdev) when no display answers; those are
+// taken only when SDL_VIDEODRIVER asks for them. Wayland is tried only where
+// a session could have one, or its library prints to the terminal. Returns
+// false with SDL's reason for the first driver that was tried.
+bool startVideo(char* reason, size_t size) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+            return true;
+        SDL_snprintf(reason, size, "%s", SDL_GetError());
+        return false;
+    }
+    SDL_snprintf(reason, size, "%s", "DISPLAY is not set and no other display is present");
+    bool first = true;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!SDL_strcmp(name, "offscreen") || !SDL_strcmp(name, "dummy") || !SDL_strcmp(name, "evdev"))
+            continue;
+        if (!SDL_strcmp(name, "wayland") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("XDG_RUNTIME_DIR"))
+            continue;
+        if (!SDL_strcmp(name, "x11") && !SDL_getenv("DISPLAY"))
+            continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+            return true;
+        if (first && !SDL_strcmp(name, "x11"))
+            SDL_snprintf(reason, size, "DISPLAY=%s does not answer", SDL_getenv("DISPLAY"));
+        else if (first && !SDL_strcmp(name, "wayland"))
+            SDL_snprintf(reason, size, "%s: %s", name, SDL_GetError());
+        first = false;
+    }
+    return false;
+}
+
 bool sdlOpen(const DisplaySettings& settings, const char** error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGINT/SIGTERM are ours
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        static char message[256];
-        SDL_snprintf(message, sizeof message, "cannot open the display: %s", SDL_GetError());
+    static char message[320];
+    char reason[256];
+    if (!startVideo(reason, sizeof reason)) {
+        SDL_snprintf(message, sizeof message, "cannot open the display: %s", reason);
         *error = message;
         return false;
     }
@@ -39,8 +75,15 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 
     int display = settings.displayIndex;
-    if (display < 0 || display >= SDL_GetNumVideoDisplays())
-        display = 0;
+    if (display < 0 || display >= SDL_GetNumVideoDisplays()) {
+        int count = SDL_GetNumVideoDisplays();
+        SDL_snprintf(message, sizeof message, "there is no display %d: monitors 0 ... %d are present", display,
+                     count - 1);
+        if (count == 1)
+            SDL_snprintf(message, sizeof message, "there is no display %d: only monitor 0 is present", display);
+        *error = message;
+        return false;
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
     // Fullscreen asks for the desktop's own size at the display's origin as
@@ -55,7 +98,6 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
     }
     sdl.window = SDL_CreateWindow("zyn", x, y, width, height, flags);
     if (!sdl.window) {
-        static char message[256];
         SDL_snprintf(message, sizeof message, "cannot open the display: %s", SDL_GetError());
         *error = message;
         return false;
@@ -64,7 +106,6 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
     SDL_RaiseWindow(sdl.window);
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (!sdl.context || SDL_GL_MakeCurrent(sdl.window, sdl.context) != 0) {
-        static char message[256];
         SDL_snprintf(message, sizeof message, "cannot create the OpenGL context: %s", SDL_GetError());
         *error = message;
         return false;

@@ -17,8 +17,6 @@ bool folderWritable(const std::string& folder);
 // and as readable as any new file; temporary receives its name. Null on
 // failure, with errno set.
 FILE* createFileBeside(const std::string& path, std::string& temporary);
-// Flushes the file's bytes to the disk (fflush, then the system's sync).
-bool flushFileToDisk(FILE* file);
 // Moves from over to, replacing a file of that name.
 bool replaceFile(const std::string& from, const std::string& to);
 void removeFile(const std::string& path);

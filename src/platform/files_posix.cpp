@@ -37,8 +37,6 @@ FILE* createFileBeside(const std::string& path, std::string& temporary) {
     return file;
 }
 
-bool flushFileToDisk(FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
-
 bool replaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 void removeFile(const std::string& path) { unlink(path.c_str()); }

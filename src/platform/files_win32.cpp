@@ -97,17 +97,6 @@ FILE* createFileBeside(const std::string& path, std::string& temporary) {
     return nullptr;
 }
 
-bool flushFileToDisk(FILE* file) {
-    if (std::fflush(file) != 0)
-        return false;
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-    if (handle == INVALID_HANDLE_VALUE || !FlushFileBuffers(handle)) {
-        setErrnoFromSystem();
-        return false;
-    }
-    return true;
-}
-
 bool replaceFile(const std::string& from, const std::string& to) {
     if (MoveFileExW(wideOf(from).c_str(), wideOf(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;

@@ -33,14 +33,15 @@ bool openWav(WavWriter& wav, const std::string& path, uint32_t rate) {
     return startWav(wav, openFile(path, "wb"), rate);
 }
 
-bool startWav(WavWriter& wav, FILE* file, uint32_t rate) {
+bool startWav(WavWriter& wav, FILE* file, uint32_t rate, uint64_t knownFrames) {
     wav = WavWriter{};
     wav.rate = rate;
     wav.file = file;
+    wav.declared = knownFrames;
     if (!wav.file)
         return false;
     uint8_t h[44];
-    wavHeader(h, rate, 0);
+    wavHeader(h, rate, knownFrames);
     wav.failed = std::fwrite(h, 1, 44, wav.file) != 44;
     return !wav.failed;
 }
@@ -59,7 +60,9 @@ bool closeWav(WavWriter& wav) {
         return false;
     uint8_t h[44];
     wavHeader(h, wav.rate, wav.frames);
-    if (std::fseek(wav.file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, 44, wav.file) != 44)
+    // A header written for the length that came needs no rewrite (and a
+    // pipe could not seek back for one).
+    if (wav.frames != wav.declared && (std::fseek(wav.file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, 44, wav.file) != 44))
         wav.failed = true;
     if (std::fflush(wav.file) != 0)
         wav.failed = true;

@@ -17,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/media_files.h"
+#include "platform/output_file.h"
 #include "scenes/scene_kit.h"
 #include "show/report.h"
 #include "show/startup.h"
@@ -30,10 +31,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 #include <vector>
-#ifndef _WIN32
-#include <unistd.h> // a share's progress byte; Windows records in one process
-#endif
 
 namespace fs = std::filesystem;
 
@@ -50,7 +52,9 @@ namespace {
 struct RecordState {
     WavWriter wav;
     ChildProcess encoder;
+    RecordTarget target;
     bool toVideo = false;
+    bool rawOut = false; // a share of a split video: raw frames on stdout
     bool failed = false;
     std::string failure;
     fs::path partial;     // what is being written, under a temporary name
@@ -75,6 +79,18 @@ void audioToSink(const int16_t* stereo, uint32_t frames, void*) {
         stereo += 2 * drop;
         frames -= static_cast<uint32_t>(drop);
     }
+    // A recording that begins in the middle of the song (--start) fades in
+    // over its first 5 ms, as the show's own start there does.
+    if (rec.audioBase > 0 && rec.audioFrames < fadeInFramesFor(recordAudioRate)) {
+        const uint32_t length = fadeInFramesFor(recordAudioRate);
+        const uint32_t count = std::min<uint32_t>(frames, static_cast<uint32_t>(length - rec.audioFrames));
+        std::vector<int16_t> faded(stereo, stereo + 2 * static_cast<size_t>(count));
+        fadeIn(faded.data(), count, rec.audioFrames, length);
+        writeWavFrames(rec.wav, faded.data(), count);
+        rec.audioFrames += count;
+        stereo += 2 * static_cast<size_t>(count);
+        frames -= count;
+    }
     writeWavFrames(rec.wav, stereo, frames);
     rec.audioFrames += frames;
 }
@@ -92,39 +108,41 @@ void advanceAudio(uint64_t toFrame) {
 
 // ---- output targets ----------------------------------------------------------------
 
+const char* interrupted = "the recording was interrupted";
+
 void fail(const std::string& why) {
     if (!rec.failed)
         rec.failure = why;
     rec.failed = true;
 }
 
-// The video encoder: raw RGBA frames on its stdin, H.264 (good quality,
-// yuv420p) into output, no sound.
-std::vector<std::string> encoderCommand(uint32_t fps, const std::string& output) {
-    return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pixel_format", "rgba",
-            "-video_size", "800x600", "-framerate", std::to_string(fps), "-i", "pipe:0", "-c:v", "libx264",
-            "-preset", "fast", "-crf", "16", "-pix_fmt", "yuv420p", output};
+// Why the encoder took no more: a signal, its own last words, or silence.
+void encoderFailed(const char* what) {
+    if (rec.encoder.interrupted || quitSignalPending()) {
+        fail(interrupted);
+        return;
+    }
+    std::string said = rec.encoder.stalled ? "it took nothing for " + std::to_string(childStallSeconds) + " s"
+                                           : childMessage(rec.encoder);
+    fail(std::string(what) + (said.empty() ? "" : ": " + said));
 }
 
-bool openTarget(const std::string& target, uint32_t fps) {
-    fs::path path = recordTargetPath(target);
-    rec.toVideo = isVideoPath(target);
+bool openTarget(const std::string& given, uint32_t fps) {
+    rec.target = recordTarget(given);
+    rec.toVideo = rec.target.video;
+    removeStalePartials(utf8Of(rec.target.base));
     std::error_code ec;
     if (rec.toVideo) {
-        rec.partialVideo = partialName(path, ".video.mkv");
-        rec.partialWav = partialName(path, ".wav");
-        rec.partial = partialName(path, utf8Of(path.extension()).c_str());
+        rec.partialVideo = partialName(rec.target, ".video.mkv");
+        rec.partialWav = partialName(rec.target, ".wav");
+        rec.partial = partialName(rec.target, utf8Of(rec.target.path.extension()).c_str());
         std::string error;
-        if (!startChild(rec.encoder, encoderCommand(fps, utf8Of(rec.partialVideo)), true, error)) {
+        if (!startChild(rec.encoder, encoderCommand(fps, utf8Of(rec.partialVideo)), ChildPipe::Input, error)) {
             fail("cannot start the video encoder (" + error + "); install ffmpeg, or record into a folder");
             return false;
         }
     } else {
-        if (fs::exists(path, ec) && !(fs::is_directory(path, ec) && fs::is_empty(path, ec))) {
-            fail(target + " exists and is not an empty folder");
-            return false;
-        }
-        rec.partial = partialName(path, "");
+        rec.partial = partialName(rec.target, "");
         fs::create_directories(rec.partial, ec);
         if (ec) {
             fail("cannot create " + utf8Of(rec.partial) + ": " + ec.message());
@@ -141,18 +159,12 @@ bool openTarget(const std::string& target, uint32_t fps) {
 }
 
 // One process's share of a split recording: the recording named the files
-// and removes them when anything fails.
+// and removes them when anything fails. A video share sends its raw frames
+// to the recording, which feeds them in order into its one encoder.
 bool openPartTarget(const ShowOptions& options) {
-    rec.toVideo = isVideoPath(options.recordPath);
-    if (rec.toVideo) {
-        std::string error;
-        if (!startChild(rec.encoder, encoderCommand(options.fps, options.recordPath), true, error)) {
-            fail("cannot start the video encoder (" + error + ")");
-            return false;
-        }
-    } else {
+    rec.rawOut = options.partStride > 0;
+    if (!rec.rawOut)
         rec.frameFolder = pathOf(options.recordPath);
-    }
     if (!options.partSound.empty() && !openWav(rec.wav, options.partSound, recordAudioRate)) {
         fail("cannot write " + options.partSound + ": " + std::strerror(errno));
         return false;
@@ -160,26 +172,110 @@ bool openPartTarget(const ShowOptions& options) {
     return true;
 }
 
+// A video share's frames leave through a writer thread with a few frames
+// of room: the recording takes them in order, one share after another, and
+// without the room a share would wait for its turn before drawing on.
+struct FrameQueue {
+    static constexpr size_t slots = 4;
+    std::vector<uint8_t> frames[slots];
+    size_t head = 0, count = 0; // the oldest frame waiting, and how many wait
+    bool closed = false;
+    bool failed = false;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::thread writer;
+};
+FrameQueue queue;
+
+bool writeToRecording(const void* data, size_t bytes);
+
+void sendQueuedFrames() {
+    std::unique_lock<std::mutex> hold(queue.lock);
+    for (;;) {
+        queue.changed.wait(hold, [] { return queue.count > 0 || queue.closed; });
+        if (queue.count == 0)
+            return;
+        std::vector<uint8_t>& frame = queue.frames[queue.head];
+        hold.unlock();
+        bool ok = writeToRecording(frame.data(), frame.size());
+        hold.lock();
+        queue.head = (queue.head + 1) % FrameQueue::slots;
+        --queue.count;
+        if (!ok)
+            queue.failed = true, queue.closed = true, queue.count = 0;
+        queue.changed.notify_all();
+    }
+}
+
+// False when the recording has gone.
+bool queueFrame(const std::vector<uint8_t>& frame) {
+    std::unique_lock<std::mutex> hold(queue.lock);
+    if (!queue.writer.joinable())
+        queue.writer = std::thread(sendQueuedFrames);
+    queue.changed.wait(hold, [] { return queue.count < FrameQueue::slots || queue.failed; });
+    if (queue.failed)
+        return false;
+    std::vector<uint8_t>& slot = queue.frames[(queue.head + queue.count) % FrameQueue::slots];
+    slot.assign(frame.begin(), frame.end());
+    ++queue.count;
+    queue.changed.notify_all();
+    return true;
+}
+
+// Sends what waits and ends the writer; false when anything was lost.
+bool drainFrames() {
+    {
+        std::lock_guard<std::mutex> hold(queue.lock);
+        queue.closed = true;
+        queue.changed.notify_all();
+    }
+    if (queue.writer.joinable())
+        queue.writer.join();
+    return !queue.failed;
+}
+
 bool finishPartTarget(const ShowOptions& options) {
+    if (rec.rawOut && !drainFrames())
+        fail(interrupted);
     if (rec.wav.file && !closeWav(rec.wav))
-        fail("cannot write " + options.partSound + " (is the disk full?)");
-    if (rec.toVideo && finishChild(rec.encoder) != 0)
-        fail("the video encoder failed");
+        fail("cannot write " + options.partSound + ": " + std::strerror(errno));
     return !rec.failed;
+}
+
+// Writes all of it to standard output, the recording's pipe.
+bool writeToRecording(const void* data, size_t bytes) {
+    const char* p = static_cast<const char*>(data);
+    while (bytes > 0) {
+        ssize_t n = write(1, p, bytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        bytes -= static_cast<size_t>(n);
+    }
+    return true;
 }
 
 void writeFrame(uint64_t index) {
     if (rec.failed)
         return;
+    if (rec.rawOut) {
+        // When the recording has gone, there is no one to draw for.
+        if (!queueFrame(rec.topDown))
+            fail(interrupted);
+        return;
+    }
     if (rec.toVideo) {
         if (!writeToChild(rec.encoder, rec.topDown.data(), rec.topDown.size()))
-            fail("the video encoder stopped (is the disk full?)");
+            encoderFailed("the video encoder stopped");
         return;
     }
     char name[32];
     std::snprintf(name, sizeof name, "frame_%05llu.png", static_cast<unsigned long long>(index));
-    if (!writePngFile(utf8Of(rec.frameFolder / name), rec.topDown.data(), displayWidth, displayHeight))
-        fail("cannot write " + utf8Of(rec.frameFolder / name) + " (is the disk full?)");
+    if (!writePngFile(utf8Of((rec.frameFolder / name)), rec.topDown.data(), displayWidth, displayHeight))
+        fail("cannot write " + utf8Of((rec.frameFolder / name)) + ": " +
+             (*pngError() ? pngError() : std::strerror(errno)));
 }
 
 void removePartials() {
@@ -189,42 +285,54 @@ void removePartials() {
             fs::remove_all(p, ec);
 }
 
-bool finishTarget(const std::string& target) {
+bool finishTarget() {
     if (!closeWav(rec.wav))
-        fail("cannot write " + utf8Of(rec.partialWav) + " (is the disk full?)");
+        fail("cannot write " + utf8Of(rec.partialWav) + ": " + std::strerror(errno));
     if (rec.toVideo) {
-        if (finishChild(rec.encoder) != 0)
-            fail("the video encoder failed");
+        if (rec.failed)
+            stopChild(rec.encoder);
+        else if (finishChild(rec.encoder) != 0)
+            encoderFailed("the video encoder failed");
         if (!rec.failed) {
             std::string error;
-            std::vector<std::string> mux = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                            "-i", utf8Of(rec.partialVideo), "-i", utf8Of(rec.partialWav),
-                                            "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a",
-                                            "256k"};
-            if (endsWith(target, ".mp4")) {
-                mux.push_back("-movflags");
-                mux.push_back("+faststart");
-            }
-            mux.push_back(utf8Of(rec.partial));
-            if (runProgram(mux, true, error) != 0)
-                fail("the video encoder could not add the sound" + (error.empty() ? "" : " (" + error + ")"));
+            bool stopped = false;
+            if (runProgram(muxCommand(rec.target, utf8Of(rec.partialVideo), utf8Of(rec.partialWav),
+                                      utf8Of(rec.partial)),
+                           error, &stopped) != 0)
+                fail(stopped ? interrupted
+                             : "the video encoder could not add the sound" + (error.empty() ? "" : ": " + error));
         }
+        releaseChild(rec.encoder);
     }
-    std::error_code ec;
-    if (!rec.failed) {
-        if (!rec.toVideo)
-            fs::remove(pathOf(target), ec); // an empty folder of that name makes way
-        fs::rename(rec.partial, pathOf(target), ec);
-        if (ec)
-            fail("cannot rename " + utf8Of(rec.partial) + " to " + target + ": " + ec.message());
-    }
+    std::string error;
+    if (!rec.failed && !placeRecording(rec.target, rec.partial, error))
+        fail(error);
     if (rec.toVideo) {
+        std::error_code ec;
         fs::remove(rec.partialVideo, ec);
         fs::remove(rec.partialWav, ec);
     }
     if (rec.failed)
         removePartials();
     return !rec.failed;
+}
+
+// A shot into its file, or into the device or FIFO it names.
+bool writeShot(const std::string& given, std::string& error) {
+    OutputFile out;
+    if (!openOutput(resolveOutput(given), out, error))
+        return false;
+    FILE* file = fdopen(dup(out.fd), "wb");
+    bool ok = file && writePng(file, rec.topDown.data(), displayWidth, displayHeight);
+    int err = errno;
+    if (file && std::fclose(file) != 0 && ok)
+        ok = false, err = errno;
+    if (!ok) {
+        error = "cannot write " + given + ": " + (*pngError() ? pngError() : std::strerror(err));
+        abandonOutput(out);
+        return false;
+    }
+    return commitOutput(out, error);
 }
 
 // The frame buffer, read back and turned right way up.
@@ -240,13 +348,16 @@ void grabFrame() {
         rec.topDown[i] = 255; // the picture as the display shows it, whatever the alpha
 }
 
-// The shot of a --shot run: the PNG file, written under a temporary name.
-bool writeShotPng(size_t, uint32_t, const uint8_t* rgba, void* user) {
+// The shot of a --shot run: the PNG file, written under a partial name, or
+// into the device or FIFO it names. A signal before it is written leaves no
+// file.
+bool writeShotPng(size_t, uint32_t, const uint8_t*, void* user) {
     const std::string& path = *static_cast<const std::string*>(user);
-    std::string partial = path + ".partial";
-    if (!writePngFile(partial, rgba, displayWidth, displayHeight) || !replaceFile(partial, path)) {
-        std::fprintf(stderr, "zyn: cannot write %s\n", path.c_str());
-        removeFile(partial);
+    if (quitSignalPending())
+        return false;
+    std::string error;
+    if (!writeShot(path, error)) {
+        std::fprintf(stderr, "zyn: %s\n", error.c_str());
         return false;
     }
     return true;
@@ -279,21 +390,20 @@ bool recordFrames(const ShowOptions& options, uint64_t first) {
         // The sound that a real run has played by the time of this frame, so
         // that the heard row and order are the real ones.
         advanceAudio(i * recordAudioRate / fps);
-        bool skipPixels = i < writeFrom;
+        // A share of a split video draws every stride-th frame from its
+        // first; the other shares draw those between.
+        bool skipPixels = i < writeFrom || (options.partStride > 0 && (i - writeFrom) % options.partStride != 0);
         if (skipPixels)
             glEnable(rasterizerDiscard); // drops primitives and clears alike
         runFrame();
         if (skipPixels)
             glDisable(rasterizerDiscard);
-        if (options.part && i >= writeFrom) {
+        if (options.part && !skipPixels) {
             grabFrame();
             writeFrame(i - first);
-            // One byte a frame tells the recording how far this share is;
-            // when the recording has gone, there is no one to draw for.
-#ifndef _WIN32
-            if (write(1, ".", 1) < 0 && errno == EPIPE)
-                fail("interrupted");
-#endif
+            // One byte a frame tells the recording how far this share is.
+            if (!rec.rawOut && !writeToRecording(".", 1))
+                fail(interrupted);
         } else if (!options.part) {
             grabFrame();
             writeFrame(i - first);
@@ -305,19 +415,19 @@ bool recordFrames(const ShowOptions& options, uint64_t first) {
         if (!rec.failed && !loopDone && rec.wav.file)
             advanceAudio(recordEnd * recordAudioRate / fps); // the sound to the recording's end
         if (loopDone && endReason != EndReason::End)
-            fail("interrupted");
+            fail(interrupted);
         // The recording prints one line for the whole; a share speaks only
         // of a failure of its own.
-        if (!finishPartTarget(options) && rec.failure != "interrupted")
+        if (!finishPartTarget(options) && rec.failure != interrupted)
             std::fprintf(stderr, "zyn: %s\n", rec.failure.c_str());
         return !rec.failed;
     }
     if (!rec.failed && !loopDone)
         advanceAudio(end * recordAudioRate / fps);
     printRecordProgress(progress, framesWritten, end - first, true); // short when interrupted
-    if (loopDone && endReason != EndReason::End)
-        fail("the recording was interrupted");
-    if (!finishTarget(options.recordPath)) {
+    if ((loopDone && endReason != EndReason::End) || quitSignalPending())
+        fail(interrupted);
+    if (!finishTarget()) {
         std::fprintf(stderr, "zyn: %s; nothing was written to %s\n", rec.failure.c_str(),
                      options.recordPath.c_str());
         return false;
@@ -366,8 +476,6 @@ int runOneProcess(int argc, char** argv, const ShowOptions& given) {
     ShowOptions options = given;
     options.headless = true;
     options.vsync = VsyncChoice::Off;
-    if (!reportPathUsable(options.reportPath))
-        return 1;
     const uint32_t fps = options.fps;
     const uint64_t first = firstRecordFrame(options.startMs, fps);
     rec.audioBase = first * recordAudioRate / fps;
@@ -384,13 +492,14 @@ int runOneProcess(int argc, char** argv, const ShowOptions& given) {
     if (options.shot) {
         // The sound is sequenced but written nowhere: the sink has no file.
         if (!runShots(&options.shotMs, 1, first, fps, writeShotPng, &options.shotPath)) {
-            if (loopDone)
+            if (loopDone || quitSignalPending())
                 std::fprintf(stderr, "zyn: the shot was interrupted; nothing was written to %s\n",
                              options.shotPath.c_str());
             status = 1;
         }
     } else if (options.part ? !openPartTarget(options) : !openTarget(options.recordPath, fps)) {
         std::fprintf(stderr, "zyn: %s\n", rec.failure.c_str());
+        releaseChild(rec.encoder);
         removePartials();
         releaseDisplay();
         return 1;

@@ -3,6 +3,7 @@
 #include "show/options.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Every frame of the show draws the whole picture afresh from the state the
@@ -16,7 +17,9 @@
 // 8; on 15 cores 7 were quickest, against 5 and 10), and 1 on a machine of
 // fewer than 6 cores, where running the earlier frames again costs more than
 // the split saves.
-uint32_t recordJobs(const ShowOptions& options);
+// Never more than the cores, nor than the memory available holds; when that
+// cap changes a --jobs given, capped says so in one line.
+uint32_t recordJobs(const ShowOptions& options, std::string* capped = nullptr);
 
 struct RecordPart {
     uint64_t first; // the first frame of the grid it writes
@@ -30,4 +33,4 @@ struct RecordPart {
 std::vector<RecordPart> planRecordParts(uint64_t first, uint64_t end, uint32_t fps, uint32_t jobs);
 
 // Not for benchmark mode, whose score line shows its own process's figures.
-int runSplitRecording(const ShowOptions& options);
+int runSplitRecording(const ShowOptions& options, uint32_t jobs);

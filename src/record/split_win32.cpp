@@ -3,7 +3,7 @@
 // --jobs is accepted and renders in order here; the frames are the same.
 #include "record/split.h"
 
-uint32_t recordJobs(const ShowOptions&) { return 1; }
+uint32_t recordJobs(const ShowOptions&, std::string*) { return 1; }
 
 std::vector<RecordPart> planRecordParts(uint64_t first, uint64_t end, uint32_t, uint32_t) {
     if (first >= end)
@@ -11,4 +11,4 @@ std::vector<RecordPart> planRecordParts(uint64_t first, uint64_t end, uint32_t, 
     return {RecordPart{first, end}};
 }
 
-int runSplitRecording(const ShowOptions&) { return 1; } // never reached: recordJobs is 1
+int runSplitRecording(const ShowOptions&, uint32_t) { return 1; } // never reached: recordJobs is 1

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 uint32_t recordFrameTime(uint64_t frame, uint32_t fps);
 // The first frame whose time is at or after ms.
@@ -20,9 +21,32 @@ bool isVideoPath(const std::string& path);
 // reads a name like "concat:x" as a protocol, and "frames/" is the folder
 // frames, with its temporary name beside it rather than inside.
 std::filesystem::path recordTargetPath(const std::string& target);
-// A temporary name beside the target: nothing appears under the target's own
-// name until the recording is complete.
-std::filesystem::path partialName(const std::filesystem::path& target, const char* suffix);
+// Where a recording is written: the file a symlink names, or, for a video
+// into a device or FIFO, a name in the temporary folder whose finished file
+// is then copied into it.
+struct RecordTarget {
+    std::string given;
+    std::filesystem::path path;  // the final name (a file or a folder)
+    std::filesystem::path base;  // partial names are made beside this
+    bool video = false;
+    bool stream = false;         // copied into a device or FIFO at the end
+};
+RecordTarget recordTarget(const std::string& given);
+// A temporary name beside the target's base (".NAME.partial-PID" + suffix):
+// nothing appears under the target's own name until the recording is
+// complete, and a later run removes those of a process that died.
+std::filesystem::path partialName(const RecordTarget& target, const char* suffix);
+
+// The video encoder: raw RGBA frames on its stdin, H.264 (good quality,
+// yuv420p) into output, no sound. Both ways of recording feed one encoder
+// the same frames in the same order, so the bytes are the same.
+std::vector<std::string> encoderCommand(uint32_t fps, const std::string& output);
+// Video and sound into the finished file, the video copied.
+std::vector<std::string> muxCommand(const RecordTarget& target, const std::string& video, const std::string& sound,
+                                    const std::string& output);
+// The finished recording under its own name: renamed over it, or copied
+// into the device or FIFO. False with a reason.
+bool placeRecording(const RecordTarget& target, const std::filesystem::path& partial, std::string& error);
 // The terminal progress line: percent, frames, elapsed and estimated time
 // left, redrawn 4 times a second on a terminal, else a line every 5 s.
 struct RecordProgress {

@@ -1,23 +1,21 @@
 #include "show/options.h"
 
+#include "core/show_time.h"
 #include "platform/files.h"
+#include "platform/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
-
-bool parseIndex(const char* text, int& value) {
-    if (!text || !*text)
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (errno || *end || v < 0 || v > 64)
-        return false;
-    value = static_cast<int>(v);
-    return true;
+bool isVideoName(const std::string& path) {
+    return path.size() >= 4 &&
+           (path.compare(path.size() - 4, 4, ".mp4") == 0 || path.compare(path.size() - 4, 4, ".mkv") == 0);
 }
 
 // One or more decimal digits and nothing else (no sign, no space).
@@ -27,6 +25,16 @@ bool digitsOnly(const char* text) {
     for (const char* p = text; *p; ++p)
         if (*p < '0' || *p > '9')
             return false;
+    return true;
+}
+
+bool parseIndex(const char* text, int& value) {
+    if (!digitsOnly(text) || std::strlen(text) > 3)
+        return false;
+    long v = std::strtol(text, nullptr, 10);
+    if (v > 64)
+        return false;
+    value = static_cast<int>(v);
     return true;
 }
 
@@ -59,24 +67,112 @@ bool parseFrame(const char* text, uint64_t& value) {
     return true;
 }
 
-// Windows takes both slashes between folders.
-#ifdef _WIN32
-const char* const separators = "/\\";
-#else
-const char* const separators = "/";
-#endif
-bool isSeparator(char c) { return std::strchr(separators, c) != nullptr; }
+// The frames of a recording from startMs: frame i stands at
+// floor(i * 1000 / fps) ms, and the last one before the show's end.
+uint64_t recordFrameCount(uint32_t startMs, uint32_t fps) {
+    auto firstAt = [&](uint64_t ms) { return (ms * fps + 999) / 1000; };
+    return firstAt(showLengthMs) - firstAt(startMs);
+}
 
-// An output path whose folder exists and can be written.
-bool writableTarget(const std::string& path) {
-    if (path.empty())
-        return false;
-    std::string dir = path;
-    while (dir.size() > 1 && isSeparator(dir.back()))
-        dir.pop_back();
-    size_t slash = dir.find_last_of(separators);
-    dir = slash == std::string::npos ? "." : slash == 0 ? dir.substr(0, 1) : dir.substr(0, slash);
-    return folderWritable(dir);
+// An option that the rest of the command line would leave without effect is
+// refused rather than dropped: the name of the first such pair, or "".
+std::string droppedOption(const ShowOptions& o, bool benchmark, const std::vector<std::string>& given) {
+    auto has = [&](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
+    if (!o.exportWav.empty()) {
+        for (const char* other : {"--record", "--shot", "--report", "--window", "--headless", "--display", "--vsync",
+                                  "--no-vsync", "--fps", "--jobs"})
+            if (has(other))
+                return std::string("--export-wav writes only the song and exits; it does not go with ") + other;
+        if (benchmark)
+            return "--export-wav writes only the song and exits; it does not go with -bmark";
+    }
+    const bool offline = offlineRun(o);
+    if (has("--fps") && !offline)
+        return "--fps belongs to --record or --shot";
+    if (has("--jobs") && o.recordPath.empty())
+        return "--jobs belongs to --record";
+    if (has("--display") && (offline || o.headless))
+        return std::string("--display chooses a monitor, and ") + (o.headless ? "--headless" : offline && o.shot ? "--shot" : "--record") +
+               " draws off-screen";
+    if ((has("--vsync") || has("--no-vsync")) && offline)
+        return std::string(o.shot ? "--shot" : "--record") + " runs on a virtual clock, without a refresh to wait for; drop " +
+               (has("--vsync") ? "--vsync" : "--no-vsync");
+    return "";
+}
+
+// "cannot write FILE: why", or "" when the file can be written.
+std::string fileTargetProblem(const std::string& given, const char* what) {
+    if (given != "-" && given.back() == '/')
+        return std::string(what) + " needs a file name, not a folder: " + given;
+    OutputTarget t = resolveOutput(given);
+    std::string problem = outputProblem(t);
+    const std::string noun = std::strcmp(what, "--report") == 0 ? "the report to " : "";
+    return problem.empty() ? "" : "cannot write " + noun + given + ": " + problem;
+}
+
+std::string recordTargetProblem(const std::string& given) {
+    OutputTarget t = resolveOutput(given);
+    if (isVideoName(given)) {
+        if (given.back() == '/')
+            return "--record needs a file name, not a folder: " + given;
+        std::string problem = outputProblem(t);
+        return problem.empty() ? "" : "cannot write " + given + ": " + problem;
+    }
+    // A folder of frames: a new one, or an empty one that makes way.
+    if (t.kind == OutputKind::Folder) {
+        std::error_code ec;
+        if (!std::filesystem::is_empty(t.path, ec))
+            return "cannot record into " + given + ": it is a folder that is not empty";
+        if (!folderWritable(folderOf(t.path)))
+            return "cannot record into " + given + ": its folder " + folderOf(t.path) + " cannot be written";
+        return "";
+    }
+    if (t.kind != OutputKind::Missing)
+        return "cannot record into " + given + ": it exists and is not a folder (a video needs .mp4 or .mkv)";
+    std::string problem = outputProblem(t);
+    return problem.empty() ? "" : "cannot record into " + given + ": " + problem;
+}
+
+// The name an output is written under, for telling two outputs apart: "-"
+// is standard output as /dev/stdout names it.
+std::string writtenName(const std::string& given) {
+    return resolveOutput(given == "-" ? "/dev/stdout" : given).path;
+}
+
+// Every output checked before any work starts: each can be written, and no
+// two name the same file.
+std::string targetProblem(const ShowOptions& o) {
+    std::vector<std::pair<const char*, std::string>> outputs;
+    std::string problem;
+    if (!o.recordPath.empty()) {
+        problem = recordTargetProblem(o.recordPath);
+        outputs.emplace_back("--record", o.recordPath);
+    }
+    if (problem.empty() && o.shot) {
+        problem = fileTargetProblem(o.shotPath, "--shot");
+        outputs.emplace_back("--shot", o.shotPath);
+    }
+    if (problem.empty() && !o.exportWav.empty()) {
+        problem = fileTargetProblem(o.exportWav, "--export-wav");
+        outputs.emplace_back("--export-wav", o.exportWav);
+    }
+    if (problem.empty() && !o.reportPath.empty()) {
+        problem = o.reportPath == "-" ? "" : fileTargetProblem(o.reportPath, "--report");
+        outputs.emplace_back("--report", o.reportPath);
+    }
+    if (!problem.empty())
+        return problem;
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j) {
+            std::string a = writtenName(outputs[i].second), b = writtenName(outputs[j].second);
+            // A file inside the folder a recording makes would be lost with it.
+            bool inside = !o.recordPath.empty() && i == 0 && !isVideoName(o.recordPath) &&
+                          b.compare(0, a.size() + 1, a + "/") == 0;
+            if (a == b || inside)
+                return std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file (" +
+                       outputs[j].second + ")";
+        }
+    return "";
 }
 } // namespace
 
@@ -103,7 +199,8 @@ const char* helpText() {
            "                  in one process\n"
            "  --start MS      begin the show at demo time MS (0 ... 165599)\n"
            "  --export-wav FILE  write the song as heard in the show (165.6 s,\n"
-           "                  44100 Hz 16-bit stereo WAV) and exit; opens no display\n"
+           "                  44100 Hz 16-bit stereo WAV; from --start MS when given)\n"
+           "                  and exit; opens no display\n"
            "  --vsync         tie the show's frames to the display refresh\n"
            "  --no-vsync      never wait for the refresh (default in benchmark mode)\n"
            "  --report FILE   at the end, the run's figures as one JSON object in FILE\n"
@@ -113,10 +210,13 @@ const char* helpText() {
 }
 
 OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::string& message) {
+    const bool benchmark = argc > 1 && std::strcmp(argv[1], "-bmark") == 0;
+    std::vector<std::string> given; // the options named, for the pairs that exclude each other
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (i == 1 && std::strcmp(arg, "-bmark") == 0)
             continue;
+        given.emplace_back(arg);
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
             return OptionsResult::Help;
         if (std::strcmp(arg, "--version") == 0)
@@ -192,6 +292,14 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
             }
             options.part = true;
             i += 2;
+        } else if (std::strcmp(arg, "--record-stride") == 0) {
+            int stride = 0;
+            if (!parseIndex(i + 1 < argc ? argv[i + 1] : nullptr, stride) || stride < 1) {
+                message = "--record-stride needs a number of processes";
+                return OptionsResult::Error;
+            }
+            options.partStride = static_cast<uint32_t>(stride);
+            ++i;
         } else if (std::strcmp(arg, "--record-sound") == 0) {
             if (i + 1 >= argc || !*argv[i + 1]) {
                 message = "--record-sound needs a file name";
@@ -232,10 +340,17 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
         message = "--record-part belongs to --record";
         return OptionsResult::Error;
     }
-    const std::string& out = options.shot ? options.shotPath : options.recordPath;
-    if (offlineRun(options) && !writableTarget(out)) {
-        message = "cannot write " + out + ": its folder does not exist or is not writable";
+    message = droppedOption(options, benchmark, given);
+    if (!message.empty())
+        return OptionsResult::Error;
+    if (!options.recordPath.empty() && !options.part && recordFrameCount(options.startMs, options.fps) == 0) {
+        message = "--start " + std::to_string(options.startMs) + " leaves no frame to record at " +
+                  std::to_string(options.fps) + " fps";
         return OptionsResult::Error;
     }
+    // A share of a split recording writes where its recording has checked.
+    message = options.part ? "" : targetProblem(options);
+    if (!message.empty())
+        return OptionsResult::Error;
     return OptionsResult::Run;
 }

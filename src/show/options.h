@@ -27,6 +27,10 @@ struct ShowOptions {
     uint64_t partFirst = 0;
     uint64_t partEnd = 0;
     std::string partSound;
+    // A share of a split video draws every partStride-th frame from
+    // partFirst to partEnd and sends them raw on its stdout (0: a stretch,
+    // every frame, into the folder).
+    uint32_t partStride = 0;
     std::string exportWav; // --export-wav FILE: the song as a WAV, no display
     std::string reportPath; // --report FILE: the run's figures as JSON ("-" stdout)
 };

@@ -7,17 +7,20 @@
 
 #include "core/state.h"
 #include "core/window.h"
+#include "music/audio_output.h"
 #include "platform/display.h"
+#include "platform/output_file.h"
 #include "show/benchmark.h"
 #include "text/progress.h"
 #include "textures/texture_store.h"
 
-#include "platform/files.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 // ---- mesh registration and the start-up capture --------------------------------
@@ -37,9 +40,17 @@ struct StartupFigures {
     std::vector<MeshFigures> meshes;
 };
 
+struct SoundFigures {
+    uint32_t musicStart = 0; // clock ms at demo time 0
+    uint32_t startMs = 0;
+    uint32_t startFrame = 0;
+    double latencyMs = 0;
+};
+
 struct ReportState {
     std::vector<MeshFigures> meshes; // registered so far
     StartupFigures startup;
+    SoundFigures sound;
 };
 ReportState report;
 } // namespace
@@ -61,6 +72,14 @@ void captureStartupReport() {
     for (int32_t i = 0; i < textureStore.count; ++i)
         s.textures.emplace_back(textureStore.entries[i].key);
     s.meshes = report.meshes;
+}
+
+void reportMusicStart(uint32_t startMs) {
+    AudioOutputInfo info = audioOutputInfo();
+    report.sound.musicStart = musicStartTime;
+    report.sound.startMs = startMs;
+    report.sound.startFrame = info.startFrame;
+    report.sound.latencyMs = info.rate > 0 ? info.latencyFrames * 1000.0 / info.rate : 0.0;
 }
 
 // ---- the JSON object ----------------------------------------------------------
@@ -117,6 +136,10 @@ std::string reportJson(const char* mode) {
              ", \"faces\": " + std::to_string(m.faces) + ", \"edges\": " + std::to_string(m.edges) + "}";
     }
     j += "]}";
+    j += ", \"sound\": {\"musicStart\": " + std::to_string(report.sound.musicStart);
+    j += ", \"startMs\": " + std::to_string(report.sound.startMs);
+    j += ", \"startFrame\": " + std::to_string(report.sound.startFrame);
+    j += ", \"outputLatencyMs\": " + number("%.1f", report.sound.latencyMs) + "}";
     j += ", \"cpuScore\": " + std::to_string(benchCounts[0]);
     j += ", \"windows\": [";
     for (int w = 1; w <= 9; ++w)
@@ -134,23 +157,6 @@ std::string reportJson(const char* mode) {
 
 // ---- writing it safely ------------------------------------------------------------
 
-namespace {
-std::string folderOf(const std::string& path) {
-#ifdef _WIN32
-    size_t slash = path.find_last_of("/\\");
-#else
-    size_t slash = path.rfind('/');
-#endif
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
-}
-
-std::string reason(const std::string& what, const std::string& path) {
-    return what + " " + path + ": " + std::strerror(errno);
-}
-} // namespace
-
 bool checkReportPath(const std::string& path, std::string& error) {
     if (path == "-")
         return true;
@@ -158,49 +164,31 @@ bool checkReportPath(const std::string& path, std::string& error) {
         error = "--report needs a file name, not a folder";
         return false;
     }
-    if (isFolder(path)) {
-        error = "cannot write the report to " + path + ": it is a folder";
-        return false;
-    }
-    std::string temporary;
-    FILE* file = createFileBeside(path, temporary);
-    if (!file) {
-        error = reason("cannot write the report in", folderOf(path));
-        return false;
-    }
-    std::fclose(file);
-    removeFile(temporary);
-    return true;
+    std::string problem = outputProblem(resolveOutput(path));
+    if (!problem.empty())
+        error = "cannot write the report to " + path + ": " + problem;
+    return problem.empty();
 }
 
+// A file is replaced whole through a partial name beside it; a device, a
+// FIFO or /dev/stdout is written into directly; "-" is standard output.
 bool writeReport(const std::string& path, const std::string& text, std::string& error) {
     if (path == "-") {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-            error = reason("cannot write the report to", "standard output");
+            error = std::string("cannot write the report to standard output: ") + std::strerror(errno);
             return false;
         }
         return true;
     }
-    std::string temporary;
-    FILE* file = createFileBeside(path, temporary);
-    if (!file) {
-        error = reason("cannot write the report in", folderOf(path));
+    OutputFile out;
+    if (!openOutput(resolveOutput(path), out, error))
+        return false;
+    if (!writeOutput(out, text.data(), text.size())) {
+        error = "cannot write the report to " + path + ": " + std::strerror(errno);
+        abandonOutput(out);
         return false;
     }
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size() && flushFileToDisk(file);
-    if (!ok)
-        error = reason("cannot write the report to", path);
-    if (std::fclose(file) != 0 && ok) {
-        error = reason("cannot write the report to", path);
-        ok = false;
-    }
-    if (ok && !replaceFile(temporary, path)) {
-        error = reason("cannot write the report to", path);
-        ok = false;
-    }
-    if (!ok)
-        removeFile(temporary);
-    return ok;
+    return commitOutput(out, error);
 }
 
 bool reportPathUsable(const std::string& path) {

@@ -16,6 +16,11 @@ void resetReport();
 // takePrecalcTime.
 void captureStartupReport();
 
+// Takes the music start (the clock at demo time 0), the start offset
+// (--start MS), the song frame the sound started from and the device's output
+// latency. Called once the clock of the show has its origin.
+void reportMusicStart(uint32_t startMs);
+
 // The whole object, one line. mode is "window", "headless" or "record".
 std::string reportJson(const char* mode);
 

@@ -10,8 +10,8 @@
 //  8  camera paths, mesh 5, boot lines, tunnel rings and stars, mesh 6
 //  9  capture texture and the 32 start-up textures
 // 10  layer lists, mesh 7, the scenes' texture lookups
-// 11  pattern table, audio output, module, music start time, precalculation
-//     time, playback
+// 11  pattern table, audio output, module, precalculation time, playback,
+//     music start time (when the first frame is heard)
 // 12  the frame loop
 // 13  teardown
 #include "show/startup.h"
@@ -27,6 +27,7 @@
 #include "music/wav_export.h"
 #include "platform/clock.h"
 #include "platform/command_line.h"
+#include "platform/thread.h"
 #include "scenes/boot_console.h"
 #include "scenes/camera_paths.h"
 #include "scenes/scene_kit.h"
@@ -45,10 +46,10 @@ ArgumentTable argumentTable{};
 AudioSink offlineAudioSink = nullptr;
 void* offlineAudioSinkUser = nullptr;
 
-// Where the system keeps the raw command line (Windows), the table is that
-// line cut at every space, as designed; else it is argv itself.
 void readCommandLine(int argc, char** argv) {
     argumentTable.count = 0;
+    // Where the system keeps the raw command line (Windows), the table is that
+    // line cut at every space, as designed; else it is argv itself.
     if (char* line = rawCommandLineCopy()) {
         splitCommandLine(line, argumentTable);
     } else {
@@ -144,32 +145,40 @@ bool startShow(const ShowOptions& options) {
             return false;
         }
     }
-    // --start MS: the clock of the show begins MS into the show, and the song
-    // is sequenced forward to the same point (to within one 20 ms block). An
-    // off-line run plays its capture device forward itself, exactly.
-    musicStartTime = clockMs() - options.startMs;
     takePrecalcTime();
     for (const Mesh& mesh : startupMeshes)
         reportMesh(mesh.vertexCount, mesh.faceCount, mesh.edgeCount);
     captureStartupReport();
-    uint32_t skipBlocks = 0;
+    // --start MS: the song is sequenced forward to the frame of demo time MS
+    // and the sound starts there. An off-line run plays its capture device
+    // forward itself, exactly, and starts it at 0.
+    uint32_t startFrame = 0;
     if (!offlineRun(options))
-        skipBlocks = static_cast<uint32_t>(uint64_t{options.startMs} * 44100 / 1000 / blockFramesFor(44100));
-    if (!startPlayback(module, skipBlocks)) {
+        startFrame = static_cast<uint32_t>(uint64_t{options.startMs} * 44100 / 1000);
+    if (!startPlayback(module, startFrame)) {
         std::fprintf(stderr, "zyn: %s\n", audioOutputError());
         releaseDisplay();
         return false;
     }
+    // The clock of the show starts when the first frame is heard: after the
+    // ring's first fill and the forward mix, and the device's latency later
+    // than the device took it. It begins MS into the show. No frame is drawn
+    // before that moment, so the first frame's time is never below MS.
+    const uint32_t heardAt = firstSoundHeardMs(2000);
+    musicStartTime = heardAt - options.startMs;
+    while (static_cast<int32_t>(clockMs() - heardAt) < 0)
+        sleepMs(1);
+    reportMusicStart(options.startMs);
     setPlatformSwapInterval(showSwapInterval(options));
     return true;
 }
 
 int runShow(int argc, char** argv, const ShowOptions& options) {
-    if (!reportPathUsable(options.reportPath))
-        return 1;
     readCommandLine(argc, argv);
-    if (!options.exportWav.empty())
-        return exportSongWav(options.exportWav.c_str());
+    if (!options.exportWav.empty()) {
+        installQuitSignals();
+        return exportSongWav(options.exportWav.c_str(), options.startMs);
+    }
     if (!startShow(options))
         return 1;
     runFrameLoop();

@@ -68,6 +68,7 @@ TEST(FrameAllocations, NoneAfterStartUp) {
     ShowOptions options;
     options.shot = true; // the virtual clock and the capture device, no files
     options.shotPath = "/dev/null";
+    options.headless = true; // off-screen, as every off-line run draws
     readCommandLine(1, argv);
     ASSERT_TRUE(startShow(options));
     // A warm-up pass over the same frames first: the software GL driver

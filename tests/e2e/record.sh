@@ -47,8 +47,13 @@ check "the sound lasts as long as the frames ($size bytes)" '[ "$size" -eq $((44
 "$zyn" --export-wav "$work/full.wav" 2>/dev/null
 "$zyn" --start 150000 --fps 10 --record "$work/late" 2>/dev/null
 frames=$(( (1656 - 1500) * 4410 ))
-check "the recorded sound equals the exported song from 150 s" \
-  'cmp -s <(tail -c +$((44 + 150000 * 441 / 10 * 4 + 1)) "$work/full.wav" | head -c $((frames * 4))) <(tail -c +45 "$work/late/song.wav")'
+# It fades in over its first 5 ms (220 frames), since it starts in the middle
+# of the song; after that the bytes are the same.
+fade=220
+check "the recorded sound equals the exported song from 150 s, after its fade-in" \
+  'cmp -s <(tail -c +$((44 + (150000 * 441 / 10 + fade) * 4 + 1)) "$work/full.wav" | head -c $(((frames - fade) * 4))) <(tail -c +$((45 + fade * 4)) "$work/late/song.wav")'
+check "and the fade-in softens its start" \
+  '! cmp -s <(tail -c +$((44 + 150000 * 441 / 10 * 4 + 1)) "$work/full.wav" | head -c $((fade * 4))) <(tail -c +45 "$work/late/song.wav" | head -c $((fade * 4)))'
 check "and is not silence" '! cmp -s <(tail -c +45 "$work/late/song.wav" | head -c 400000) <(head -c 400000 /dev/zero)'
 check "no partial files are left" '[ -z "$(ls -A "$work" | grep partial)" ]'
 
@@ -103,6 +108,17 @@ if command -v ffprobe >/dev/null; then
   check "lasting 25.6 s (got $duration)" 'awk "BEGIN { exit !($duration > 25.55 && $duration < 25.65) }"'
   check "and leaves no pieces" '[ -z "$(ls -A "$work" | grep partial)" ]'
 fi
+
+# The frames of a split video go in order into one encoder: the same bytes
+# as one process, whatever --jobs is (3 is capped to the cores on a smaller
+# machine, and the default is 1 below 6 cores).
+"$zyn" --start 150000 --fps 5 --jobs 1 --record "$work/one.mp4" 2>/dev/null
+"$zyn" --start 150000 --fps 5 --record "$work/default.mp4" 2>/dev/null
+"$zyn" --start 150000 --fps 5 --jobs 3 --record "$work/three.mp4" 2>/dev/null
+check "an .mp4 has the same bytes with --jobs 1 and the default" \
+  '[ -s "$work/one.mp4" ] && cmp -s "$work/one.mp4" "$work/default.mp4"'
+check "and with --jobs 3" 'cmp -s "$work/one.mp4" "$work/three.mp4"'
+rm -f "$work/one.mp4" "$work/default.mp4" "$work/three.mp4"
 
 [ $fail -eq 0 ] && echo "e2e record: all passed"
 exit $fail

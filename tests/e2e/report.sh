@@ -28,8 +28,10 @@ check_report() {
     jq -e --argjson bench "$2" '
       def weights: [21.77, 10.66, 14.09, 13.07, 12.54, 9.67, 12.53, 13.22, 10.84];
       (keys == (["benchScore", "benchSum", "benchmark", "cores", "cpuScore", "demoTimeEnd", "ended",
-                 "mode", "renderer", "startup", "version", "windows"] | sort))
+                 "mode", "renderer", "sound", "startup", "version", "windows"] | sort))
       and (.startup | keys == ["meshes", "precalcMs", "progressSteps", "randomDraws", "textures"])
+      and (.sound | keys == ["musicStart", "outputLatencyMs", "startFrame", "startMs"])
+      and .sound.outputLatencyMs == 0
       and .mode == "headless" and .benchmark == $bench and .ended == "signal"
       and (.version | type == "string") and (.renderer | length > 0) and .cores >= 1
       and .startup.precalcMs >= 0 and (.startup.textures | type == "array")
@@ -39,7 +41,7 @@ check_report() {
       # The weights are 32-bit floats: allow their rounding.
       and ([range(0; 9) as $i | .windows[$i] | ((.score - .frames / weights[$i]) | fabs) < 0.0001 + .score * 1e-6]
            | all)
-      and .demoTimeEnd > 0 and .demoTimeEnd < 165600
+      and .demoTimeEnd > .sound.startMs and .demoTimeEnd < 165600
       and (.benchSum as $sum | ((.benchSum - (.cpuScore + ([.windows[].score] | add))) | fabs) < 0.01 + $sum * 1e-6)
       and ((.benchScore - .benchSum) | fabs <= 0.5)
     ' "$1" >/dev/null || { echo "report fails its checks:"; cat "$1"; exit 1; }
@@ -58,15 +60,23 @@ run_until_term /dev/null --headless --report "$tmp/run.json"
 check_report "$tmp/run.json" false
 [ "$(ls "$tmp" | grep -c 'run.json')" -eq 1 ] || { echo "a temporary file was left behind"; ls "$tmp"; exit 1; }
 
+# A late start: the sound starts at the frame of that demo time, and no frame
+# ran before it.
+run_until_term /dev/null --headless --start 100000 --report "$tmp/late.json"
+check_report "$tmp/late.json" false
+jq -e '.sound.startMs == 100000 and .sound.startFrame == 4410000 and .demoTimeEnd > 100000' "$tmp/late.json" \
+    >/dev/null || { echo "late start report:"; cat "$tmp/late.json"; exit 1; }
+
 # An off-line run (a shot on the virtual clock) reports as a record run that
 # ran to its end.
 "$zyn" --shot 30000 "$tmp/shot.png" --report "$tmp/shot.json" 2>"$tmp/stderr" || { cat "$tmp/stderr"; exit 1; }
 jq -e '.mode == "record" and .ended == "end" and .demoTimeEnd == 30000 and .windows[2].frames > 0' \
     "$tmp/shot.json" >/dev/null || { echo "shot report:"; cat "$tmp/shot.json"; exit 1; }
 
-# A report that cannot be written is refused before the show starts.
+# A report that cannot be written is refused before the show starts, as a
+# bad command line.
 status=0
 timeout 20 "$zyn" --headless --report "$tmp/missing/run.json" 2>"$tmp/stderr" || status=$?
-[ "$status" -eq 1 ] || { echo "unwritable report: status $status"; exit 1; }
+[ "$status" -eq 2 ] || { echo "unwritable report: status $status"; exit 1; }
 grep -q "cannot write the report" "$tmp/stderr" || { echo "no reason given:"; cat "$tmp/stderr"; exit 1; }
 echo "report: ok"

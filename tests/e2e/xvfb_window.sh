@@ -18,10 +18,14 @@ fail=0
 "$bindir/test_platform" || { echo "FAIL: SDL display tests"; fail=1; }
 
 # Sends Escape to the zyn window once it exists, after a pause; returns zyn's status.
+# On a heavily loaded machine Xvfb has now and then refused a new client; a run
+# that ends at once because the display did not answer is tried once more, so
+# only a display that stays unreachable fails the test.
 escape_run() {
   local pause=$1
   shift
-  "$zyn" "$@" &
+  local errors; errors=$(mktemp)
+  "$zyn" "$@" 2>"$errors" &
   local pid=$!
   local win=""
   # Up to two minutes: a loaded machine (the other tests render too) is slow.
@@ -35,10 +39,20 @@ escape_run() {
     if kill -0 $pid 2>/dev/null; then
       echo "no zyn window appeared in two minutes"; kill $pid; wait $pid
     else
-      wait $pid; echo "zyn ended with status $? before its window appeared"
+      wait $pid; local rc=$?
+      cat "$errors" >&2
+      if [ $rc -eq 1 ] && grep -q "cannot open the display" "$errors" && [ -z "${ESCAPE_RETRY:-}" ]; then
+        rm -f "$errors"
+        echo "the display did not answer; once more"
+        ESCAPE_RETRY=1 escape_run "$pause" "$@"
+        return
+      fi
+      echo "zyn ended with status $rc before its window appeared"
     fi
+    rm -f "$errors"
     return 99
   fi
+  rm -f "$errors"
   sleep "$pause"
   xdotool windowfocus --sync "$win" 2>/dev/null
   xdotool key --window "$win" Escape 2>/dev/null
@@ -74,8 +88,19 @@ msg=$(SDL_AUDIODRIVER=nosuchdriver timeout 60 "$zyn" --window 2>&1); rc=$?
 [ $rc -eq 1 ] || { echo "FAIL: a missing sound device gave status $rc"; fail=1; }
 [ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] && printf '%s' "$msg" | grep -q "sound" ||
   { echo "FAIL: a missing sound device said: $msg"; fail=1; }
+# ALSA with a configuration it cannot read fails on any machine, and prints
+# its own lines unless they are kept off the terminal: still one line.
+msg=$(ALSA_CONFIG_PATH=/nonexistent/alsa.conf SDL_AUDIODRIVER=alsa timeout 60 "$zyn" --window 2>&1); rc=$?
+[ $rc -eq 1 ] && [ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] ||
+  { echo "FAIL: ALSA without its configuration gave status $rc and said: $msg"; fail=1; }
 SDL_AUDIODRIVER=nosuchdriver "$zyn" --headless --start 165000 >/dev/null 2>&1; rc=$?
 [ $rc -eq 0 ] || { echo "FAIL: --headless without a sound device gave status $rc"; fail=1; }
+
+# A monitor that is not there: status 1 and one line, before any sound.
+msg=$(timeout 60 "$zyn" --display 5 2>&1); rc=$?
+[ $rc -eq 1 ] || { echo "FAIL: --display 5 with one monitor gave status $rc"; fail=1; }
+[ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] && printf '%s' "$msg" | grep -q "no display 5" ||
+  { echo "FAIL: --display 5 said: $msg"; fail=1; }
 
 [ $fail -eq 0 ] && echo "e2e window: all passed"
 exit $fail

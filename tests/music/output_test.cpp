@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -232,6 +233,47 @@ TEST(AudioOutput, ExportRefusesAnUnwritablePath) {
         EXPECT_EQ(e.path().filename().string().find("music-export-dir.part"), std::string::npos) << e.path();
 }
 
+// A start in the middle of the song: the device starts at the very frame
+// asked for (inside a block or on a block's edge), the sound from there on is
+// the song's own, and its first 5 ms fade in, each sample truncated towards
+// zero so that none grows; a start at 0 has no fade.
+TEST(AudioOutput, StartsAtTheExactFrameAndFadesIn) {
+    const uint32_t fade = fadeInFramesFor(44100);
+    EXPECT_EQ(fade, 220u);
+    const int32_t heard = 3000; // frames compared after the start
+    for (uint32_t startFrame : {0u, 884u * 5, 884u * 3 + 100, 12345u, 884u * 99 + 883}) {
+        std::unique_ptr<Module> m = load(soundingSong());
+        std::unique_ptr<Module> twin = load(soundingSong());
+        std::vector<int16_t> song = referenceRender(*twin, 44100, static_cast<int32_t>(startFrame) + heard);
+        useVirtualClock(0);
+        Captured captured;
+        ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Capture, captureSink, &captured));
+        ASSERT_TRUE(startPlayback(m.get(), startFrame));
+        EXPECT_EQ(audioOutputInfo().startFrame, startFrame);
+        EXPECT_EQ(audioDevicePosition(), startFrame % 884); // inside block 0
+        setCaptureAudioPosition(static_cast<uint64_t>(heard));
+        audioStep();
+        ASSERT_EQ(captured.frames.size(), 2u * heard) << startFrame;
+        int loud = 0;
+        for (int32_t i = 0; i < heard; ++i)
+            for (int c = 0; c < 2; ++c) {
+                int want = song[2 * (startFrame + i) + c];
+                int got = captured.frames[2 * i + c];
+                if (startFrame > 0 && static_cast<uint32_t>(i) < fade) {
+                    ASSERT_EQ(got, want * (i + 1) / static_cast<int>(fade + 1)) << startFrame << " frame " << i;
+                    ASSERT_LE(std::abs(got), std::abs(want));
+                    loud = std::max(loud, std::abs(want));
+                } else {
+                    ASSERT_EQ(got, want) << startFrame << " frame " << i;
+                }
+            }
+        if (startFrame > 0) {
+            EXPECT_GT(loud, 100) << "the fade must have sound to soften at " << startFrame;
+        }
+        closeAudioOutput();
+    }
+}
+
 TEST(AudioOutput, SilenceWithoutAModule) {
     useVirtualClock(0);
     ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Capture));
@@ -271,6 +313,31 @@ TEST(AudioOutput, RealTimeThread) {
         EXPECT_GE(heard, 5);
         closeAudioOutput();
     }
+}
+
+// SDL's dummy driver reports no latency and plays through no server: the
+// first frame is heard one 4096-frame period after the callback first took
+// it, and the heard position then follows the clock.
+TEST(AudioOutput, WithoutAReportedLatencyTheFirstFrameIsHeardABufferLater) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (!(driver && std::string(driver) == "dummy"))
+        GTEST_SKIP() << "needs SDL's dummy audio driver";
+    std::unique_ptr<Module> m = load(soundingSong());
+    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::System)) << audioOutputError();
+    const uint32_t before = clockMs();
+    ASSERT_TRUE(startPlayback(m.get(), 44100));
+    const uint32_t heard = firstSoundHeardMs(2000);
+    EXPECT_EQ(audioOutputInfo().latencyFrames, 4096u);
+    EXPECT_GE(static_cast<int32_t>(heard - before), 92);
+    EXPECT_LT(static_cast<int32_t>(heard - before), 2000);
+    while (static_cast<int32_t>(clockMs() - heard) < 300)
+        sleepMs(5);
+    // 300 ms after the first frame was heard: 13230 frames on from the start
+    // frame, or less where the device was slow to take them.
+    const uint64_t position = audioDevicePosition();
+    EXPECT_GE(position, 44100u % 884 + 8000);
+    EXPECT_LE(position, 44100u % 884 + 13230 + 441);
+    closeAudioOutput();
 }
 
 // A main thread that stalls for 1.5 s (a slow frame) stops nothing: the

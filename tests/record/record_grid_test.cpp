@@ -3,7 +3,9 @@
 #include "record/targets.h"
 #include "show/options.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -148,4 +150,20 @@ TEST(RecordSplit, JobsComeFromTheCommandLineFirst) {
     o.jobs = 0;
     EXPECT_GE(recordJobs(o), 1u);
     EXPECT_LE(recordJobs(o), 8u);
+}
+
+TEST(RecordSplit, JobsAreCappedByTheCoresAndSaySo) {
+    ShowOptions o;
+    o.jobs = 64;
+    std::string capped;
+    uint32_t jobs = recordJobs(o, &capped);
+    EXPECT_LE(jobs, std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_GE(jobs, 1u);
+    if (jobs < 64) {
+        EXPECT_NE(capped.find("using " + std::to_string(jobs)), std::string::npos) << capped;
+    }
+    o.jobs = 1;
+    capped.clear();
+    EXPECT_EQ(recordJobs(o, &capped), 1u);
+    EXPECT_TRUE(capped.empty());
 }

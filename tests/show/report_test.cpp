@@ -2,6 +2,8 @@
 // how it is written.
 #include "core/state.h"
 #include "core/window.h"
+#include "music/audio_output.h"
+#include "platform/clock.h"
 #include "show/benchmark.h"
 #include "show/report.h"
 #include "support/gl_test.h"
@@ -83,6 +85,22 @@ TEST_F(Report, StartUpFiguresAreThoseOfTheMomentTheMusicStarts) {
     endReason = EndReason::None;
 }
 
+// The sound's start as a --start run on the capture device takes it: the
+// clock at demo time 0 (which may lie before the clock's zero, modulo 2^32),
+// the offset, the frame the device started at, no latency.
+TEST_F(Report, SoundFiguresAreThoseOfTheMusicStart) {
+    useVirtualClock(500);
+    ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Capture));
+    ASSERT_TRUE(startPlayback(nullptr, 441000));
+    musicStartTime = firstSoundHeardMs(100) - 10000;
+    reportMusicStart(10000);
+    closeAudioOutput();
+    std::string json = reportJson("record");
+    EXPECT_TRUE(contains(json, "\"sound\": {\"musicStart\": 4294957796, \"startMs\": 10000, "
+                               "\"startFrame\": 441000, \"outputLatencyMs\": 0.0}, \"cpuScore\": "))
+        << json;
+}
+
 TEST_F(Report, BenchmarkRunsReportTheLastOverlayFigures) {
     // No frame in windows 1 to 9: the overlay never ran, the score stays 0.
     benchmarkMode = 1;
@@ -113,7 +131,7 @@ TEST_F(Report, RefusesPathsItCannotWriteWithAReason) {
         std::string path;
         const char* reason;
     } cases[] = {
-        {(folder / "missing" / "run.json").string(), "No such file"},
+        {(folder / "missing" / "run.json").string(), "does not exist"},
         {(folder / "a folder").string(), "is a folder"},
         {(folder / "a folder").string() + "/", "not a folder"},
         {"", "needs a file name"},

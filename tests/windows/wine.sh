@@ -2,7 +2,8 @@
 # The Windows exes under Wine on a virtual X server, each against the Linux
 # build: the same texts and statuses, the same song, the same start-up
 # record, the same frames (text textures aside: GDI and FreeType draw glyphs
-# their own ways), and the real window ended by Escape.
+# their own ways), the real window ended by Escape, and a late start in the
+# window that plays to the end.
 #
 #   wine.sh LINUX_ZYN PNG_DIFF WIN_EXE...
 #
@@ -189,6 +190,15 @@ for exe in "$@"; do
     ended=$(jq -r .ended "$out/window_$pause.json" 2>/dev/null)
     [ "$ended" = escape ] || ok "$name: the window run ended by '$ended', not escape"
   done
+
+  # A late start plays the ring's tail from its start frame, then the loop,
+  # and runs to the end of the show by itself.
+  (cd "$out" && timeout 120 wine "$exe" --window --start 162000 --report late.json) >"$out/late_said" 2>&1
+  rc=$?
+  [ $rc -eq 0 ] || { ok "$name: --window --start 162000 gave status $rc"; tr -d '\r' <"$out/late_said"; }
+  jq -e '.ended == "end" and .sound.startFrame == 7144200 and .sound.outputLatencyMs == 0
+         and .demoTimeEnd >= 165000' "$out/late.json" >/dev/null 2>&1 ||
+    ok "$name: the late start's report: $(jq -c '{ended, sound, demoTimeEnd}' "$out/late.json" 2>&1)"
 done
 
 echo "wine: $(($(date +%s) - start)) s"

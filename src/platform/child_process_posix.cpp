@@ -1,0 +1,240 @@
+// Child processes (the video encoder, the processes of a split recording):
+// started in a group of their own that dies with this process, fed and read
+// through pipes that never block without a deadline, ended TERM then KILL.
+#include "platform/display.h"
+#include "platform/media_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+void closeFd(int& fd) {
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+// Reaps the child if it has ended; its wait status in status.
+bool reaped(ChildProcess& child, int& status) {
+    if (child.pid <= 0)
+        return true;
+    pid_t r = waitpid(child.pid, &status, WNOHANG);
+    if (r == child.pid || (r < 0 && errno == ECHILD)) {
+        child.pid = -1;
+        return true;
+    }
+    return false;
+}
+
+// Waits up to ms for the child to end.
+bool reapedWithin(ChildProcess& child, int ms, int& status) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (!reaped(child, status)) {
+        if (Clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+} // namespace
+
+bool startChild(ChildProcess& child, const std::vector<std::string>& args, ChildPipe pipe, std::string& error) {
+    child = ChildProcess{};
+    int pipeFds[2], report[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    child.errors = memfd_create("child-stderr", MFD_CLOEXEC);
+    // A child that dies must show up as a failed write, not kill the show.
+    std::signal(SIGPIPE, SIG_IGN);
+    const bool feeding = pipe == ChildPipe::Input;
+    const int childEnd = feeding ? pipeFds[0] : pipeFds[1];
+    const int ownEnd = feeding ? pipeFds[1] : pipeFds[0];
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127); // the parent died before the line above
+        int null = open("/dev/null", O_RDWR);
+        dup2(childEnd, feeding ? 0 : 1);
+        dup2(null, feeding ? 1 : 0);
+        if (child.errors >= 0)
+            dup2(child.errors, 2);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        signal(SIGPIPE, SIG_DFL);
+        execvp(argv[0], argv.data());
+        int err = errno;
+        (void)!write(report[1], &err, sizeof err);
+        _exit(127);
+    }
+    close(childEnd);
+    close(report[1]);
+    int err = pid < 0 ? errno : 0;
+    if (pid > 0) {
+        // Closed on a successful exec; the errno of a failed one otherwise.
+        ssize_t n;
+        while ((n = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+        }
+        if (n != sizeof err)
+            err = 0;
+    }
+    close(report[0]);
+    if (err != 0) {
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+        close(ownEnd);
+        closeFd(child.errors);
+        error = args[0] + ": " + std::strerror(err);
+        return false;
+    }
+    child.pid = pid;
+    if (feeding) {
+        child.input = ownEnd;
+        fcntl(ownEnd, F_SETFL, O_NONBLOCK);
+        fcntl(ownEnd, F_SETPIPE_SZ, 1 << 20); // fewer wake-ups per frame; a hint
+    } else {
+        child.output = ownEnd;
+    }
+    return true;
+}
+
+bool writeToChild(ChildProcess& child, const void* data, size_t bytes) {
+    const char* p = static_cast<const char*>(data);
+    auto lastProgress = Clock::now();
+    while (bytes > 0) {
+        if (quitSignalPending()) {
+            child.interrupted = true;
+            return false;
+        }
+        ssize_t n = write(child.input, p, bytes);
+        if (n > 0) {
+            p += n;
+            bytes -= static_cast<size_t>(n);
+            lastProgress = Clock::now();
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false; // the child has gone
+        if (Clock::now() - lastProgress > std::chrono::seconds(childStallSeconds)) {
+            child.stalled = true;
+            return false;
+        }
+        pollfd fd{child.input, POLLOUT, 0};
+        poll(&fd, 1, 50);
+    }
+    return true;
+}
+
+void askChildToStop(const ChildProcess& child) {
+    if (child.pid > 0)
+        kill(-child.pid, SIGTERM);
+}
+
+void stopChild(ChildProcess& child, int graceMs) {
+    closeFd(child.input);
+    closeFd(child.output);
+    int status = 0;
+    if (child.pid > 0) {
+        kill(-child.pid, SIGTERM);
+        if (!reapedWithin(child, std::max(0, graceMs), status)) {
+            kill(-child.pid, SIGKILL);
+            while (child.pid > 0 && waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            child.pid = -1;
+        }
+    }
+}
+
+int finishChild(ChildProcess& child, int waitSeconds) {
+    closeFd(child.input);
+    closeFd(child.output);
+    const pid_t group = child.pid;
+    int status = 0;
+    const auto until = Clock::now() + std::chrono::seconds(waitSeconds);
+    while (!reaped(child, status)) {
+        if (quitSignalPending() || Clock::now() >= until) {
+            child.interrupted = quitSignalPending();
+            stopChild(child);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (group > 0)
+        kill(-group, SIGKILL); // whatever it left running in its group
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string childMessage(const ChildProcess& child) {
+    if (child.errors < 0)
+        return "";
+    struct stat st {};
+    if (fstat(child.errors, &st) != 0 || st.st_size <= 0)
+        return "";
+    const off_t keep = std::min<off_t>(st.st_size, 16384);
+    std::string text(static_cast<size_t>(keep), '\0');
+    ssize_t got = pread(child.errors, text.data(), text.size(), st.st_size - keep);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    // The last line that says something: ffmpeg closes with a summary
+    // ("Conversion failed!") after the line that names the cause.
+    size_t end = text.size();
+    while (end > 0) {
+        size_t start = text.rfind('\n', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        std::string line = text.substr(start, end - start);
+        end = start > 0 ? start - 1 : 0;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (line.empty() || line == "Conversion failed!" || line.rfind("Exiting normally", 0) == 0)
+            continue;
+        if (line[0] == '[') {
+            size_t close = line.find("] ");
+            if (close != std::string::npos)
+                line = line.substr(close + 2);
+        }
+        if (line.rfind("zyn: ", 0) == 0)
+            line = line.substr(5);
+        return line;
+    }
+    return "";
+}
+
+void releaseChild(ChildProcess& child) {
+    stopChild(child);
+    closeFd(child.errors);
+}
+
+int runProgram(const std::vector<std::string>& args, std::string& error, bool* interrupted) {
+    ChildProcess child;
+    if (!startChild(child, args, ChildPipe::Input, error))
+        return -1;
+    int status = finishChild(child);
+    if (interrupted)
+        *interrupted = child.interrupted;
+    if (status != 0)
+        error = childMessage(child);
+    closeFd(child.errors);
+    return status;
+}
