@@ -27,3 +27,17 @@ void sleepMs(uint32_t ms) {
     while (nanosleep(&ts, &ts) != 0) {
     }
 }
+
+int32_t usableProcessors() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
+        int count = CPU_COUNT(&mask);
+        if (count > 0)
+            return count;
+    }
+    // No mask to read (more processors than a cpu_set_t holds): the
+    // machine's count.
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores ? static_cast<int32_t>(cores) : 1;
+}
