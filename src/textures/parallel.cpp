@@ -14,22 +14,25 @@
 // through those gaps would burn a processor for nothing (and take it from
 // the other programs of a busy machine); a worker looks for a new job for a
 // few microseconds, which catches the passes that follow each other
-// directly, and then sleeps until one is published. The caller waits for the
-// last chunks in the same way.
+// directly, and then sleeps on the word that numbers the jobs. The caller
+// waits for the last chunks in the same way, on the word of finished jobs.
+// Both sleeps go without a lock, so one wake-up starts every worker at once
+// rather than one after the other.
 #include "textures/parallel.h"
 
 #include "platform/thread.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace {
 // Long enough for the next pass of an operation to be published, short
 // enough to cost nothing beside a pass.
 constexpr auto spinTime = std::chrono::microseconds(5);
+
+// Above every row count, so no chunk can start there.
+constexpr uint32_t closedRow = 0x7FFFFFFFu;
 
 struct Job {
     RangeBody body;
@@ -39,18 +42,10 @@ struct Job {
 };
 
 struct Pool {
-    std::mutex lock;
-    std::condition_variable jobPosted; // a new job number in `claim`
-    std::condition_variable jobDone;   // `done` reached the job's count
-    // Workers inside (or about to enter) jobPosted.wait, and whether the
-    // caller is inside jobDone.wait: each side publishes its value before it
-    // looks at the other side's word, so a wake-up is never missed.
-    std::atomic<int32_t> sleepers{0};
-    std::atomic<bool> callerSleeps{false};
     int32_t started = 0;
     int32_t wanted = 0; // 0: every processor the process may use
-    // The job in hand; written only while no claim of the previous job can
-    // still succeed.
+    // The job in hand; written only while no claim can succeed (the claim
+    // word is closed).
     std::atomic<RangeBody> body{nullptr};
     std::atomic<void*> context{nullptr};
     std::atomic<int32_t> count{0};
@@ -59,6 +54,14 @@ struct Pool {
     // closedRow while the next job is being set up.
     std::atomic<uint64_t> claim{0};
     std::atomic<int32_t> done{0}; // rows finished of the current job
+    // The number of the newest job, which the workers sleep on, and of the
+    // newest finished one, which the caller sleeps on. Each sleeper counts
+    // itself in before it looks at the word, and each waker changes the word
+    // before it looks at the count, so a wake-up is never missed.
+    std::atomic<uint32_t> posted{0};
+    std::atomic<uint32_t> finished{0};
+    std::atomic<int32_t> sleepers{0};
+    std::atomic<bool> callerSleeps{false};
 };
 // Never destroyed: the workers wait on it until the process ends.
 Pool& pool = *new Pool;
@@ -73,9 +76,6 @@ int32_t threadCount() {
     // gets as many threads as it may use now.
     return usableProcessors();
 }
-
-// Above every row count, so no chunk can start there.
-constexpr uint32_t closedRow = 0x7FFFFFFFu;
 
 uint32_t jobNumber(uint64_t word) { return static_cast<uint32_t>(word >> 32); }
 
@@ -119,25 +119,27 @@ void work(uint32_t number) {
         insideChunk = true;
         job.body(job.context, begin, end);
         insideChunk = false;
-        // The chunk that completes the job wakes the caller if it sleeps.
-        if (pool.done.fetch_add(end - begin) + (end - begin) == job.count && pool.callerSleeps.load()) {
-            std::lock_guard<std::mutex> guard(pool.lock);
-            pool.jobDone.notify_one();
+        // The chunk that completes the job says so, and wakes the caller if
+        // it sleeps.
+        if (pool.done.fetch_add(end - begin) + (end - begin) == job.count) {
+            pool.finished.store(number);
+            if (pool.callerSleeps.load())
+                wakeWaiters(pool.finished);
         }
     }
 }
 
 void workerLoop() {
-    uint32_t seen = jobNumber(pool.claim.load());
+    uint32_t seen = pool.posted.load();
     for (;;) {
-        auto posted = [&] { return jobNumber(pool.claim.load()) != seen; };
-        if (!spinUntil(posted)) {
-            std::unique_lock<std::mutex> guard(pool.lock);
+        auto isPosted = [&] { return pool.posted.load() != seen; };
+        if (!spinUntil(isPosted)) {
             pool.sleepers.fetch_add(1);
-            pool.jobPosted.wait(guard, posted);
+            while (!isPosted())
+                waitWhileEquals(pool.posted, seen);
             pool.sleepers.fetch_sub(1);
         }
-        seen = jobNumber(pool.claim.load());
+        seen = pool.posted.load();
         work(seen);
     }
 }
@@ -175,16 +177,15 @@ void parallelRanges(int32_t count, RangeBody body, void* context) {
     pool.done.store(0);
     ++number;
     pool.claim.store(static_cast<uint64_t>(number) << 32);
-    if (pool.sleepers.load() > 0) {
-        std::lock_guard<std::mutex> guard(pool.lock);
-        pool.jobPosted.notify_all();
-    }
+    pool.posted.store(number);
+    if (pool.sleepers.load() > 0)
+        wakeWaiters(pool.posted);
     work(number);
-    auto finished = [&] { return pool.done.load() >= count; };
-    if (!spinUntil(finished)) {
-        std::unique_lock<std::mutex> guard(pool.lock);
+    auto isFinished = [&] { return pool.finished.load() == number; };
+    if (!spinUntil(isFinished)) {
         pool.callerSleeps.store(true);
-        pool.jobDone.wait(guard, finished);
+        for (uint32_t last = pool.finished.load(); last != number; last = pool.finished.load())
+            waitWhileEquals(pool.finished, last);
         pool.callerSleeps.store(false);
     }
 }
