@@ -33,6 +33,7 @@ stopBusy() {
   busy=()
 }
 trap 'stopBusy; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
 
 # One start-up; appends "wall user sys" to $work/<build index>.
 measure() {
