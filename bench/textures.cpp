@@ -1,6 +1,8 @@
 // Times the start-up texture set: each recipe and the whole set, uploads and
 // mipmaps included, the progress display left out. Run on all cores and on
-// one, with the core count beside every figure.
+// one, with the core count beside every figure. Beside the wall time stands
+// the processor time of the whole process (every thread, user + sys): what
+// the loops' workers cost beyond the work, waiting included.
 //
 //   bench_textures [runs] [threads]   (default 5 runs, best shown; with a
 //                                     thread count only that figure)
@@ -8,6 +10,7 @@
 #include "core/window.h"
 #include "platform/display.h"
 #include "platform/text_raster.h"
+#include "platform/thread.h"
 #include "textures/parallel.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -37,9 +41,18 @@ double threadCpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// CPU time of the whole process, every thread, user and system.
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 struct Figures {
     double whole = 1e30;
-    double cpu = 1e30; // the main thread's CPU time for the whole set
+    double cpu = 1e30;        // the main thread's CPU time for the whole set
+    double processCpu = 1e30; // every thread's
     std::vector<double> perRecipe = std::vector<double>(startupTextureCount, 1e30);
 };
 
@@ -52,6 +65,7 @@ void runOnce(Figures& best) {
     glFinish();
     double start = nowMs();
     double startCpu = threadCpuMs();
+    double startProcessCpu = processCpuMs();
     createCaptureTexture();
     resetWorkImages(7);
     for (int i = 0; i < startupTextureCount; ++i) {
@@ -63,6 +77,7 @@ void runOnce(Figures& best) {
     glFinish();
     best.whole = std::min(best.whole, nowMs() - start);
     best.cpu = std::min(best.cpu, threadCpuMs() - startCpu);
+    best.processCpu = std::min(best.processCpu, processCpuMs() - startProcessCpu);
 }
 } // namespace
 
@@ -81,6 +96,7 @@ int main(int argc, char** argv) {
     }
     textureProgressStep = [] {}; // the progress display is left out
     const unsigned cores = std::thread::hardware_concurrency();
+    const int usable = usableProcessors();
 
     const int onlyThreads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 0;
     Figures all, one;
@@ -91,8 +107,9 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r)
         runOnce(all);
     if (onlyThreads) {
-        std::printf("whole set: %.1f ms with %d threads, main thread CPU %.1f ms (cores: %u); goal < 150 ms\n",
-                    all.whole, threadsUsed, all.cpu, cores);
+        std::printf("whole set: %.1f ms with %d threads, main thread CPU %.1f ms, process CPU %.1f ms "
+                    "(cores: %d usable of %u); goal < 150 ms\n",
+                    all.whole, threadsUsed, all.cpu, all.processCpu, usable, cores);
         releaseDisplay();
         return 0;
     }
@@ -104,9 +121,9 @@ int main(int argc, char** argv) {
     std::printf("%-12s %12s %12s\n", "recipe", "all cores ms", "1 thread ms");
     for (int i = 0; i < startupTextureCount; ++i)
         std::printf("%-12s %12.2f %12.2f\n", startupTextureKey(i), all.perRecipe[i], one.perRecipe[i]);
-    std::printf("whole set: %.1f ms on %u cores (%d threads), %.1f ms on 1 thread (CPU %.1f ms) (cores: %u); "
-                "goal < 150 ms\n",
-                all.whole, cores, threadsUsed, one.whole, one.cpu, cores);
+    std::printf("whole set: %.1f ms with %d threads (process CPU %.1f ms), %.1f ms on 1 thread (CPU %.1f ms) "
+                "(cores: %d usable of %u); goal < 150 ms\n",
+                all.whole, threadsUsed, all.processCpu, one.whole, one.cpu, usable, cores);
     releaseDisplay();
     return 0;
 }

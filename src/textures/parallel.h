@@ -5,8 +5,9 @@
 #pragma once
 #include <cstdint>
 
-// How many threads the image operations use: 0 means every core the system
-// reports, 1 runs everything on the calling thread.
+// How many threads the image operations use: 0 means one per processor the
+// process may run on (its affinity mask), 1 runs everything on the calling
+// thread.
 void setTextureThreads(int32_t count);
 int32_t textureThreads();
 

@@ -5,6 +5,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <vector>
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 TEST(ParallelRows, EveryIndexExactlyOnce) {
     for (int32_t threads : {1, 3, 0}) {
@@ -43,3 +46,59 @@ TEST(ParallelRows, NestedLoopsRunInline) {
         wrong += h.load() != 1;
     EXPECT_EQ(wrong, 0);
 }
+
+// Short and long jobs in turn, back to back: a worker that looked at the job
+// before must never run rows of the new one, and each call returns only when
+// its rows are done (every run adds to the same counters, checked at the end).
+TEST(ParallelRows, ShortAndLongJobsInTurnRunEveryRowOnce) {
+    setTextureThreads(0);
+    constexpr int32_t longCount = 4096;
+    std::vector<std::atomic<int32_t>> hits(longCount);
+    std::vector<int32_t> expected(longCount, 0);
+    for (int round = 0; round < 4000; ++round) {
+        int32_t count = round % 2 ? longCount : 1 + round % 7;
+        parallelRows(count, [&](int32_t begin, int32_t end) {
+            for (int32_t i = begin; i < end; ++i)
+                hits[i].fetch_add(1, std::memory_order_relaxed);
+        });
+        for (int32_t i = 0; i < count; ++i)
+            ++expected[i];
+    }
+    int32_t wrong = 0;
+    for (int32_t i = 0; i < longCount; ++i)
+        wrong += hits[i].load() != expected[i];
+    EXPECT_EQ(wrong, 0);
+}
+
+#ifdef __linux__
+// A process confined to two processors (taskset, a cpuset) uses two threads,
+// whatever the machine has.
+TEST(ParallelRows, ThreadsFollowTheAffinityMask) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    if (CPU_COUNT(&saved) < 3)
+        GTEST_SKIP() << "needs three processors";
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &two);
+            ++taken;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    setTextureThreads(0);
+    int32_t confined = textureThreads();
+    std::vector<std::atomic<int32_t>> hits(1000);
+    parallelRows(1000, [&](int32_t begin, int32_t end) {
+        for (int32_t i = begin; i < end; ++i)
+            hits[i].fetch_add(1);
+    });
+    sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_EQ(confined, 2);
+    EXPECT_EQ(textureThreads(), CPU_COUNT(&saved));
+    int32_t wrong = 0;
+    for (auto& h : hits)
+        wrong += h.load() != 1;
+    EXPECT_EQ(wrong, 0);
+}
+#endif
