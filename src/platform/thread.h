@@ -21,7 +21,6 @@ int32_t usableProcessors();
 // check again. The test and the going to sleep are one step for the system,
 // so a change made together with wakeWaiters(word) after the caller read
 // seen is never missed. No lock is involved: wakeWaiters lets every sleeper
-// run at once (the futex on Linux, the C++ library's atomic wait on
-// Windows).
+// run at once (the futex on Linux, a condition variable on Windows).
 void waitWhileEquals(std::atomic<uint32_t>& word, uint32_t seen);
 void wakeWaiters(std::atomic<uint32_t>& word);

@@ -1,5 +1,6 @@
 // Threads on Windows: CreateThread at the time-critical priority, the
-// process's affinity mask, and the C++ library's wait on a word.
+// process's affinity mask, and sleeping on a word through a condition
+// variable.
 #include "platform/win32.h"
 
 #include "platform/clock.h"
@@ -39,8 +40,24 @@ int32_t usableProcessors() {
     return info.dwNumberOfProcessors ? static_cast<int32_t>(info.dwNumberOfProcessors) : 1;
 }
 
-// The C++ library's own wait on the word: no futex here, and WaitOnAddress
-// would need a DLL beyond the system's basic ones.
-void waitWhileEquals(std::atomic<uint32_t>& word, uint32_t seen) { word.wait(seen); }
+namespace {
+// One lock and one condition for every word: a waiter tests its word under
+// the lock and sleeps releasing it in one step, and a waker passes through
+// the lock after its change, so no wake-up falls between the test and the
+// sleep. (The C++ library's atomic wait loses wake-ups without a futex.)
+SRWLOCK wordLock = SRWLOCK_INIT;
+CONDITION_VARIABLE wordChanged = CONDITION_VARIABLE_INIT;
+} // namespace
 
-void wakeWaiters(std::atomic<uint32_t>& word) { word.notify_all(); }
+void waitWhileEquals(std::atomic<uint32_t>& word, uint32_t seen) {
+    AcquireSRWLockExclusive(&wordLock);
+    if (word.load() == seen)
+        SleepConditionVariableSRW(&wordChanged, &wordLock, INFINITE, 0);
+    ReleaseSRWLockExclusive(&wordLock);
+}
+
+void wakeWaiters(std::atomic<uint32_t>&) {
+    AcquireSRWLockExclusive(&wordLock);
+    ReleaseSRWLockExclusive(&wordLock);
+    WakeAllConditionVariable(&wordChanged);
+}
