@@ -30,6 +30,8 @@ void useVirtualClock(uint32_t startMs) {
     clockState.virtualOn.store(true, std::memory_order_release);
 }
 
+void useRealClock() { clockState.virtualOn.store(false, std::memory_order_release); }
+
 bool virtualClockActive() { return clockState.virtualOn.load(std::memory_order_acquire); }
 
 void advanceVirtualClock(uint32_t ms) {

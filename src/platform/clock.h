@@ -11,6 +11,9 @@ uint64_t clockUs();
 
 // Switches to the virtual clock, starting at startMs.
 void useVirtualClock(uint32_t startMs);
+// Back to the real clock: for tests that run real-time sound after off-line
+// ones in the same process.
+void useRealClock();
 bool virtualClockActive();
 // Moves the virtual clock forward; a no-op on the real clock.
 void advanceVirtualClock(uint32_t ms);

@@ -322,6 +322,7 @@ TEST(AudioOutput, WithoutAReportedLatencyTheFirstFrameIsHeardABufferLater) {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (!(driver && std::string(driver) == "dummy"))
         GTEST_SKIP() << "needs SDL's dummy audio driver";
+    useRealClock(); // earlier tests in this process may have left the virtual one on
     std::unique_ptr<Module> m = load(soundingSong());
     ASSERT_TRUE(openAudioOutput(44100, AudioBackend::System)) << audioOutputError();
     const uint32_t before = clockMs();
@@ -347,6 +348,7 @@ TEST(AudioOutput, SoundGoesOnWhileTheMainThreadStalls) {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (!(driver && std::string(driver) == "dummy"))
         GTEST_SKIP() << "needs SDL's dummy audio driver";
+    useRealClock(); // earlier tests in this process may have left the virtual one on
     std::unique_ptr<Module> m = load(soundingSong());
     ASSERT_TRUE(openAudioOutput(44100, AudioBackend::System)) << audioOutputError();
     ASSERT_TRUE(startPlayback(m.get()));
