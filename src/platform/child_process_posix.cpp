@@ -197,28 +197,7 @@ std::string childMessage(const ChildProcess& child) {
     std::string text(static_cast<size_t>(keep), '\0');
     ssize_t got = pread(child.errors, text.data(), text.size(), st.st_size - keep);
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    // The last line that says something: ffmpeg closes with a summary
-    // ("Conversion failed!") after the line that names the cause.
-    size_t end = text.size();
-    while (end > 0) {
-        size_t start = text.rfind('\n', end - 1);
-        start = start == std::string::npos ? 0 : start + 1;
-        std::string line = text.substr(start, end - start);
-        end = start > 0 ? start - 1 : 0;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-            line.pop_back();
-        if (line.empty() || line == "Conversion failed!" || line.rfind("Exiting normally", 0) == 0)
-            continue;
-        if (line[0] == '[') {
-            size_t close = line.find("] ");
-            if (close != std::string::npos)
-                line = line.substr(close + 2);
-        }
-        if (line.rfind("zyn: ", 0) == 0)
-            line = line.substr(5);
-        return line;
-    }
-    return "";
+    return lastMeaningfulLine(text);
 }
 
 void releaseChild(ChildProcess& child) {

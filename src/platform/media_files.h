@@ -78,6 +78,9 @@ int finishChild(ChildProcess& child, int waitSeconds = 120);
 // The last meaningful line the child wrote to stderr (no "[muxer @ 0x...]"
 // prefix, no closing "Conversion failed!"), or "".
 std::string childMessage(const ChildProcess& child);
+// The last line of text that says something, without ffmpeg's closing summary,
+// a "[component] " prefix or our own "zyn: ": what childMessage quotes.
+std::string lastMeaningfulLine(const std::string& text);
 // Closes what startChild keeps after the child's end (its stderr).
 void releaseChild(ChildProcess& child);
 // Runs a program to its end; its exit status or -1, with childMessage's line
