@@ -9,6 +9,7 @@ struct DisplayState {
     const DisplayBackendOps* ops = nullptr;
     bool open = false;
     const char* error = "";
+    unsigned long presents = 0;
 };
 DisplayState displayState;
 std::atomic<bool> quitSignalled{false};
@@ -24,6 +25,7 @@ void signalQuit() {
 bool openPlatformDisplay(const DisplaySettings& settings) {
     displayState.ops = settings.backend == DisplayBackend::Window ? &windowDisplayOps : &headlessDisplayOps;
     displayState.error = "";
+    ++displayState.presents;
     displayState.open = displayState.ops->open(settings, &displayState.error);
     return displayState.open;
 }
@@ -34,7 +36,10 @@ bool platformDisplayIsOpen() { return displayState.open; }
 void swapPlatformDisplay() {
     if (displayState.open)
         displayState.ops->swap();
+    ++displayState.presents;
 }
+
+unsigned long platformPresentCount() { return displayState.presents; }
 
 void setPlatformSwapInterval(int interval) {
     if (displayState.open)

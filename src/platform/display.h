@@ -35,6 +35,12 @@ bool platformDisplayIsOpen();
 
 // Presents the 800 x 600 frame. Harmless when no display is open.
 void swapPlatformDisplay();
+// Counts the presents made since the program started, and every opening of
+// a display as one more, so that a caller who noted the count after its own
+// present can tell that nothing else was presented since and the surface is
+// still the one it drew on. The off-screen target keeps its pixels from one
+// present to the next on every backend.
+unsigned long platformPresentCount();
 // 0 = not tied to the refresh, 1 = vsync. Ignored where unsupported.
 void setPlatformSwapInterval(int interval);
 

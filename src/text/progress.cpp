@@ -8,11 +8,13 @@
 
 #include <GL/gl.h>
 #include <cstdio>
+#include <cstring>
 
 int32_t progressSteps = 0;
 
-void drawProgressScreen(int32_t c) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+namespace {
+// The frame, the bar and the line, over whatever the target holds.
+void drawProgressParts(int32_t c) {
     glColor3f(0.5f, 0.5f, 0.5f);
     glDisable(GL_TEXTURE_2D);
     glBegin(GL_QUADS);
@@ -38,11 +40,49 @@ void drawProgressScreen(int32_t c) {
     drawText(textScratch, false, 150, 55);
 }
 
+// What the frame target held after the last step's two presents: that
+// step's screen, cleared to that colour, unless something was presented or
+// the display opened since (the present count moved).
+struct HeldScreen {
+    unsigned long presentCount = 0;
+    bool valid = false;
+    GLfloat clearColour[4] = {};
+};
+HeldScreen held;
+
+bool targetHoldsLastStep(const GLfloat clearColour[4]) {
+    return held.valid && held.presentCount == platformPresentCount() &&
+           std::memcmp(held.clearColour, clearColour, sizeof held.clearColour) == 0;
+}
+} // namespace
+
+void drawProgressScreen(int32_t c) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawProgressParts(c);
+}
+
+// Two presents of the same picture, so that both colour buffers of a window
+// show it. The frame target keeps its pixels between presents, so the second
+// present shows it again without drawing. And when the target still holds
+// the last step's screen, drawing the frame, the bar and the line over it
+// gives the very pixels of a cleared redraw: the frame covers the old bar,
+// the bar and the line only grow (the count only rises), each glyph cell is
+// drawn whole, and the depth buffer is neither tested nor written. That
+// spares a software renderer two full-screen clears per step, most of what
+// start-up spends on the screen.
 void showProgress() {
     int32_t c = ++progressSteps;
-    for (int frame = 0; frame < 2; ++frame) {
+    GLfloat clearColour[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    if (targetHoldsLastStep(clearColour))
+        drawProgressParts(c);
+    else
         drawProgressScreen(c);
+    for (int frame = 0; frame < 2; ++frame) {
         swapDisplay();
         pumpMessages();
     }
+    held.valid = true;
+    held.presentCount = platformPresentCount();
+    std::memcpy(held.clearColour, clearColour, sizeof held.clearColour);
 }

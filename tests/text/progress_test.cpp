@@ -1,5 +1,6 @@
 // The progress screen: frame, bar and percentage line after steps 1, 150, 151.
 #include "core/state.h"
+#include "core/window.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "text/progress.h"
@@ -65,4 +66,45 @@ TEST(Progress, EachCallIsOneStep) {
     std::string expected = "[" + std::to_string((before + 2) * 100 / 150) + ".";
     (void)expected;
     EXPECT_TRUE(cellShowsText(screen, 150, 55, "Please wait!", white));
+}
+
+// showProgress draws a step over the last step's screen when nothing else
+// was presented since; every step must still give the pixels (alpha too) of
+// the screen cleared and drawn whole. What comes between two steps: nothing,
+// a frame of the show presented, a frame drawn with another clear colour.
+TEST(Progress, EveryStepGivesTheClearedScreensPixels) {
+    useHeadlessDisplay();
+    buildFontTexture();
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glClearColor(0, 0, 0, 0);
+    enum class Between { Nothing, ShowFrame, OtherClearColour };
+    const struct {
+        int32_t fromStep, toStep;
+        Between before; // what comes before the first step of the stretch
+    } stretches[] = {
+        {1, 152, Between::Nothing}, // the whole start-up and past 100 percent
+        {97, 101, Between::ShowFrame},
+        {149, 151, Between::OtherClearColour},
+        {10, 12, Between::ShowFrame}, // a shorter line than the one on screen
+    };
+    for (const auto& s : stretches) {
+        if (s.before == Between::ShowFrame) {
+            glClearColor(1, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            swapDisplay();
+            glClearColor(0, 0, 0, 0);
+        } else if (s.before == Between::OtherClearColour) {
+            glClearColor(0, 0, 0.5f, 1);
+        }
+        progressSteps = s.fromStep - 1;
+        for (int32_t c = s.fromStep; c <= s.toStep; ++c) {
+            showProgress();
+            ASSERT_EQ(progressSteps, c);
+            std::vector<Rgba> drawn = readScreen();
+            drawProgressScreen(c);
+            ASSERT_TRUE(drawn == readScreen()) << "step " << c << " of " << s.fromStep << " ... " << s.toStep;
+        }
+        glClearColor(0, 0, 0, 0);
+    }
 }
