@@ -94,27 +94,37 @@ const char* audioOutputError() { return output.error; }
 
 // ---- block mixer ------------------------------------------------------------------
 
+namespace {
+// The sequencer and the mixer over one block's frames, into acc (2 floats a
+// frame), or with acc null only moved on through them; the song position at
+// the block's end goes to slot b.
+void sequenceBlock(int32_t b, float* acc) {
+    Module* m = output.module;
+    if (!m)
+        return;
+    const int32_t frames = output.blockFrames;
+    int32_t done = 0;
+    while (done < frames) {
+        if (m->samplesLeftInTick == 0) {
+            advanceTick(*m);
+            m->samplesLeftInTick = m->samplesPerTick;
+        }
+        int32_t n = m->samplesLeftInTick < frames - done ? m->samplesLeftInTick : frames - done;
+        mixVoices(acc ? acc + 2 * static_cast<size_t>(done) : nullptr, n);
+        done += n;
+        m->samplesLeftInTick -= n; // a tick may go on in the next block
+    }
+    output.positions[b].order.store(static_cast<uint8_t>(m->orderPosition), std::memory_order_relaxed);
+    output.positions[b].row.store(static_cast<uint8_t>(m->row), std::memory_order_relaxed);
+}
+} // namespace
+
 void mixBlock() {
     const int32_t b = output.writeBlock.load(std::memory_order_relaxed);
     const int32_t frames = output.blockFrames;
     float* acc = output.accumulator + 2 * static_cast<size_t>(b) * frames;
     std::memset(acc, 0, 2 * static_cast<size_t>(frames) * sizeof(float));
-    Module* m = output.module;
-    if (m) {
-        int32_t done = 0;
-        while (done < frames) {
-            if (m->samplesLeftInTick == 0) {
-                advanceTick(*m);
-                m->samplesLeftInTick = m->samplesPerTick;
-            }
-            int32_t n = m->samplesLeftInTick < frames - done ? m->samplesLeftInTick : frames - done;
-            mixVoices(acc + 2 * static_cast<size_t>(done), n);
-            done += n;
-            m->samplesLeftInTick -= n; // a tick may go on in the next block
-        }
-        output.positions[b].order.store(static_cast<uint8_t>(m->orderPosition), std::memory_order_relaxed);
-        output.positions[b].row.store(static_cast<uint8_t>(m->row), std::memory_order_relaxed);
-    }
+    sequenceBlock(b, acc);
     convertBlock(output.pcm + 2 * static_cast<size_t>(b) * frames, acc, frames);
     audioRingWritten();
     output.writeBlock.store(b + 1 == audioBlockCount ? 0 : b + 1, std::memory_order_relaxed);
@@ -168,13 +178,13 @@ bool startPlayback(Module* module, uint32_t startFrame) {
     }
     std::memset(output.pcm, 0, 4 * static_cast<size_t>(output.ringFrames));
     // A show that starts late (--start) sequences the song forward first,
-    // block by block, and throws the sound away; the device then starts
-    // inside the first block of the ring at the frame asked for.
+    // block by block, with the voices moved on but nothing mixed (the sound
+    // would be thrown away); the device then starts inside the first block
+    // of the ring at the frame asked for.
     const uint32_t skipBlocks = startFrame / static_cast<uint32_t>(output.blockFrames);
     const uint32_t firstFrame = startFrame % static_cast<uint32_t>(output.blockFrames);
     for (uint32_t k = 0; k < skipBlocks; ++k)
-        mixBlock();
-    std::memset(output.pcm, 0, 4 * static_cast<size_t>(output.ringFrames));
+        sequenceBlock(static_cast<int32_t>(k % audioBlockCount), nullptr);
     output.writeBlock.store(0, std::memory_order_relaxed);
     output.heardBlock.store(0, std::memory_order_relaxed);
     // The first fill, on this thread: all 100 blocks before the device starts.

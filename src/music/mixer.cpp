@@ -211,7 +211,16 @@ void mixVoice(Voice& voice, float* acc, int frames) {
             float l = static_cast<float>(voice.currentLeft) * (1.0f / 256.0f) * volumeScale;
             float r = static_cast<float>(voice.currentRight) * (1.0f / 256.0f) * volumeScale;
             if (n > 0) {
-                pos = mixRamp(s, pos, move, l, r, dl, dr, acc, n);
+                if (acc) {
+                    pos = mixRamp(s, pos, move, l, r, dl, dr, acc, n);
+                } else {
+                    // The volumes step as mixRamp steps them, frame by frame.
+                    pos += move * n;
+                    for (int i = 0; i < n; ++i) {
+                        l += dl;
+                        r += dr;
+                    }
+                }
                 voice.currentLeft = static_cast<int32_t>(std::nearbyint(l * 255.0f * 256.0f));
                 voice.currentRight = static_cast<int32_t>(std::nearbyint(r * 255.0f * 256.0f));
             }
@@ -223,11 +232,14 @@ void mixVoice(Voice& voice, float* acc, int frames) {
             }
         } else if (voice.targetLeft == 0 && voice.targetRight == 0) {
             pos += move * n; // silent: the position moves, nothing is added
-        } else {
+        } else if (acc) {
             pos = mixSteady(s, pos, move, static_cast<float>(voice.targetLeft) * volumeScale,
                             static_cast<float>(voice.targetRight) * volumeScale, acc, n);
+        } else {
+            pos += move * n;
         }
-        acc += 2 * n;
+        if (acc)
+            acc += 2 * n;
         left -= n;
 
         if (boundary && !reachBoundary(voice, *sample, pos))

@@ -2,6 +2,7 @@
 // across blocks, the heard position following the device, the capture
 // device's frames, the WAV export, and the real-time thread on SDL's dummy
 // driver and on the null device.
+#include "core/assets.h"
 #include "music/audio_output.h"
 #include "music/mixer.h"
 #include "music/playback.h"
@@ -129,6 +130,47 @@ TEST(AudioOutput, FirstFillBeforeTheDeviceStarts) {
     EXPECT_EQ(blockRow(0), 0); // 884 frames are less than a row of 6 x 882
     EXPECT_EQ(blockRow(99), 16); // 88400 frames: 100.2 ticks, row 16
     closeAudioOutput();
+}
+
+// A late start moves the voices through the blocks before it without mixing
+// them; the ring it then fills must hold the very frames of the song played
+// from its start (the fade-in aside, applied to both). The show's own song,
+// so that every kind of loop, ramp and effect it uses is crossed on the way.
+TEST(AudioOutput, LateStartRingHoldsTheSongsOwnFrames) {
+    AssetBytes song = findAsset("music/song.xm");
+    ASSERT_TRUE(song.data);
+    const int32_t block = blockFramesFor(44100);
+    const struct {
+        uint32_t startFrame;
+        const char* what;
+    } starts[] = {
+        {44100, "1 s, inside a block"},
+        {884 * 50, "on a block's first frame"},
+        {2646000, "60 s"},
+        {7298550, "165.5 s, the last blocks"},
+    };
+    const uint32_t lastBlock = 7298550 / block;
+    std::unique_ptr<Module> twin = loadModule(song.data, song.size);
+    ASSERT_TRUE(twin);
+    std::vector<int16_t> whole = referenceRender(*twin, 44100, (lastBlock + audioBlockCount) * block);
+    const uint32_t fade = fadeInFramesFor(44100);
+    for (const auto& s : starts) {
+        std::unique_ptr<Module> m = loadModule(song.data, song.size);
+        useVirtualClock(1000);
+        Captured captured;
+        ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Capture, captureSink, &captured));
+        ASSERT_TRUE(startPlayback(m.get(), s.startFrame));
+        const uint32_t skipped = s.startFrame / block, first = s.startFrame % block;
+        std::vector<int16_t> expected(whole.begin() + 2 * size_t{skipped} * block,
+                                      whole.begin() + 2 * (size_t{skipped} + audioBlockCount) * block);
+        fadeIn(expected.data() + 2 * size_t{first}, fade, 0, fade);
+        AudioOutputInfo info = audioOutputInfo();
+        size_t differ = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            differ += expected[i] != info.ring[i];
+        EXPECT_EQ(differ, 0u) << s.what;
+        closeAudioOutput();
+    }
 }
 
 TEST(AudioOutput, TicksOf793FramesAcross884FrameBlocks) {
