@@ -2,7 +2,12 @@
 # Start-up cost of one or more builds side by side: wall and processor time
 # (user + sys) of `zyn --headless --no-vsync --start 165500`, that is the whole
 # precalculation and the last 100 ms of the show, first on the machine as it
-# is, then with one busy process per processor beside it. The builds take
+# is, then with one busy process per processor beside it, twice: started from
+# this script ("loaded": the scheduler weighs every thread alike, so the
+# show's serial stretches get half a processor) and started in a session of
+# their own ("loaded-apart": the scheduler weighs the two sessions alike, as
+# it does with a build or a game running in another terminal or desktop
+# program). The builds take
 # turns run by run, so a change in the machine's load hits them alike; the
 # load average is printed before each part.
 #
@@ -28,6 +33,10 @@ machine=$(nproc --all)  # the machine's
 work=$(mktemp -d)
 busy=()
 stopBusy() {
+  # The busy processes of the other session, by the session's number (that
+  # of its leader, the setsid'd shell).
+  if [ -n "${apart:-}" ]; then pkill -s "$apart" 2>/dev/null || true; fi
+  apart=""
   for pid in "${busy[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${busy[@]}"; do wait "$pid" 2>/dev/null || true; done
   busy=()
@@ -88,7 +97,7 @@ part() {
   [ -f "$work/idle" ] && seen=", idle $(sort -n "$work/idle" | head -1)% or more before each round"
   b=0
   for zyn in "${builds[@]}"; do
-    printf "start-up %-6s %-28s %s  [median of %d, load %s/%s before%s, cores %d of %d]\n" \
+    printf "start-up %-12s %-28s %s  [median of %d, load %s/%s before%s, cores %d of %d]\n" \
       "$label" "$zyn" "$(summary "$work/$b")" "$runs" "$l1" "$l5" "$seen" "$cores" "$machine"
     b=$((b + 1))
   done
@@ -102,4 +111,11 @@ for ((i = 0; i < cores; ++i)); do
 done
 sleep 1
 part loaded
+stopBusy
+# One session (and so one scheduling group) for all the busy processes.
+setsid sh -c 'for i in $(seq "$1"); do timeout 600 sh -c "while :; do :; done" & done; wait' sh "$cores" &
+apart=$!
+busy+=($!)
+sleep 1
+part loaded-apart
 stopBusy
