@@ -20,22 +20,33 @@ void uploadMipmapsWithGlu(const WorkImage& image) {
 namespace {
 bool powerOfTwo(int32_t v) { return v > 0 && (v & (v - 1)) == 0; }
 
-// dst (size / 2 square) from src (size square), RGBA bytes, tightly packed.
+// Levels of this many rows or fewer (64 x 64 texels, some 10 us of work)
+// are halved on the calling thread: waking the workers costs more there.
+constexpr int32_t serialRows = 64;
+
+// Rows begin ... end - 1 of dst (half square) from src (2 half square), RGBA
+// bytes, tightly packed.
+void halveRows(uint8_t* dst, const uint8_t* src, int32_t half, int32_t begin, int32_t end) {
+    const size_t srcRow = static_cast<size_t>(half) * 8;
+    for (int32_t y = begin; y < end; ++y) {
+        const uint8_t* top = src + static_cast<size_t>(2 * y) * srcRow;
+        const uint8_t* bottom = top + srcRow;
+        uint8_t* out = dst + static_cast<size_t>(y) * half * 4;
+        for (int32_t x = 0; x < half; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const int32_t i = 8 * x + c;
+                out[4 * x + c] = static_cast<uint8_t>((top[i] + top[i + 4] + bottom[i] + bottom[i + 4] + 2) / 4);
+            }
+    }
+}
+
+// dst (size / 2 square) from src (size square).
 void halve(uint8_t* dst, const uint8_t* src, int32_t size) {
     const int32_t half = size / 2;
-    const size_t srcRow = static_cast<size_t>(size) * 4;
-    parallelRows(half, [=](int32_t begin, int32_t end) {
-        for (int32_t y = begin; y < end; ++y) {
-            const uint8_t* top = src + static_cast<size_t>(2 * y) * srcRow;
-            const uint8_t* bottom = top + srcRow;
-            uint8_t* out = dst + static_cast<size_t>(y) * half * 4;
-            for (int32_t x = 0; x < half; ++x)
-                for (int c = 0; c < 4; ++c) {
-                    const int32_t i = 8 * x + c;
-                    out[4 * x + c] = static_cast<uint8_t>((top[i] + top[i + 4] + bottom[i] + bottom[i + 4] + 2) / 4);
-                }
-        }
-    });
+    if (half <= serialRows)
+        halveRows(dst, src, half, 0, half);
+    else
+        parallelRows(half, [=](int32_t begin, int32_t end) { halveRows(dst, src, half, begin, end); });
 }
 } // namespace
 
