@@ -58,4 +58,4 @@ void releaseDisplay() {
     quitRequested = true;
 }
 
-void swapDisplay() { swapPlatformDisplay(); }
+void swapDisplay(PresentKind kind) { swapPlatformDisplay(kind); }

@@ -23,4 +23,4 @@ void releaseDisplay();
 
 // Swap interval helpers: 0 during precalculation and in benchmark mode, 1
 // during the show unless the command line says otherwise.
-void swapDisplay();
+void swapDisplay(PresentKind kind = PresentKind::ShowFrame);

@@ -33,9 +33,9 @@ bool openPlatformDisplay(const DisplaySettings& settings) {
 const char* platformDisplayError() { return displayState.error; }
 bool platformDisplayIsOpen() { return displayState.open; }
 
-void swapPlatformDisplay() {
+void swapPlatformDisplay(PresentKind kind) {
     if (displayState.open)
-        displayState.ops->swap();
+        displayState.ops->swap(kind);
     ++displayState.presents;
 }
 

@@ -33,8 +33,19 @@ bool openPlatformDisplay(const DisplaySettings& settings);
 const char* platformDisplayError();
 bool platformDisplayIsOpen();
 
+// What a present is for. A show frame is paced: the headless backends wait
+// for the frame before it (or for this one), so that a headless frame costs
+// what it draws. A start-up frame (the splash, the progress screen) is timed
+// by no one: the headless backends, which show nothing, only count it and
+// leave its drawing to the renderer's next flush (a show frame's present, a
+// read of the pixels), so that start-up does not wait on the renderer's
+// threads at every progress step; on a busy machine each such wait is a
+// round of fifteen threads waiting for processors. The windows present both
+// alike.
+enum class PresentKind { ShowFrame, StartupFrame };
+
 // Presents the 800 x 600 frame. Harmless when no display is open.
-void swapPlatformDisplay();
+void swapPlatformDisplay(PresentKind kind = PresentKind::ShowFrame);
 // Counts the presents made since the program started, and every opening of
 // a display as one more, so that a caller who noted the count after its own
 // present can tell that nothing else was presented since and the surface is

@@ -4,7 +4,7 @@
 
 struct DisplayBackendOps {
     bool (*open)(const DisplaySettings&, const char** error);
-    void (*swap)();
+    void (*swap)(PresentKind);
     void (*setSwapInterval)(int);
     DisplayEvent (*poll)();
     void (*push)(DisplayEvent);

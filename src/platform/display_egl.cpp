@@ -103,8 +103,11 @@ bool eglOpen(const DisplaySettings&, const char** error) {
 // minute or more). Here a frame is handed to the renderer and the one before
 // it waited for, as a window's double buffer does: a headless frame costs
 // what it draws, and the renderer's threads draw one frame while the next is
-// issued. Without sync objects every frame is finished.
-void eglSwap() {
+// issued. Without sync objects every frame is finished. A start-up frame is
+// drawn with the next one.
+void eglSwap(PresentKind kind) {
+    if (kind == PresentKind::StartupFrame)
+        return;
     eglSwapBuffers(egl.display, egl.surface);
     if (!egl.fenceSync) {
         glFinish();

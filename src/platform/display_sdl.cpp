@@ -113,7 +113,7 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
     return openFrameTarget(sdl.target, sdlProc, error);
 }
 
-void sdlSwap() {
+void sdlSwap(PresentKind) {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(sdl.window, &width, &height);
     presentFrameTarget(sdl.target, width, height);

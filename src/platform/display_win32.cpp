@@ -178,7 +178,7 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
 bool windowOpen(const DisplaySettings& settings, const char** error) { return openWindow(settings, false, error); }
 bool hiddenOpen(const DisplaySettings& settings, const char** error) { return openWindow(settings, true, error); }
 
-void windowSwap() {
+void windowSwap(PresentKind) {
     RECT client{};
     GetClientRect(win.window, &client);
     presentFrameTarget(win.target, client.right - client.left, client.bottom - client.top);
@@ -186,9 +186,12 @@ void windowSwap() {
     bindFrameTargetAgain(win.target);
 }
 
-// Nothing is shown; each frame is finished, so a headless frame costs what
-// it draws.
-void hiddenSwap() { glFinish(); }
+// Nothing is shown; each show frame is finished, so a headless frame costs
+// what it draws. A start-up frame waits for the next.
+void hiddenSwap(PresentKind kind) {
+    if (kind == PresentKind::ShowFrame)
+        glFinish();
+}
 
 void setInterval(int interval) {
     if (win.swapInterval)

@@ -117,7 +117,7 @@ void showSplash() {
     for (int frame = 0; frame < 2; ++frame) {
         std::snprintf(textScratch, textScratchSize, "Calculating");
         drawText(textScratch, false, 1, 1);
-        swapDisplay();
+        swapDisplay(PresentKind::StartupFrame);
         pumpMessages();
     }
 }

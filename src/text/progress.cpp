@@ -79,7 +79,7 @@ void showProgress() {
     else
         drawProgressScreen(c);
     for (int frame = 0; frame < 2; ++frame) {
-        swapDisplay();
+        swapDisplay(PresentKind::StartupFrame);
         pumpMessages();
     }
     held.valid = true;
