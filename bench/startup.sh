@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Start-up cost of one or more builds side by side: wall and processor time
 # (user + sys) of `zyn --headless --no-vsync --start 165500`, that is the whole
-# precalculation and the last 100 ms of the show, first on the machine as it
+# precalculation and the last 100 ms of the show (drawn as fast as the
+# renderer goes: some 80 frames with every processor busy), or with -s MS
+# from another moment (-s 165599 draws one frame: start-up alone), first on
+# the machine as it
 # is, then with one busy process per processor beside it, twice: started from
 # this script ("loaded": the scheduler weighs every thread alike, so the
 # show's serial stretches get half a processor) and started in a session of
@@ -15,18 +18,20 @@
 # minute) for a moment in which P percent of the processors were idle over
 # the last 0.3 s; the idle share seen before the rounds is printed.
 #
-#   bench/startup.sh [-n runs] [-i idle%] ZYN [ZYN ...]   (default 7 runs, median shown)
+#   bench/startup.sh [-n runs] [-i idle%] [-s MS] ZYN [ZYN ...]   (default 7 runs, median shown)
 set -eu
 runs=7
+startMs=165500
 idleWanted=0
 while [ $# -gt 0 ]; do
   case "$1" in
     -n) runs=$2; shift 2 ;;
     -i) idleWanted=$2; shift 2 ;;
+    -s) startMs=$2; shift 2 ;;
     *) break ;;
   esac
 done
-[ $# -ge 1 ] || { echo "usage: bench/startup.sh [-n runs] [-i idle%] ZYN [ZYN ...]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: bench/startup.sh [-n runs] [-i idle%] [-s MS] ZYN [ZYN ...]" >&2; exit 2; }
 export SDL_AUDIODRIVER=dummy
 cores=$(nproc)          # the processors this process may use
 machine=$(nproc --all)  # the machine's
@@ -47,7 +52,7 @@ trap 'exit 1' INT TERM
 # One start-up; appends "wall user sys" to $work/<build index>.
 measure() {
   local TIMEFORMAT='%R %U %S'
-  { time "$2" --headless --no-vsync --start 165500 >/dev/null 2>&1; } 2>>"$work/$1"
+  { time "$2" --headless --no-vsync --start "$startMs" >/dev/null 2>&1; } 2>>"$work/$1"
 }
 
 # Percent of processor time idle over the next 0.3 s.
@@ -97,8 +102,8 @@ part() {
   [ -f "$work/idle" ] && seen=", idle $(sort -n "$work/idle" | head -1)% or more before each round"
   b=0
   for zyn in "${builds[@]}"; do
-    printf "start-up %-12s %-28s %s  [median of %d, load %s/%s before%s, cores %d of %d]\n" \
-      "$label" "$zyn" "$(summary "$work/$b")" "$runs" "$l1" "$l5" "$seen" "$cores" "$machine"
+    printf "start-up %-12s %-28s %s  [--start %s, median of %d, load %s/%s before%s, cores %d of %d]\n" \
+      "$label" "$zyn" "$(summary "$work/$b")" "$startMs" "$runs" "$l1" "$l5" "$seen" "$cores" "$machine"
     b=$((b + 1))
   done
 }
