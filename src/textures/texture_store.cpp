@@ -64,10 +64,10 @@ bool registerTexture(const char* key, const WorkImage& image) {
     }
     std::strncpy(keyCopy, key ? key : "", keyBufferSize - 1);
     keyCopy[keyBufferSize - 1] = 0;
-    constexpr size_t rowBytes = pixelBytes / workImageSize;
-    parallelRows(workImageSize, [&](int32_t begin, int32_t end) {
-        std::memcpy(pixelCopy + begin * rowBytes, image.pixels + begin * rowBytes, (end - begin) * rowBytes);
-    });
+    // One thread: the copy is the first touch of a fresh megabyte, and
+    // threads that fault in pages of one page table take turns at its lock,
+    // so more of them only spend more processor time on the same wall time.
+    std::memcpy(pixelCopy, image.pixels, pixelBytes);
 
     TextureEntry& entry = textureStore.entries[textureStore.count];
     entry.key = keyCopy;
