@@ -83,15 +83,22 @@ bad_lines=(
 
 # How far a frame may stray from Linux's. The four windows without a text
 # texture on screen (chrome, structure, flight, boot console) are the same
-# bytes from the 64-bit exe; the 32-bit one still differs in a few hundred
-# edge pixels of the structure and the flight (measured: 266 pixels, mean
-# channel difference 0.0019 at most), so it is held to a bound there. Where
-# a text texture is on screen the glyph edges differ (GDI and FreeType hint
-# and smooth their own ways): measured mean up to 3.0, in the greetings of
-# window 8.
+# bytes from the 64-bit exe. The 32-bit exe makes the same GL calls, but
+# 32-bit Wine renders them through Debian's i386 Mesa, whose C code does its
+# float maths on the x87 (even the raster positions it hands back differ in
+# the last digits), so a few hundred edge pixels of the structure and the
+# flight land otherwise: 266 pixels at 62000 (mean channel difference
+# 0.0004), 214 at 82000 (mean 0.0019). Replaying recorded GL calls shows it:
+# either exe's calls give Linux's bytes on the 64-bit Mesa and the 32-bit
+# exe's bytes on the 32-bit Mesa. So the 32-bit exe is held to Linux's bytes
+# in the chrome and the boot console, where the i386 Mesa draws them too,
+# and to a bound in the structure and the flight. Where a text texture is on
+# screen the glyph edges differ (GDI and FreeType hint and smooth their own
+# ways): measured mean up to 3.0, in the greetings of window 8.
 text_bound=4.0
 plain_bound=0.01
 plain_times=" 48000 62000 82000 103000 "
+exact_times_32=" 48000 103000 "
 
 for exe in "$@"; do
   exe=$(realpath "$exe")
@@ -147,7 +154,7 @@ for exe in "$@"; do
     mean=$(echo "$d" | awk '{print $6}')
     differing=$(echo "$d" | awk '{print $2}')
     if [[ "$plain_times" == *" $t "* ]]; then
-      if [ "$name" = windows-x86_64 ]; then
+      if [ "$name" = windows-x86_64 ] || [[ "$exact_times_32" == *" $t "* ]]; then
         [ "$differing" -eq 0 ] || ok "$name shot $t: $differing pixels differ from Linux's frame"
       else
         awk -v m="$mean" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' || ok "$name shot $t: mean difference $mean over $plain_bound"
