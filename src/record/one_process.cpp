@@ -244,17 +244,8 @@ bool finishPartTarget(const ShowOptions& options) {
 
 // Writes all of it to standard output, the recording's pipe.
 bool writeToRecording(const void* data, size_t bytes) {
-    const char* p = static_cast<const char*>(data);
-    while (bytes > 0) {
-        ssize_t n = write(1, p, bytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        bytes -= static_cast<size_t>(n);
-    }
-    return true;
+    static OutputFile standardOutput{1, "-", ""};
+    return writeOutput(standardOutput, data, bytes);
 }
 
 void writeFrame(uint64_t index) {
