@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/media_files.h"
 #include "platform/output_file.h"
+#include "platform/thread.h"
 #include "show/report.h"
 #include "show/timeline.h"
 
@@ -22,7 +23,6 @@
 #include <numeric>
 #include <csignal>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -77,7 +77,9 @@ uint64_t availableMegabytes() {
 } // namespace
 
 uint32_t recordJobs(const ShowOptions& options, std::string* capped) {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // The processors this process may run on (taskset, a cpuset), not the
+    // machine's: more processes than that only take turns.
+    unsigned cores = static_cast<unsigned>(usableProcessors());
     uint32_t jobs = options.jobs;
     if (jobs == 0)
         jobs = cores < 6 ? 1 : std::min(8u, cores / 2);
@@ -88,7 +90,7 @@ uint32_t recordJobs(const ShowOptions& options, std::string* capped) {
         return jobs;
     if (capped && options.jobs > 0)
         *capped = "--jobs " + std::to_string(options.jobs) + " is more than this machine runs side by side (" +
-                  std::to_string(cores) + " cores, " + std::to_string(megabytes) + " MB available); using " +
+                  std::to_string(cores) + " usable cores, " + std::to_string(megabytes) + " MB available); using " +
                   std::to_string(limit);
     return limit;
 }
@@ -322,7 +324,7 @@ int runSplitRecording(const ShowOptions& options, uint32_t jobs) {
         s.reporter = parts.size() - 1;
     }
     // Each share's renderer gets its part of the cores, unless told otherwise.
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    unsigned cores = static_cast<unsigned>(usableProcessors());
     unsigned threads = std::max<unsigned>(1, (cores + parts.size() - 1) / std::max<size_t>(1, parts.size()));
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 
