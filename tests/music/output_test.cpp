@@ -375,11 +375,15 @@ TEST(AudioOutput, WithoutAReportedLatencyTheFirstFrameIsHeardABufferLater) {
     EXPECT_LT(static_cast<int32_t>(heard - before), 2000);
     while (static_cast<int32_t>(clockMs() - heard) < 300)
         sleepMs(5);
-    // 300 ms after the first frame was heard: 13230 frames on from the start
-    // frame, or less where the device was slow to take them.
+    // 300 ms or more after the first frame was heard: the clock's frames
+    // since then on from the start frame, or fewer where the device was slow
+    // to take them. The clock is read after the position too, so that a
+    // test thread kept off the processor here (a busy machine) widens the
+    // window instead of failing the test.
     const uint64_t position = audioDevicePosition();
+    const uint32_t readAt = clockMs();
     EXPECT_GE(position, 44100u % 884 + 8000);
-    EXPECT_LE(position, 44100u % 884 + 13230 + 441);
+    EXPECT_LE(position, 44100u % 884 + uint64_t{readAt - heard} * 441 / 10 + 441);
     closeAudioOutput();
 }
 
