@@ -46,12 +46,16 @@ void drawProgressParts(int32_t c) {
 struct HeldScreen {
     unsigned long presentCount = 0;
     bool valid = false;
+    int32_t step = 0;
     GLfloat clearColour[4] = {};
 };
 HeldScreen held;
 
-bool targetHoldsLastStep(const GLfloat clearColour[4]) {
-    return held.valid && held.presentCount == platformPresentCount() &&
+// Step c may be drawn over it: nothing else was shown since, the clear
+// colour is the same, and c lies past it (a count set back would draw a
+// shorter line over a longer one).
+bool targetHoldsStepBefore(int32_t c, const GLfloat clearColour[4]) {
+    return held.valid && held.presentCount == platformPresentCount() && c > held.step &&
            std::memcmp(held.clearColour, clearColour, sizeof held.clearColour) == 0;
 }
 } // namespace
@@ -74,7 +78,7 @@ void showProgress() {
     int32_t c = ++progressSteps;
     GLfloat clearColour[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    if (targetHoldsLastStep(clearColour))
+    if (targetHoldsStepBefore(c, clearColour))
         drawProgressParts(c);
     else
         drawProgressScreen(c);
@@ -83,6 +87,7 @@ void showProgress() {
         pumpMessages();
     }
     held.valid = true;
+    held.step = c;
     held.presentCount = platformPresentCount();
     std::memcpy(held.clearColour, clearColour, sizeof held.clearColour);
 }

@@ -87,6 +87,8 @@ TEST(Progress, EveryStepGivesTheClearedScreensPixels) {
         {97, 101, Between::ShowFrame},
         {149, 151, Between::OtherClearColour},
         {10, 12, Between::ShowFrame}, // a shorter line than the one on screen
+        {150, 151, Between::Nothing},
+        {5, 6, Between::Nothing}, // the count set back, nothing shown between
     };
     for (const auto& s : stretches) {
         if (s.before == Between::ShowFrame) {
