@@ -2,9 +2,9 @@
 #include "record/split.h"
 #include "record/targets.h"
 #include "show/options.h"
+#include "support/affinity.h"
 
 #include <algorithm>
-#include <sched.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <string>
@@ -174,25 +174,17 @@ TEST(RecordSplit, JobsAreCappedByTheCoresAndSaySo) {
 // two processes, and one by default (fewer than 6 cores), whatever the
 // machine has.
 TEST(RecordSplit, JobsFollowTheAffinityMask) {
-    cpu_set_t saved;
-    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-    if (CPU_COUNT(&saved) < 3)
+    const SavedAffinity saved = currentAffinity();
+    if (saved.processors < 3)
         GTEST_SKIP() << "needs three processors";
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
-        if (CPU_ISSET(cpu, &saved)) {
-            CPU_SET(cpu, &two);
-            ++taken;
-        }
-    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    ASSERT_TRUE(confineToTwoProcessors(saved));
     ShowOptions o;
     o.jobs = 64;
     std::string capped;
     uint32_t asked = recordJobs(o, &capped);
     o.jobs = 0;
     uint32_t byDefault = recordJobs(o);
-    sched_setaffinity(0, sizeof saved, &saved);
+    restoreAffinity(saved);
     EXPECT_EQ(asked, 2u);
     EXPECT_NE(capped.find("(2 usable cores"), std::string::npos) << capped;
     EXPECT_EQ(byDefault, 1u);

@@ -1,13 +1,11 @@
 // The row-parallel loops: every index exactly once, whatever the thread
 // count, call after call, and nested loops run inline.
 #include "textures/parallel.h"
+#include "support/affinity.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
 #include <vector>
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 TEST(ParallelRows, EveryIndexExactlyOnce) {
     for (int32_t threads : {1, 3, 0}) {
@@ -74,18 +72,10 @@ TEST(ParallelRows, ShortAndLongJobsInTurnRunEveryRowOnce) {
 // A process confined to two processors (taskset, a cpuset) uses two threads,
 // whatever the machine has.
 TEST(ParallelRows, ThreadsFollowTheAffinityMask) {
-    cpu_set_t saved;
-    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
-    if (CPU_COUNT(&saved) < 3)
+    const SavedAffinity saved = currentAffinity();
+    if (saved.processors < 3)
         GTEST_SKIP() << "needs three processors";
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu)
-        if (CPU_ISSET(cpu, &saved)) {
-            CPU_SET(cpu, &two);
-            ++taken;
-        }
-    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    ASSERT_TRUE(confineToTwoProcessors(saved));
     setTextureThreads(0);
     int32_t confined = textureThreads();
     std::vector<std::atomic<int32_t>> hits(1000);
@@ -93,9 +83,9 @@ TEST(ParallelRows, ThreadsFollowTheAffinityMask) {
         for (int32_t i = begin; i < end; ++i)
             hits[i].fetch_add(1);
     });
-    sched_setaffinity(0, sizeof saved, &saved);
+    restoreAffinity(saved);
     EXPECT_EQ(confined, 2);
-    EXPECT_EQ(textureThreads(), CPU_COUNT(&saved));
+    EXPECT_EQ(textureThreads(), saved.processors);
     int32_t wrong = 0;
     for (auto& h : hits)
         wrong += h.load() != 1;
