@@ -1,5 +1,5 @@
 // What the two child-process backends share: the line of a child's error
-// output that names what went wrong.
+// output that names what went wrong, and running a program to its end.
 #include "platform/media_files.h"
 
 std::string lastMeaningfulLine(const std::string& text) {
@@ -25,4 +25,17 @@ std::string lastMeaningfulLine(const std::string& text) {
         return line;
     }
     return "";
+}
+
+int runProgram(const std::vector<std::string>& args, std::string& error, bool* interrupted) {
+    ChildProcess child;
+    if (!startChild(child, args, ChildPipe::Input, error))
+        return -1;
+    int status = finishChild(child);
+    if (interrupted)
+        *interrupted = child.interrupted;
+    if (status != 0)
+        error = childMessage(child);
+    releaseChild(child);
+    return status;
 }

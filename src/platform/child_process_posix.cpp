@@ -204,16 +204,3 @@ void releaseChild(ChildProcess& child) {
     stopChild(child);
     closeFd(child.errors);
 }
-
-int runProgram(const std::vector<std::string>& args, std::string& error, bool* interrupted) {
-    ChildProcess child;
-    if (!startChild(child, args, ChildPipe::Input, error))
-        return -1;
-    int status = finishChild(child);
-    if (interrupted)
-        *interrupted = child.interrupted;
-    if (status != 0)
-        error = childMessage(child);
-    closeFd(child.errors);
-    return status;
-}

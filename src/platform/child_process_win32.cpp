@@ -219,16 +219,3 @@ std::string childMessage(const ChildProcess& child) {
 }
 
 void releaseChild(ChildProcess& child) { closeHandle(child.errorsHandle); }
-
-int runProgram(const std::vector<std::string>& args, std::string& error, bool* interrupted) {
-    ChildProcess child;
-    if (!startChild(child, args, ChildPipe::Input, error))
-        return -1;
-    int status = finishChild(child);
-    if (interrupted)
-        *interrupted = child.interrupted;
-    if (status != 0)
-        error = childMessage(child);
-    releaseChild(child);
-    return status;
-}
