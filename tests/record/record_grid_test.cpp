@@ -2,6 +2,7 @@
 #include "record/split.h"
 #include "record/targets.h"
 #include "show/options.h"
+#include "platform/thread.h"
 #include "support/affinity.h"
 
 #include <algorithm>
@@ -145,9 +146,13 @@ TEST(RecordSplit, TheWholeShowUsesEveryProcessAndALittleWorkUsesOne) {
 }
 
 TEST(RecordSplit, JobsComeFromTheCommandLineFirst) {
+    // Asks for no more than the processors it may use (under taskset -c 0 that
+    // is 1), so the number given is the number taken.
+    const uint32_t usable = static_cast<uint32_t>(usableProcessors());
+    const uint32_t asked = std::min(3u, usable);
     ShowOptions o;
-    o.jobs = 3;
-    EXPECT_EQ(recordJobs(o), 3u);
+    o.jobs = asked;
+    EXPECT_EQ(recordJobs(o), asked);
     o.jobs = 0;
     EXPECT_GE(recordJobs(o), 1u);
     EXPECT_LE(recordJobs(o), 8u);
@@ -158,7 +163,7 @@ TEST(RecordSplit, JobsAreCappedByTheCoresAndSaySo) {
     o.jobs = 64;
     std::string capped;
     uint32_t jobs = recordJobs(o, &capped);
-    EXPECT_LE(jobs, std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_LE(jobs, std::max(1u, static_cast<uint32_t>(usableProcessors())));
     EXPECT_GE(jobs, 1u);
     if (jobs < 64) {
         EXPECT_NE(capped.find("using " + std::to_string(jobs)), std::string::npos) << capped;
