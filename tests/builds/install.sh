@@ -7,6 +7,13 @@
 #   install.sh SOURCE BUILD CMAKE MAKE_ICON
 set -u
 source=$1 build=$2 cmake=$3 make_icon=$4
+source "$source/tests/support/scripts.sh"
+need desktop-file-validate desktop-file-utils
+need file file
+need man man-db
+need col bsdextrautils
+need groff groff-base
+need ffmpeg ffmpeg
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix with space"
@@ -43,7 +50,8 @@ check "the installed zyn takes a shot, the build's own" \
 [ -s "$work/shot.err" ] && cat "$work/shot.err"
 
 # Every option --help lists is in the manual.
-man -l "$manual" 2>/dev/null | col -b > "$work/manual.txt"
+man -l "$manual" 2>"$work/man.err" | col -b > "$work/manual.txt"
+check "man renders the manual page ($(head -c 200 "$work/man.err"))" '[ -s "$work/manual.txt" ]'
 for option in $("$zyn" --help | grep -oE '^  (-bmark|--[a-z-]+)'); do
   check "the manual describes $option" 'grep -qe "$option" "$work/manual.txt"'
 done

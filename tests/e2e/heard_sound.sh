@@ -16,9 +16,11 @@ zyn="$1"
 bindir=$(dirname "$zyn")
 driver=${ZYN_SOUND_DRIVER:-pulseaudio}
 runs=${ZYN_SOUND_RUNS:-1}
-for tool in Xvfb xdotool pulseaudio parec pactl jq; do
-  command -v $tool >/dev/null || { echo "$tool missing (./setup installs it)"; exit 1; }
-done
+source "$(dirname "$0")/../support/scripts.sh"
+need pulseaudio pulseaudio
+need parec pulseaudio-utils
+need pactl pulseaudio-utils
+need jq jq
 
 work=$(mktemp -d /tmp/zyn-heard.XXXXXX)
 pids=()
@@ -50,11 +52,8 @@ if [ "$driver" = alsa ]; then
   printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' > $work/.asoundrc
 fi
 
-for n in $(seq 90 140); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break; done
-Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=:$n
-for i in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+own_xvfb
+pids+=($xvfb_pid)
 
 SDL_AUDIODRIVER=dummy "$zyn" --export-wav $work/song.wav || { echo "FAIL: --export-wav"; exit 1; }
 

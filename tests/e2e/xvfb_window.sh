@@ -5,14 +5,10 @@
 set -u
 zyn="$1"
 bindir=$(dirname "$zyn")
-command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb/xdotool missing"; exit 1; }
-
-for n in $(seq 90 140); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break; done
-Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-export DISPLAY=:$n
-for i in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/../support/scripts.sh"
+need xdotool xdotool
+own_xvfb
+trap 'kill $xvfb_pid 2>/dev/null' EXIT
 
 fail=0
 "$bindir/test_platform" || { echo "FAIL: SDL display tests"; fail=1; }
@@ -30,7 +26,7 @@ escape_run() {
   local win=""
   # Up to two minutes: a loaded machine (the other tests render too) is slow.
   for i in $(seq 2400); do
-    win=$(xdotool search --name '^zyn$' 2>/dev/null | head -1)
+    win=$(window_of $pid '^zyn$')
     [ -n "$win" ] && break
     kill -0 $pid 2>/dev/null || break
     sleep 0.05

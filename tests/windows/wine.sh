@@ -16,14 +16,15 @@ set -u
 zyn=$(realpath "$1")
 png_diff=$(realpath "$2")
 shift 2
-command -v wine >/dev/null && command -v Xvfb >/dev/null && command -v xdotool >/dev/null ||
-  { echo "wine, Xvfb or xdotool missing"; exit 1; }
+source "$(dirname "$0")/../support/scripts.sh"
+need wine wine
+need xdotool xdotool
+need jq jq
 
 tmp=$(mktemp -d)
-for n in $(seq 141 190); do [ -e /tmp/.X11-unix/X$n ] || [ -e /tmp/.X$n-lock ] || break; done
-Xvfb :$n -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=:$n HOME=$tmp/home WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+own_xvfb
+xvfb=$xvfb_pid
+export HOME=$tmp/home WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8 # arguments beyond ASCII reach Wine as UTF-8
 cleanup() {
   wineserver -k 2>/dev/null
@@ -37,7 +38,6 @@ printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 # that 32-bit ALSA lacks here, and then knows no default device at all.
 export ALSA_CONFIG_PATH="$HOME/.asoundrc"
 : >"$tmp/no-sound.conf"
-for i in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
 start=$(date +%s)
 wineboot -i >/dev/null 2>&1
@@ -170,7 +170,7 @@ for exe in "$@"; do
     pid=$!
     win=""
     for i in $(seq 1200); do
-      win=$(xdotool search --name '^zyn$' 2>/dev/null | head -1)
+      win=$(window_of $pid '^zyn$')
       [ -n "$win" ] && break
       kill -0 $pid 2>/dev/null || break
       sleep 0.1

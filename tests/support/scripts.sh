@@ -1,0 +1,46 @@
+# Shell helpers for the test scripts (tests/e2e, tests/builds, tests/windows):
+# source it, then call
+#
+#   need TOOL PACKAGE      fails the test with a line naming the package when
+#                          TOOL is not on the PATH
+#   own_xvfb               starts an X server that is this script's own and
+#                          exports DISPLAY; xvfb_pid is its process
+#   window_of PID NAME     the id of PID's top-level window called NAME, or
+#                          nothing yet
+
+need() {
+  command -v "$1" >/dev/null 2>&1 && return 0
+  echo "FAIL: $1 is missing: install the package $2 (./setup --for test installs it)"
+  exit 1
+}
+
+# Xvfb picks the display itself (-displayfd): the first number whose lock
+# file, socket and abstract socket no other server holds, including a server
+# in another mount namespace that shares the abstract one. It writes the
+# number once it accepts clients, so the server that answers on DISPLAY is
+# the one started here, never another run's.
+own_xvfb() {
+  need Xvfb xvfb
+  local numbers n=""
+  numbers=$(mktemp)
+  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9>"$numbers" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 600); do
+    n=$(grep -E '^[0-9]+$' "$numbers" 2>/dev/null | head -1)
+    [ -n "$n" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  rm -f "$numbers"
+  if [ -z "$n" ]; then
+    echo "FAIL: Xvfb did not start"
+    exit 1
+  fi
+  export DISPLAY=:$n
+}
+
+# Only the windows of the process the script started: a window manager's or
+# a leftover process's window of the same name is never taken for it.
+window_of() {
+  xdotool search --pid "$1" --name "$2" 2>/dev/null | head -1
+}
