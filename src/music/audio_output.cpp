@@ -41,6 +41,7 @@ struct AudioOutput {
     // look at it from another thread.
     std::atomic<int32_t> writeBlock{0};
     std::atomic<int32_t> heardBlock{0};
+    std::atomic<uint64_t> heardPosition{0}; // the device's position at the last step
     std::atomic<bool> threadRunning{false};
     std::atomic<bool> stopRequested{false};
     char error[300] = {};
@@ -134,6 +135,7 @@ void audioStep() {
     if (!output.started)
         return;
     uint64_t frames = audioDevicePosition();
+    output.heardPosition.store(frames, std::memory_order_relaxed);
     int32_t playing = static_cast<int32_t>((frames % static_cast<uint64_t>(output.ringFrames)) /
                                            static_cast<uint64_t>(output.blockFrames));
     while (playing != output.writeBlock.load(std::memory_order_relaxed)) {
@@ -141,6 +143,17 @@ void audioStep() {
         int32_t heard = output.heardBlock.load(std::memory_order_relaxed) + 1;
         output.heardBlock.store(heard == audioBlockCount ? 0 : heard, std::memory_order_relaxed);
     }
+}
+
+bool heardSongFrame(uint64_t* frame) {
+    if (!output.started || output.backend != AudioBackend::System || *audioDeviceLost())
+        return false;
+    // The device counts ring frames from the start frame's place in the
+    // ring's first block.
+    const uint64_t firstFrame = output.startFrame % static_cast<uint32_t>(output.blockFrames);
+    const uint64_t position = output.heardPosition.load(std::memory_order_relaxed);
+    *frame = output.startFrame + (position > firstFrame ? position - firstFrame : 0);
+    return true;
 }
 
 // ---- start and the thread ------------------------------------------------------------
@@ -197,6 +210,7 @@ bool startPlayback(Module* module, uint32_t startFrame) {
         audioRingWritten();
     }
     output.startFrame = startFrame;
+    output.heardPosition.store(firstFrame, std::memory_order_relaxed);
     startAudioDevice(output.pcm, static_cast<uint32_t>(output.ringFrames), firstFrame);
     output.started = true;
     if (output.backend == AudioBackend::Capture)
@@ -229,6 +243,7 @@ void closeAudioOutput() {
     output.module = nullptr;
     output.writeBlock.store(0, std::memory_order_relaxed);
     output.heardBlock.store(0, std::memory_order_relaxed);
+    output.heardPosition.store(0, std::memory_order_relaxed);
 }
 
 // ---- the heard position --------------------------------------------------------------------

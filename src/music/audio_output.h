@@ -47,6 +47,12 @@ void fadeIn(int16_t* frames, uint32_t count, uint64_t at, uint32_t length);
 // timeoutMs, then takes the clock as it is.
 uint32_t firstSoundHeardMs(uint32_t timeoutMs);
 
+// The song frame being heard, as the device's position last said (the audio
+// thread asks every 5 ms). True when that is the show's clock: a sound device
+// that plays. The null and capture devices follow the clock themselves, and
+// a lost device (audioDeviceLost) plays nothing.
+bool heardSongFrame(uint64_t* frame);
+
 // Mixes block writeBlock and moves writeBlock on.
 void mixBlock();
 

@@ -66,6 +66,12 @@ void audioRingWritten() {
         systemAudioRingWritten();
 }
 
+const char* audioDeviceLost() {
+    if (seam.open && seam.backend == AudioBackend::System)
+        return systemAudioLost();
+    return "";
+}
+
 void closeAudioDevice() {
     if (!seam.open)
         return;

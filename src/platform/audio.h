@@ -61,6 +61,12 @@ AudioDeviceTiming audioDeviceTiming();
 // Publishes the ring writes made so far to the device's own thread.
 void audioRingWritten();
 
+// Why the device stopped playing during the run ("" while it plays): the
+// sound system closed it, or it took no sound for a while the process ran.
+// From then on it plays nothing and the position follows the clock, as the
+// null device's does. Set on the thread that asks for the position.
+const char* audioDeviceLost();
+
 // Stops playback and closes the device. Safe to call when nothing is open.
 void closeAudioDevice();
 
@@ -70,6 +76,7 @@ void startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFr
 uint64_t systemAudioPosition();
 AudioDeviceTiming systemAudioTiming();
 void systemAudioRingWritten();
+const char* systemAudioLost();
 void closeSystemAudio();
 
 bool openNullAudio(const AudioDeviceSettings& settings);

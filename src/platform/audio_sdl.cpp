@@ -23,6 +23,14 @@
 // then on the heard position follows the clock, never ahead of what the
 // callback has taken.
 //
+// The position follows the device, not the clock, when the two part: a
+// device that took fewer frames than the clock says since the first frame
+// was heard has stalled (the process was stopped and continued, the machine
+// suspended, the server stalled), and the clock is anchored again at what it
+// has taken. A device that the sound system closed, or that takes nothing
+// for 5 s while the process runs, is lost: it plays silence from then on and
+// the position follows the clock, so the show goes on without sound.
+//
 // A sound server that stops answering (stopped, hung) blocks SDL inside its
 // open and its close: the close joins SDL's thread, which waits in the
 // server's poll. Both run on a thread of their own and the show waits for
@@ -56,6 +64,14 @@ constexpr Uint16 periodFrames = 4096;
 constexpr uint32_t openDeadlineMs = 2000;
 constexpr uint32_t closeDeadlineMs = 500;
 
+// A device that takes nothing for this long, while the process runs, is lost
+// (a busy machine starves SDL's thread for a second or two now and then: that
+// is a stall the position rides out, not a loss).
+constexpr int64_t silentDeviceUs = 5000000;
+// The audio thread asks for the position every 5 ms; a longer gap means the
+// whole process was away (stopped, suspended), not the device alone.
+constexpr int64_t processAwayUs = 500000;
+
 struct SdlAudio {
     SDL_AudioDeviceID device = 0;
     bool subsystem = false;
@@ -81,12 +97,17 @@ struct SdlAudio {
     std::atomic<int64_t> firstHeardUs{0};
     std::atomic<uint32_t> latencyFrames{0};
     std::atomic<uint64_t> lastPosition{0}; // the position only moves forward
+    std::atomic<int64_t> lastCallbackUs{0}; // clock at the callback's last entry
+    int64_t lastQueryUs = 0;                // the position's thread only
+    std::atomic<bool> lost{false};
+    char lostReason[160] = {}; // written before lost is set
     char error[256] = {};
 };
 SdlAudio sdlAudio;
 
 void SDLCALL playRing(void*, Uint8* stream, int len) {
     const int64_t entryUs = static_cast<int64_t>(clockUs());
+    sdlAudio.lastCallbackUs.store(entryUs, std::memory_order_relaxed);
     uint32_t frames = static_cast<uint32_t>(len) / 4;
     (void)sdlAudio.published.load(std::memory_order_acquire); // the blocks written so far
     const int16_t* ring = sdlAudio.playing.load(std::memory_order_acquire) ? sdlAudio.ring : nullptr;
@@ -113,6 +134,15 @@ void SDLCALL playRing(void*, Uint8* stream, int len) {
         done += count;
     }
     sdlAudio.consumed.store(consumed + frames, std::memory_order_release);
+}
+
+// SDL's own log lines ("ALSA write failed (unrecoverable): ...") stay off
+// the terminal; the last one is quoted when the device is lost.
+std::mutex lastSdlLineLock; // SDL logs from its own threads
+char lastSdlLine[120] = {};
+void SDLCALL keepSdlLine(void*, int, SDL_LogPriority, const char* message) {
+    std::lock_guard<std::mutex> held(lastSdlLineLock);
+    std::snprintf(lastSdlLine, sizeof lastSdlLine, "%s", message);
 }
 
 bool driverIs(const char* driver, const char* name) { return driver && std::strcmp(driver, name) == 0; }
@@ -201,6 +231,11 @@ void quietAlsa(); // alsa_quiet.cpp
 
 bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     quietAlsa();
+    SDL_LogSetOutputFunction(keepSdlLine, nullptr);
+    {
+        std::lock_guard<std::mutex> held(lastSdlLineLock);
+        lastSdlLine[0] = 0;
+    }
     sdlAudio.playing.store(false);
     sdlAudio.ring = nullptr;
     sdlAudio.ringFrames = 0;
@@ -246,23 +281,80 @@ void startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFr
     sdlAudio.started.store(false, std::memory_order_relaxed);
     sdlAudio.clocked.store(false, std::memory_order_relaxed);
     sdlAudio.lastPosition.store(firstFrame, std::memory_order_relaxed);
+    sdlAudio.lastCallbackUs.store(static_cast<int64_t>(clockUs()), std::memory_order_relaxed);
+    sdlAudio.lastQueryUs = 0;
+    sdlAudio.lost.store(false, std::memory_order_relaxed);
     sdlAudio.measured = false;
     sdlAudio.playing.store(true, std::memory_order_release);
     SDL_UnlockAudioDevice(sdlAudio.device);
     SDL_PauseAudioDevice(sdlAudio.device, 0);
 }
 
+namespace {
+// Once: the reason, the clock anchored at the position reached, then the
+// flag; the callback plays silence from then on.
+void loseDevice(const char* reason, int64_t nowUs) {
+    std::lock_guard<std::mutex> held(lastSdlLineLock);
+    if (lastSdlLine[0])
+        std::snprintf(sdlAudio.lostReason, sizeof sdlAudio.lostReason, "%s (%s)", reason, lastSdlLine);
+    else
+        std::snprintf(sdlAudio.lostReason, sizeof sdlAudio.lostReason, "%s", reason);
+    const uint64_t reached = sdlAudio.lastPosition.load(std::memory_order_relaxed) - sdlAudio.firstFrame;
+    sdlAudio.firstHeardUs.store(nowUs - static_cast<int64_t>(reached * 1000000u / sdlAudio.rate),
+                                std::memory_order_relaxed);
+    sdlAudio.playing.store(false, std::memory_order_release);
+    sdlAudio.lost.store(true, std::memory_order_release);
+}
+
+// Whether the device still plays; finds a loss on the position's thread.
+bool devicePlays(int64_t nowUs) {
+    if (sdlAudio.lost.load(std::memory_order_acquire))
+        return false;
+    const int64_t lastQuery = sdlAudio.lastQueryUs;
+    sdlAudio.lastQueryUs = nowUs;
+    if (lastQuery && nowUs - lastQuery > processAwayUs) {
+        // The process itself was away: the device gets a fresh while.
+        sdlAudio.lastCallbackUs.store(nowUs, std::memory_order_relaxed);
+        return true;
+    }
+    if (SDL_GetAudioDeviceStatus(sdlAudio.device) == SDL_AUDIO_STOPPED) {
+        loseDevice("the sound system closed it", nowUs);
+        return false;
+    }
+    if (nowUs - sdlAudio.lastCallbackUs.load(std::memory_order_relaxed) > silentDeviceUs) {
+        loseDevice("it took no sound for 5 s", nowUs);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 uint64_t systemAudioPosition() {
+    const int64_t nowUs = static_cast<int64_t>(clockUs());
     const uint64_t consumed = sdlAudio.consumed.load(std::memory_order_acquire);
     uint64_t position = sdlAudio.firstFrame;
-    if (sdlAudio.clocked.load(std::memory_order_acquire)) {
+    const bool plays = devicePlays(nowUs);
+    if (sdlAudio.clocked.load(std::memory_order_acquire) || !plays) {
         // The clock since the first frame was heard, never past what the
-        // callback has taken (a device that stalls holds the position back).
-        const int64_t sinceUs = static_cast<int64_t>(clockUs()) - sdlAudio.firstHeardUs.load(std::memory_order_relaxed);
+        // callback has taken while the device plays.
+        const int64_t sinceUs = nowUs - sdlAudio.firstHeardUs.load(std::memory_order_relaxed);
         if (sinceUs > 0)
             position += static_cast<uint64_t>(sinceUs) * static_cast<uint64_t>(sdlAudio.rate) / 1000000u;
-        if (position > consumed)
-            position = consumed;
+        if (plays && position > consumed) {
+            // Behind the clock by more than a period: the device stalled.
+            // What it has taken is heard a latency later; the clock starts
+            // again from there.
+            const uint64_t latency = sdlAudio.latencyFrames.load(std::memory_order_relaxed);
+            if (position > consumed + periodFrames && consumed > sdlAudio.firstFrame + latency) {
+                const uint64_t heard = consumed - latency;
+                sdlAudio.firstHeardUs.store(
+                    nowUs - static_cast<int64_t>((heard - sdlAudio.firstFrame) * 1000000u / sdlAudio.rate),
+                    std::memory_order_relaxed);
+                position = heard;
+            } else {
+                position = consumed;
+            }
+        }
     } else {
         // Before the latency is known: what the callback took is heard the
         // driver's buffer later.
@@ -278,6 +370,8 @@ uint64_t systemAudioPosition() {
     sdlAudio.lastPosition.store(position, std::memory_order_relaxed);
     return position;
 }
+
+const char* systemAudioLost() { return sdlAudio.lost.load(std::memory_order_acquire) ? sdlAudio.lostReason : ""; }
 
 // The first call after the callback has run measures the latency (about
 // 0.1 s: the server's figure settles once sound flows). Main thread only.

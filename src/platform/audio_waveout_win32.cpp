@@ -111,3 +111,6 @@ void closeSystemAudio() {
     waveOutClose(waveOut.device);
     waveOut = WaveOut{};
 }
+
+// The wave-out device says nothing of a loss the show could act on.
+const char* systemAudioLost() { return ""; }

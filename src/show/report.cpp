@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/output_file.h"
 #include "show/benchmark.h"
+#include "show/timeline.h"
 #include "text/progress.h"
 #include "textures/texture_store.h"
 
@@ -139,7 +140,9 @@ std::string reportJson(const char* mode) {
     j += ", \"sound\": {\"musicStart\": " + std::to_string(report.sound.musicStart);
     j += ", \"startMs\": " + std::to_string(report.sound.startMs);
     j += ", \"startFrame\": " + std::to_string(report.sound.startFrame);
-    j += ", \"outputLatencyMs\": " + number("%.1f", report.sound.latencyMs) + "}";
+    j += ", \"outputLatencyMs\": " + number("%.1f", report.sound.latencyMs);
+    j += ", \"resyncs\": " + std::to_string(soundFollowing.resyncs);
+    j += ", \"lost\": " + (soundFollowing.lost.empty() ? std::string("null") : quoted(soundFollowing.lost)) + "}";
     j += ", \"cpuScore\": " + std::to_string(benchCounts[0]);
     j += ", \"windows\": [";
     for (int w = 1; w <= 9; ++w)

@@ -70,6 +70,7 @@ int showSwapInterval(const ShowOptions& options) {
 } // namespace
 
 bool startShow(const ShowOptions& options) {
+    soundFollowing = SoundFollowing{};
     // 2: the precalculation time counts from here.
     programStartTime = clockMs();
 

@@ -3,6 +3,7 @@
 
 #include "core/state.h"
 #include "core/window.h"
+#include "music/audio_output.h"
 #include "music/playback.h"
 #include "platform/clock.h"
 #include "scenes/scenes.h"
@@ -10,20 +11,53 @@
 #include "text/font.h"
 
 #include <GL/gl.h>
-
+#include <cstdio>
 
 namespace {
 const SceneBody sceneBodies[sceneWindowCount] = {
     sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5,
     sceneBody6, sceneBody7, sceneBody8, sceneBody9, nullptr,
 };
+
+// The sound is the show's clock. When the frame's clock and the sound being
+// heard part by more than this (the process was stopped and continued, the
+// machine suspended, the sound stalled), the picture takes its time back from
+// the sound and both go on from where the sound is; up to it the picture may
+// run ahead of or behind the sound unnoticed.
+constexpr int32_t soundDriftMs = 250;
+
+void followTheSound(int32_t rate) {
+    uint64_t frame = 0;
+    if (!heardSongFrame(&frame))
+        return;
+    const uint32_t heardMs = static_cast<uint32_t>(frame * 1000 / static_cast<uint64_t>(rate));
+    const int32_t apart = static_cast<int32_t>(demoTime - heardMs);
+    if (apart > soundDriftMs || apart < -soundDriftMs) {
+        musicStartTime = clockMs() - heardMs;
+        demoTime = heardMs;
+        ++soundFollowing.resyncs;
+    }
+}
+
+// A sound device that stopped during the show: one line, once; the show goes
+// on silent, on its own clock.
+void sayWhenTheSoundStops() {
+    const char* lost = audioDeviceLost();
+    if (*lost && soundFollowing.lost.empty()) {
+        soundFollowing.lost = lost;
+        std::fprintf(stderr, "zyn: the sound device stopped: %s; the show goes on without sound\n", lost);
+    }
+}
 } // namespace
 
 int32_t loopDone = 0;
+SoundFollowing soundFollowing;
 
 void runFrame() {
     // The one clock of the frame; the difference wraps with the timer.
     demoTime = clockMs() - musicStartTime;
+    followTheSound(audioOutputInfo().rate);
+    sayWhenTheSoundStops();
     frameRow = playingRow();
     frameOrder = playingOrder();
     updateMusicSync(demoTime, frameRow, frameOrder);

@@ -10,6 +10,7 @@ zyn=$(realpath "$1")
 source "$(dirname "$0")/../support/scripts.sh"
 need pulseaudio pulseaudio
 need pactl pulseaudio-utils
+need parec pulseaudio-utils
 need jq jq
 
 work=$(mktemp -d /tmp/zyn-faults.XXXXXX)
@@ -40,21 +41,42 @@ start_server
 fail=0
 # The cases: name | status | the stderr line (an extended regex; empty for
 # none) | a check afterwards | the faults, "SECONDS:WHAT,..." from zyn's start
-# (WHAT: stop or cont for the sound server, TERM or INT for zyn) | the most
+# (WHAT: stop, cont or kill for the sound server; STOP, CONT, TERM or INT
+# for zyn), where "playing" makes the later times count from the moment
+# the show's sound reaches the server | the most
 # milliseconds from the last fault to the exit | zyn's arguments, after "--".
 run() {
   local name=$1 want=$2 line=$3 check=$4 faults=$5 most=$6
   shift 7
   rm -f r.json
-  local t0 last=0 pid rc
+  local t0 last=0 pid rc watcher=""
+  rm -f heard_at
+  if [[ "$faults" == playing* ]]; then
+    # The first sound that reaches the sink: the show's music has started.
+    ( timeout 120 parec -d zyn.monitor --latency-msec=10 --raw --format=s16le --channels=2 --rate=44100 2>/dev/null |
+        od -An -v -tx1 -w64 | grep -m1 -q '[1-9a-f]' && date +%s%N > heard_at ) &
+    watcher=$!
+  fi
   t0=$(date +%s%N)
   "$zyn" "$@" >"$work/out" 2>"$work/err" &
   pid=$!
-  local fault at what
+  local fault at what anchor=$t0
   for fault in ${faults//,/ }; do
+    if [ "$fault" = playing ]; then
+      # From here on the times count from the moment the show's sound
+      # reaches the server (start-up takes longer on a busy machine).
+      for _ in $(seq 1200); do
+        [ -s heard_at ] && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.02
+      done
+      anchor=$(cat heard_at 2>/dev/null || date +%s%N)
+      continue
+    fi
     at=${fault%%:*} what=${fault#*:}
     if [ "$at" != 0 ]; then
-      while [ $(($(date +%s%N) - t0)) -lt $(awk -v s="$at" 'BEGIN { printf "%d", s * 1e9 }') ]; do
+      local due=$((anchor + $(awk -v s="$at" 'BEGIN { printf "%d", s * 1000 }') * 1000000))
+      while [ "$(date +%s%N)" -lt $due ]; do
         kill -0 $pid 2>/dev/null || break
         sleep 0.02
       done
@@ -62,6 +84,7 @@ run() {
     case $what in
       stop) kill -STOP "$server" ;;
       cont) kill -CONT "$server" ;;
+      kill) kill -9 "$server"; wait "$server" 2>/dev/null; server="" ;;
       *) kill -"$what" $pid 2>/dev/null ;;
     esac
     last=$(date +%s%N)
@@ -75,8 +98,9 @@ run() {
   fi
   wait $pid
   rc=$?
+  [ -n "$watcher" ] && { pkill -f "parec -d zyn.monitor" 2>/dev/null; wait "$watcher" 2>/dev/null; }
   local ms=$((($(date +%s%N) - last) / 1000000))
-  kill -CONT "$server" 2>/dev/null
+  [ -n "$server" ] && kill -CONT "$server" 2>/dev/null
   local text lines
   text=$(cat "$work/err")
   lines=$(printf '%s' "$text" | grep -c '')
@@ -88,20 +112,36 @@ run() {
   elif [ "$lines" -ne 1 ] || ! printf '%s' "$text" | grep -Eq -- "$line"; then
     echo "FAIL: $name: stderr should be one line matching /$line/"; fail=1
   fi
-  eval "$check" || { echo "FAIL: $name: the check '$check' does not hold"; fail=1; }
+  eval "$check" || { echo "FAIL: $name: the check '$check' does not hold (report: $(jq -c '{ended, sound}' r.json 2>/dev/null))"; fail=1; }
 }
 ended() { [ "$(jq -r .ended r.json 2>/dev/null)" = "$1" ]; }
+sound() { jq -e ".sound | $1" r.json >/dev/null 2>&1; }
 
 # A sound server that stops answering holds nothing hostage: not the open
 # (the open waits 2 s, then the run fails as with no device), not a quit
-# during the show, not the close at the end of the show.
+# during the show and the close that follows it (the same close as after
+# Escape or the end of the show).
 run "server stopped before the start" 1 "^zyn: the sound device does not open: the sound system did not answer" \
   true 0:stop 20000 -- --window --start 160000
 run "server stopped, SIGTERM while the open waits" 1 "^zyn: the sound device does not open" \
   true 0:stop,2.5:TERM 1500 -- --window --start 160000
 run "server stopped during the show, then SIGTERM" 0 "" 'ended signal' \
-  4:stop,5:TERM 1500 -- --window --start 150000 --report r.json
-run "server stopped during the show, then Escape's path at the end" 0 "" 'ended end' \
-  2:stop 15000 -- --window --start 163000 --report r.json
+  playing,1:stop,1.5:TERM 1000 -- --window --start 150000 --report r.json
+
+# A pause (the process stopped for 5 s, as a debugger or a suspend does): the
+# picture takes its time back from the sound, so the show ends when the song
+# does, 13.6 s of song after the pause (the picture alone would end 5 s
+# sooner).
+run "zyn stopped for 5 s and continued" 0 "" 'ended end && sound ".resyncs >= 1 and .lost == null" && [ $ms -ge 12000 ]' \
+  playing,2:STOP,7:CONT 20000 -- --window --start 150000 --report r.json
+# A server that hangs for longer than 5 s has lost the show's sound: one
+# line, and the show goes on silent on its own clock, to the end (up to then
+# the picture waits for the sound).
+run "server stopped for 8 s during the show" 0 "^zyn: the sound device stopped: it took no sound for 5 s" \
+  'ended end && sound ".lost | startswith(\"it took no sound\")"' playing,1:stop,9:cont 15000 -- --window --start 150000 --report r.json
+# A server that dies: the same, with SDL's reason.
+run "server killed during the show" 0 "^zyn: the sound device stopped: the sound system closed it" \
+  'ended end && sound ".lost | startswith(\"the sound system closed it\")"' playing,2:kill 8000 -- --window --start 158000 --report r.json
+start_server
 
 exit $fail

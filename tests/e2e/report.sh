@@ -30,8 +30,8 @@ check_report() {
       (keys == (["benchScore", "benchSum", "benchmark", "cores", "cpuScore", "demoTimeEnd", "ended",
                  "mode", "renderer", "sound", "startup", "version", "windows"] | sort))
       and (.startup | keys == ["meshes", "precalcMs", "progressSteps", "randomDraws", "textures"])
-      and (.sound | keys == ["musicStart", "outputLatencyMs", "startFrame", "startMs"])
-      and .sound.outputLatencyMs == 0
+      and (.sound | keys == ["lost", "musicStart", "outputLatencyMs", "resyncs", "startFrame", "startMs"])
+      and .sound.outputLatencyMs == 0 and .sound.resyncs == 0 and .sound.lost == null
       and .mode == "headless" and .benchmark == $bench and .ended == "signal"
       and (.version | type == "string") and (.renderer | length > 0) and .cores >= 1
       and .startup.precalcMs >= 0 and (.startup.textures | type == "array")

@@ -97,7 +97,8 @@ TEST_F(Report, SoundFiguresAreThoseOfTheMusicStart) {
     closeAudioOutput();
     std::string json = reportJson("record");
     EXPECT_TRUE(contains(json, "\"sound\": {\"musicStart\": 4294957796, \"startMs\": 10000, "
-                               "\"startFrame\": 441000, \"outputLatencyMs\": 0.0}, \"cpuScore\": "))
+                               "\"startFrame\": 441000, \"outputLatencyMs\": 0.0, \"resyncs\": 0, \"lost\": null}, "
+                               "\"cpuScore\": "))
         << json;
 }
 
