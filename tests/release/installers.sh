@@ -22,6 +22,7 @@ exes=("$(realpath "$4")" "$(realpath "$5")")
 source "$(dirname "$0")/../support/scripts.sh"
 need wine wine
 need strings binutils
+need unzip unzip
 
 version=$("$zyn" --version | sed -n 's/^zyn //p')
 tmp=$(mktemp -d)
@@ -79,6 +80,11 @@ for s in "${setups[@]}"; do
   IFS='|' read -r arch exe dir view folder <<<"$s"
   setup=$out/zyn-$version-$arch-setup.exe
   [ -f "$setup" ] || { ok "no $setup"; continue; }
+  # The version Explorer shows in the installer's properties.
+  for field in ProductVersion FileVersion; do
+    v=$(strings -el "$setup" | grep -A1 -x "$field" | sed -n 2p)
+    [ "$v" = "$version" ] || ok "$arch: the installer's $field is '$v', not $version"
+  done
   # Wine's own complaints (it cannot read the volume label of Z:, the root
   # of this machine) go to a log that a failure shows.
   if [ "$arch" = win64 ]; then
