@@ -24,7 +24,7 @@ if [ $# -ne 2 ] && [ $# -ne 4 ]; then
 fi
 out=$1
 build=$(cd "$2" && pwd)
-project_version() { sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt" 2>/dev/null; }
+project_version() { sed -n "s/^CMAKE_PROJECT_VERSION:STATIC=//p" "$1/CMakeCache.txt" 2>/dev/null || true; }
 version=$(project_version "$build")
 [ -n "$version" ] || { echo "pack: $build is no configured build folder of zyn" >&2; exit 1; }
 windows=()
@@ -48,7 +48,7 @@ out=$(cd "$out" && pwd)
 rm -f "$out"/zyn_*.deb "$out"/zyn-*-win*.zip "$out"/zyn-*-win*-setup.exe "$out/SHA256SUMS"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# One commit gives the same zips: their files carry the commit's time.
+# The zips' files carry the time of the commit they are built from.
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || date +%s)}
 took() { echo "pack: $1 in $(($(date +%s) - $2)) s"; }
 
