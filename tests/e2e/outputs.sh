@@ -11,6 +11,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 fail=0
+# The split cases ask for two recording processes, or for the one a single
+# processor runs (taskset -c 0), where two would only add the line that says
+# so.
+split=2
+[ "$(nproc)" -ge 2 ] || split=1
 root=0
 [ "$(id -u)" -eq 0 ] && root=1
 
@@ -119,12 +124,12 @@ PATH="$work/broken:$PATH" run "an encoder that fails" 1 "video encoder .*broken 
 PATH="$work/stuck:$PATH" run "SIGINT, stuck encoder, 1 process" 1 "interrupted; nothing was written to x.mp4" \
   'nothing x.mp4 && ! alive "fake-encoder $work"' INT:3 -- "${fast[@]}" --jobs 1 --record x.mp4
 PATH="$work/stuck:$PATH" run "SIGTERM, stuck encoder, 2 processes" 1 "interrupted; nothing was written to x.mp4" \
-  'nothing x.mp4 && ! alive "fake-encoder $work" && ! alive "record-part.*$work/x.mp4"' TERM:3 -- "${fast[@]}" --jobs 2 --record x.mp4
-run "SIGINT during start-up" 1 "interrupted; nothing was written to x.mkv" 'nothing x.mkv' INT:0.3 -- --fps 5 --start 150000 --jobs 2 --record x.mkv
+  'nothing x.mp4 && ! alive "fake-encoder $work" && ! alive "record-part.*$work/x.mp4"' TERM:3 -- "${fast[@]}" --jobs $split --record x.mp4
+run "SIGINT during start-up" 1 "interrupted; nothing was written to x.mkv" 'nothing x.mkv' INT:0.3 -- --fps 5 --start 150000 --jobs $split --record x.mkv
 run "SIGTERM, split folder" 1 "interrupted; nothing was written to frames" 'nothing frames && ! alive "record-part.*$work/.frames"' \
-  TERM:4 -- --fps 5 --start 120000 --jobs 2 --record frames
+  TERM:4 -- --fps 5 --start 120000 --jobs $split --record frames
 run "SIGINT, split video, report" 1 "interrupted; nothing was written to x.mp4" \
-  'nothing x.mp4 && grep -q "\"ended\": \"signal\"" out' INT:4 -- --fps 5 --start 120000 --jobs 2 --record x.mp4 --report -
+  'nothing x.mp4 && grep -q "\"ended\": \"signal\"" out' INT:4 -- --fps 5 --start 120000 --jobs $split --record x.mp4 --report -
 run "SIGINT during a shot" 1 "shot was interrupted; nothing was written to x.png" 'nothing x.png' INT:2 -- --shot 160000 x.png
 run "SIGTERM while writing a FIFO" 1 "cannot write .*fifo: interrupted" '[ -p fifo ]' TERM:1 -- --start 165000 --export-wav fifo
 
@@ -133,7 +138,7 @@ run "SIGTERM while writing a FIFO" 1 "cannot write .*fifo: interrupted" '[ -p fi
 if [ $root -eq 1 ]; then
   run "report full, 1 process" 1 "cannot write the report" '[ -s x.mp4 ]' - -- "${fast[@]}" --jobs 1 --record x.mp4 --report full
   rm -f x.mp4
-  run "report full, split" 1 "cannot write the report" '[ -s x.mp4 ]' - -- "${fast[@]}" --jobs 2 --record x.mp4 --report full
+  run "report full, split" 1 "cannot write the report" '[ -s x.mp4 ]' - -- "${fast[@]}" --jobs $split --record x.mp4 --report full
   rm -f x.mp4
 fi
 
@@ -143,7 +148,7 @@ rm -rf frames
 
 # The parent killed: its recording processes end with it, and the next run
 # to the same target removes what it left.
-"$zyn" --fps 5 --start 100000 --jobs 2 --record k.mkv 2>/dev/null &
+"$zyn" --fps 5 --start 100000 --jobs $split --record k.mkv 2>/dev/null &
 pid=$!
 sleep 4
 kill -KILL $pid
