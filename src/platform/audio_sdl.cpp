@@ -98,7 +98,7 @@ void SDLCALL playRing(void*, Uint8* stream, int len) {
 bool driverIs(const char* driver, const char* name) { return driver && std::strcmp(driver, name) == 0; }
 } // namespace
 
-void quietAlsa(); // alsa_quiet.cpp
+void quietAlsa(); // alsa_quiet_sdl.cpp
 
 bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     quietAlsa();
