@@ -1,14 +1,15 @@
 // Children on Windows: CreateProcessW with an argument list quoted as the C
 // runtime splits it, a bare name looked up on PATH (ffmpeg.exe), in a process
 // group of its own (so Ctrl-Break can ask it to stop, and Ctrl-C at the
-// console reaches only the show). Each child joins a job object that ends it
+// console reaches only the show), with a stop event of its own that zyn's own
+// children wait on (it reaches them without a console too). Each child joins a job object that ends it
 // when this process ends, and its stderr goes to a temporary file that
 // childMessage reads. Its stdin or stdout is a named pipe whose own end is
 // read and written overlapped, so every wait has a deadline: a quit signal
 // stops it, an encoder that takes nothing for childStallSeconds is a failure,
 // and several children are waited on at once (WaitForMultipleObjects).
-// Lacks: a child not attached to this console (the show started without one)
-// does not see Ctrl-Break and is ended hard after the grace.
+// Lacks: a program other than zyn (the encoder) that is not on this console
+// is not asked to stop (it sees its stdin close), only ended after the grace.
 #include "platform/win32.h"
 
 #include "platform/child_process.h"
@@ -104,6 +105,7 @@ struct ChildSystem {
     HANDLE pipe = nullptr;   // our end of its stdin or stdout, overlapped
     HANDLE event = nullptr;  // signalled when the pipe's read or write is done
     HANDLE errors = nullptr; // the temporary file of its stderr
+    HANDLE stop = nullptr;   // set to ask it to stop (quit_win32.cpp)
     OVERLAPPED io{};
     bool feeding = false;    // we write its stdin (ChildPipe::Input)
     bool pending = false;    // a read into buffer is under way
@@ -187,6 +189,7 @@ ChildSystem::~ChildSystem() {
     closePipe(*this);
     closeHandle(event);
     closeHandle(errors);
+    closeHandle(stop);
     closeHandle(process);
 }
 
@@ -256,6 +259,8 @@ bool startChild(ChildProcess& child, const std::vector<std::string>& args, Child
     }
     if (HANDLE job = childJob())
         AssignProcessToJobObject(job, process.hProcess);
+    // Made before it runs, so that it finds the event when it starts.
+    s.stop = CreateEventW(nullptr, TRUE, FALSE, stopEventName(process.dwProcessId).c_str());
     ResumeThread(process.hThread);
     CloseHandle(process.hThread);
     child.pid = static_cast<int>(process.dwProcessId);
@@ -359,8 +364,11 @@ void closeChildOutput(ChildProcess& child) {
 
 void askChildToStop(const ChildProcess& child) {
     // Only a child that still runs: its id may be another's once it ended.
-    if (child.system && child.pid > 0 && !ended(child.system->process))
-        GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(child.pid));
+    if (!child.system || child.pid <= 0 || ended(child.system->process))
+        return;
+    GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, static_cast<DWORD>(child.pid));
+    if (child.system->stop)
+        SetEvent(child.system->stop);
 }
 
 void stopChild(ChildProcess& child, int graceMs) {

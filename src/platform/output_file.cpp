@@ -39,12 +39,23 @@ std::string outputProblem(const OutputTarget& target) {
     return "";
 }
 
+namespace {
+// ".NAME.partial-": what every partial name beside path begins with. (Built
+// by appending: GCC 12 warns wrongly on "." + a temporary string.)
+std::string partialPrefix(const std::string& path) {
+    std::string prefix = ".";
+    prefix += baseNameOf(path);
+    prefix += ".partial-";
+    return prefix;
+}
+} // namespace
+
 std::string partialPathFor(const std::string& path, const char* suffix) {
-    return pathIn(folderOf(path), "." + baseNameOf(path) + ".partial-" + std::to_string(processId())) + suffix;
+    return pathIn(folderOf(path), partialPrefix(path) + std::to_string(processId())) + suffix;
 }
 
 void removeStalePartials(const std::string& path) {
-    const std::string prefix = "." + baseNameOf(path) + ".partial-";
+    const std::string prefix = partialPrefix(path);
     const std::string folder = folderOf(path);
     std::error_code ec;
     std::vector<std::string> stale;
@@ -88,9 +99,28 @@ bool openOutput(const OutputTarget& target, OutputFile& out, std::string& error)
     return true;
 }
 
-bool writeOutput(OutputFile& out, const void* data, size_t bytes) { return writeDescriptor(out.fd, data, bytes); }
+bool writeOutput(OutputFile& out, const void* data, size_t bytes) {
+    const char* p = static_cast<const char*>(data);
+    while (bytes > 0) {
+        int64_t n = writeSome(out.fd, p, bytes);
+        if (n < 0)
+            return false;
+        p += n;
+        bytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
 
-FILE* outputStream(OutputFile& out) { return out.fd >= 0 ? streamOfDescriptor(out.fd) : nullptr; }
+FILE* outputStream(OutputFile& out) {
+    int copy = out.fd >= 0 ? copyDescriptor(out.fd) : -1;
+    FILE* file = copy >= 0 ? streamOn(copy) : nullptr;
+    if (!file && copy >= 0) {
+        int err = errno;
+        closeDescriptor(copy);
+        errno = err;
+    }
+    return file;
+}
 
 bool commitOutput(OutputFile& out, std::string& error) {
     bool ok = true;

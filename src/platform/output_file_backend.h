@@ -23,13 +23,15 @@ FolderState folderState(const std::string& folder);
 // files are then left alone.
 bool processRuns(uint32_t pid);
 
-// Descriptors (-1, or false, with errno set on failure): a stream (a device,
-// a FIFO, standard output) opened for writing as it is; a new file created
-// exclusively, never an old one.
+// Descriptors (-1, null or false with errno set on failure): a stream (a
+// device, a FIFO, standard output) opened for writing as it is; a new file
+// created exclusively, never an old one.
 int openStreamDescriptor(const std::string& path);
 int createExclusive(const std::string& path);
-bool writeDescriptor(int fd, const void* data, size_t bytes);
+// One write: the bytes taken, 0 when a signal cut it short (try again), or -1.
+int64_t writeSome(int fd, const void* data, size_t bytes);
 bool syncDescriptor(int fd);
 bool closeDescriptor(int fd);
-// A stdio stream on a copy of fd.
-FILE* streamOfDescriptor(int fd);
+int copyDescriptor(int fd);
+// A stdio stream for writing that owns fd.
+FILE* streamOn(int fd);

@@ -126,31 +126,17 @@ int openStreamDescriptor(const std::string& path) {
 
 int createExclusive(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
 
-bool writeDescriptor(int fd, const void* data, size_t bytes) {
-    const char* p = static_cast<const char*>(data);
-    while (bytes > 0) {
-        ssize_t n = write(fd, p, bytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        bytes -= static_cast<size_t>(n);
-    }
-    return true;
+int64_t writeSome(int fd, const void* data, size_t bytes) {
+    ssize_t n = write(fd, data, bytes);
+    if (n < 0 && errno == EINTR)
+        return 0;
+    return n > 0 ? n : -1;
 }
 
 bool syncDescriptor(int fd) { return fsync(fd) == 0; }
 
 bool closeDescriptor(int fd) { return close(fd) == 0; }
 
-FILE* streamOfDescriptor(int fd) {
-    int copy = dup(fd);
-    FILE* file = copy >= 0 ? fdopen(copy, "wb") : nullptr;
-    if (!file && copy >= 0) {
-        int err = errno;
-        close(copy);
-        errno = err;
-    }
-    return file;
-}
+int copyDescriptor(int fd) { return dup(fd); }
+
+FILE* streamOn(int fd) { return fdopen(fd, "wb"); }

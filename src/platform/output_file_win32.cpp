@@ -97,30 +97,15 @@ int createExclusive(const std::string& path) {
     return _wopen(wideOf(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-bool writeDescriptor(int fd, const void* data, size_t bytes) {
-    const char* p = static_cast<const char*>(data);
-    while (bytes > 0) {
-        unsigned chunk = bytes > (1u << 30) ? (1u << 30) : static_cast<unsigned>(bytes);
-        int n = _write(fd, p, chunk);
-        if (n <= 0)
-            return false;
-        p += n;
-        bytes -= static_cast<size_t>(n);
-    }
-    return true;
+int64_t writeSome(int fd, const void* data, size_t bytes) {
+    int n = _write(fd, data, bytes > (1u << 30) ? (1u << 30) : static_cast<unsigned>(bytes));
+    return n > 0 ? n : -1;
 }
 
 bool syncDescriptor(int fd) { return _commit(fd) == 0; }
 
 bool closeDescriptor(int fd) { return _close(fd) == 0; }
 
-FILE* streamOfDescriptor(int fd) {
-    int copy = _dup(fd);
-    FILE* file = copy >= 0 ? _fdopen(copy, "wb") : nullptr;
-    if (!file && copy >= 0) {
-        int err = errno;
-        _close(copy);
-        errno = err;
-    }
-    return file;
-}
+int copyDescriptor(int fd) { return _dup(fd); }
+
+FILE* streamOn(int fd) { return _fdopen(fd, "wb"); }
