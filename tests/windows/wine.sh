@@ -217,6 +217,7 @@ for exe in "$@"; do
     (cd "$out" && wine "$exe" --jobs 1 --start 160000 --record split_one) 2>/dev/null || ok "$name --jobs 1 failed"
     [ "$(ls "$out/split_one" | wc -l)" -eq 337 ] || ok "$name --jobs 1: $(ls "$out/split_one" | wc -l) files, not 336 frames and the song"
     diff -rq "$out/split_one" "$out/split_two" >/dev/null || ok "$name: --jobs 2 and --jobs 1 recordings differ"
+    echo "$name split: at most $most recording processes at once"
 
     # An encoder that takes nothing (an ffmpeg.exe beside the exe, found
     # first) is a failure after 20 s, and is ended.
@@ -231,6 +232,7 @@ for exe in "$@"; do
     [ $rc -eq 1 ] && [ "$msg" = "zyn: the video encoder stopped: it took nothing for 20 s; nothing was written to x.mp4" ] ||
       ok "$name: a stuck encoder gave status $rc after $took s and said: $msg"
     [ "$took" -lt 60 ] || ok "$name: a stuck encoder took $took s to fail"
+    echo "$name stuck encoder: status $rc after $took s"
     sleep 1
     pgrep -f -- "rawvideo.*stuck" >/dev/null && ok "$name: the stuck encoder still runs"
     ls -A "$stuck" | grep -q partial && ok "$name: a stuck encoder left $(ls -A "$stuck" | grep partial)"
