@@ -15,8 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -78,7 +76,7 @@ bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames,
         return false;
     ExportSink writer;
     writer.skip = std::min(skipFrames, frames);
-    FILE* file = fdopen(dup(out.fd), "wb");
+    FILE* file = outputStream(out);
     if (!file) {
         message = std::string("cannot write ") + path + ": " + std::strerror(errno);
         abandonOutput(out);

@@ -227,7 +227,7 @@ bool failOpen(const char** error, const char* reason) {
 }
 } // namespace
 
-void quietAlsa(); // alsa_quiet.cpp
+void quietAlsa(); // alsa_quiet_sdl.cpp
 
 bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     quietAlsa();

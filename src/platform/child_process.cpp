@@ -1,6 +1,6 @@
 // What the two child-process backends share: the line of a child's error
 // output that names what went wrong, and running a program to its end.
-#include "platform/media_files.h"
+#include "platform/child_process.h"
 
 std::string lastMeaningfulLine(const std::string& text) {
     // The last line that says something: ffmpeg closes with a summary

@@ -1,15 +1,19 @@
-// Child processes (the video encoder, the processes of a split recording):
-// started in a group of their own that dies with this process, fed and read
-// through pipes that never block without a deadline, ended TERM then KILL.
+// Child processes on Linux (the video encoder, the processes of a split
+// recording): fork and exec into a group of their own that dies with this
+// process (PR_SET_PDEATHSIG), fed and read through pipes that never block
+// without a deadline (poll), ended TERM then KILL; stderr kept in a memfd.
+// The program's own file from /proc/self/exe, the memory from /proc/meminfo.
+#include "platform/child_process.h"
 #include "platform/display.h"
-#include "platform/media_files.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -18,6 +22,17 @@
 #include <thread>
 #include <unistd.h>
 
+struct ChildSystem {
+    int input = -1;  // write end of the child's stdin (ChildPipe::Input)
+    int output = -1; // read end of the child's stdout (ChildPipe::Output)
+    int errors = -1; // what it wrote to stderr
+    ~ChildSystem() {
+        for (int fd : {input, output, errors})
+            if (fd >= 0)
+                close(fd);
+    }
+};
+
 namespace {
 using Clock = std::chrono::steady_clock;
 
@@ -25,6 +40,14 @@ void closeFd(int& fd) {
     if (fd >= 0)
         close(fd);
     fd = -1;
+}
+
+// The child's record, made on first use so that a ChildProcess never started
+// can still be stopped and released.
+ChildSystem& systemOf(ChildProcess& child) {
+    if (!child.system)
+        child.system = std::make_shared<ChildSystem>();
+    return *child.system;
 }
 
 // Reaps the child if it has ended; its wait status in status.
@@ -53,12 +76,13 @@ bool reapedWithin(ChildProcess& child, int ms, int& status) {
 
 bool startChild(ChildProcess& child, const std::vector<std::string>& args, ChildPipe pipe, std::string& error) {
     child = ChildProcess{};
+    ChildSystem& sys = systemOf(child);
     int pipeFds[2], report[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0 || pipe2(report, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
         return false;
     }
-    child.errors = memfd_create("child-stderr", MFD_CLOEXEC);
+    sys.errors = memfd_create("child-stderr", MFD_CLOEXEC);
     // A child that dies must show up as a failed write, not kill the show.
     std::signal(SIGPIPE, SIG_IGN);
     const bool feeding = pipe == ChildPipe::Input;
@@ -79,8 +103,8 @@ bool startChild(ChildProcess& child, const std::vector<std::string>& args, Child
         int null = open("/dev/null", O_RDWR);
         dup2(childEnd, feeding ? 0 : 1);
         dup2(null, feeding ? 1 : 0);
-        if (child.errors >= 0)
-            dup2(child.errors, 2);
+        if (sys.errors >= 0)
+            dup2(sys.errors, 2);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -106,30 +130,31 @@ bool startChild(ChildProcess& child, const std::vector<std::string>& args, Child
         if (pid > 0)
             waitpid(pid, nullptr, 0);
         close(ownEnd);
-        closeFd(child.errors);
+        closeFd(sys.errors);
         error = args[0] + ": " + std::strerror(err);
         return false;
     }
     child.pid = pid;
     if (feeding) {
-        child.input = ownEnd;
+        sys.input = ownEnd;
         fcntl(ownEnd, F_SETFL, O_NONBLOCK);
         fcntl(ownEnd, F_SETPIPE_SZ, 1 << 20); // fewer wake-ups per frame; a hint
     } else {
-        child.output = ownEnd;
+        sys.output = ownEnd;
     }
     return true;
 }
 
 bool writeToChild(ChildProcess& child, const void* data, size_t bytes) {
     const char* p = static_cast<const char*>(data);
+    const int input = systemOf(child).input;
     auto lastProgress = Clock::now();
     while (bytes > 0) {
         if (quitSignalPending()) {
             child.interrupted = true;
             return false;
         }
-        ssize_t n = write(child.input, p, bytes);
+        ssize_t n = write(input, p, bytes);
         if (n > 0) {
             p += n;
             bytes -= static_cast<size_t>(n);
@@ -142,11 +167,37 @@ bool writeToChild(ChildProcess& child, const void* data, size_t bytes) {
             child.stalled = true;
             return false;
         }
-        pollfd fd{child.input, POLLOUT, 0};
+        pollfd fd{input, POLLOUT, 0};
         poll(&fd, 1, 50);
     }
     return true;
 }
+
+int64_t readFromChild(ChildProcess& child, void* buffer, size_t bytes, int waitMs) {
+    const int output = systemOf(child).output;
+    if (output < 0)
+        return -1;
+    pollfd fd{output, POLLIN, 0};
+    if (poll(&fd, 1, std::max(0, waitMs)) <= 0)
+        return 0;
+    ssize_t got = read(output, buffer, bytes);
+    if (got < 0 && errno == EINTR)
+        return 0;
+    return got > 0 ? got : -1;
+}
+
+void waitForChildren(const std::vector<ChildProcess*>& children, int waitMs, std::vector<bool>& ready) {
+    std::vector<pollfd> fds;
+    for (ChildProcess* child : children)
+        fds.push_back(pollfd{systemOf(*child).output, POLLIN, 0});
+    ready.assign(children.size(), false);
+    if (poll(fds.data(), fds.size(), std::max(0, waitMs)) <= 0)
+        return;
+    for (size_t k = 0; k < fds.size(); ++k)
+        ready[k] = (fds[k].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+void closeChildOutput(ChildProcess& child) { closeFd(systemOf(child).output); }
 
 void askChildToStop(const ChildProcess& child) {
     if (child.pid > 0)
@@ -154,8 +205,8 @@ void askChildToStop(const ChildProcess& child) {
 }
 
 void stopChild(ChildProcess& child, int graceMs) {
-    closeFd(child.input);
-    closeFd(child.output);
+    closeFd(systemOf(child).input);
+    closeFd(systemOf(child).output);
     int status = 0;
     if (child.pid > 0) {
         kill(-child.pid, SIGTERM);
@@ -169,8 +220,8 @@ void stopChild(ChildProcess& child, int graceMs) {
 }
 
 int finishChild(ChildProcess& child, int waitSeconds) {
-    closeFd(child.input);
-    closeFd(child.output);
+    closeFd(systemOf(child).input);
+    closeFd(systemOf(child).output);
     const pid_t group = child.pid;
     int status = 0;
     const auto until = Clock::now() + std::chrono::seconds(waitSeconds);
@@ -188,19 +239,45 @@ int finishChild(ChildProcess& child, int waitSeconds) {
 }
 
 std::string childMessage(const ChildProcess& child) {
-    if (child.errors < 0)
+    const int errors = child.system ? child.system->errors : -1;
+    if (errors < 0)
         return "";
     struct stat st {};
-    if (fstat(child.errors, &st) != 0 || st.st_size <= 0)
+    if (fstat(errors, &st) != 0 || st.st_size <= 0)
         return "";
     const off_t keep = std::min<off_t>(st.st_size, 16384);
     std::string text(static_cast<size_t>(keep), '\0');
-    ssize_t got = pread(child.errors, text.data(), text.size(), st.st_size - keep);
+    ssize_t got = pread(errors, text.data(), text.size(), st.st_size - keep);
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return lastMeaningfulLine(text);
 }
 
 void releaseChild(ChildProcess& child) {
     stopChild(child);
-    closeFd(child.errors);
+    closeFd(systemOf(child).errors);
 }
+
+std::string ownProgramPath(std::string& error) {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        error = std::strerror(errno);
+        return "";
+    }
+    path[n] = '\0';
+    return path;
+}
+
+uint64_t availableMemoryMegabytes() {
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    uint64_t kb = 0;
+    while (in >> key >> kb) {
+        if (key == "MemAvailable:")
+            return kb / 1024;
+        in.ignore(1 << 10, '\n');
+    }
+    return 0;
+}
+
+void setChildEnvironmentDefault(const char* name, const std::string& value) { setenv(name, value.c_str(), 0); }

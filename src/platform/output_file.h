@@ -13,7 +13,12 @@
 //
 // Partial names are ".NAME.partial-PID..." beside the final name, so a run
 // can tell its own from those of a process that died (removeStalePartials).
+//
+// The policy is output_file.cpp; each system's steps are
+// output_file_posix.cpp and output_file_win32.cpp.
 #pragma once
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 enum class OutputKind {
@@ -61,6 +66,10 @@ struct OutputFile {
 bool openOutput(const OutputTarget& target, OutputFile& out, std::string& error);
 // Writes all bytes; false on any error (errno says which).
 bool writeOutput(OutputFile& out, const void* data, size_t bytes);
+// A stdio stream on its own copy of the descriptor, for writers that take a
+// FILE (PNG, WAV): closing it leaves out open for commitOutput or
+// abandonOutput. Null with errno on failure.
+FILE* outputStream(OutputFile& out);
 // Flushes, closes and renames the partial over the final name. False with a
 // reason, and no partial left, on any failure.
 bool commitOutput(OutputFile& out, std::string& error);

@@ -1,23 +1,20 @@
-#include "platform/output_file.h"
+// Outputs on Linux: names are followed through symlinks (a link into /proc
+// is an open file of this process, written through as it is), a character
+// device or a FIFO is a stream, and descriptors are opened close-on-exec.
+// The policy over these steps is output_file.cpp.
+#include "platform/output_file_backend.h"
 
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
-std::string baseOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string absoluteOf(const std::string& path) {
     if (!path.empty() && path[0] == '/')
         return path;
@@ -104,132 +101,42 @@ OutputTarget resolveOutput(const std::string& given) {
     return t;
 }
 
-std::string outputProblem(const OutputTarget& target) {
-    switch (target.kind) {
-    case OutputKind::Folder:
-        return "it is a folder";
-    case OutputKind::Other:
-        return "it is not a file, a character device or a FIFO";
-    case OutputKind::Stream:
-        return "";
-    case OutputKind::Missing:
-    case OutputKind::File:
-        break;
-    }
-    const std::string folder = folderOf(target.path);
+std::string baseNameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string pathIn(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+
+FolderState folderState(const std::string& folder) {
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0)
-        return "its folder " + folder + " does not exist";
+        return FolderState::Missing;
     if (!S_ISDIR(st.st_mode))
-        return folder + " is not a folder";
-    if (access(folder.c_str(), W_OK | X_OK) != 0)
-        return "its folder " + folder + " cannot be written";
-    return "";
+        return FolderState::NotFolder;
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? FolderState::Writable : FolderState::ReadOnly;
 }
 
-std::string partialPathFor(const std::string& path, const char* suffix) {
-    std::string name = folderOf(path);
-    name += "/.";
-    name += baseOf(path);
-    name += ".partial-";
-    name += std::to_string(getpid());
-    return name + suffix;
+bool processRuns(uint32_t pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH; }
+
+int openStreamDescriptor(const std::string& path) {
+    int own = ownDescriptorOf(path);
+    return own >= 0 ? fcntl(own, F_DUPFD_CLOEXEC, 0) : open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
 }
 
-void removeStalePartials(const std::string& path) {
-    std::string prefix = ".";
-    prefix += baseOf(path);
-    prefix += ".partial-";
-    DIR* dir = opendir(folderOf(path).c_str());
-    if (!dir)
-        return;
-    std::vector<std::string> stale;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const char* digits = name.c_str() + prefix.size();
-        char* end = nullptr;
-        long pid = std::strtol(digits, &end, 10);
-        if (end == digits || pid <= 0 || pid == getpid())
-            continue;
-        // Still running (or not ours to ask): left alone.
-        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue;
-        stale.push_back(folderOf(path) + "/" + name);
-    }
-    closedir(dir);
-    std::error_code ec;
-    for (const std::string& p : stale)
-        std::filesystem::remove_all(p, ec);
+int createExclusive(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
+
+int64_t writeSome(int fd, const void* data, size_t bytes) {
+    ssize_t n = write(fd, data, bytes);
+    if (n < 0 && errno == EINTR)
+        return 0;
+    return n > 0 ? n : -1;
 }
 
-bool openOutput(const OutputTarget& target, OutputFile& out, std::string& error) {
-    out = OutputFile{};
-    out.path = target.path;
-    if (target.kind == OutputKind::Stream) {
-        int own = ownDescriptorOf(target.path);
-        out.fd = own >= 0 ? fcntl(own, F_DUPFD_CLOEXEC, 0) : open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    } else {
-        std::string problem = outputProblem(target);
-        if (!problem.empty()) {
-            error = "cannot write " + target.given + ": " + problem;
-            return false;
-        }
-        removeStalePartials(target.path);
-        out.partial = partialPathFor(target.path, "");
-        out.fd = open(out.partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    }
-    if (out.fd < 0) {
-        error = "cannot write " + target.given + ": " +
-                (errno == EINTR ? std::string("interrupted") : std::string(std::strerror(errno)));
-        out.partial.clear();
-        return false;
-    }
-    return true;
-}
+bool syncDescriptor(int fd) { return fsync(fd) == 0; }
 
-bool writeOutput(OutputFile& out, const void* data, size_t bytes) {
-    const char* p = static_cast<const char*>(data);
-    while (bytes > 0) {
-        ssize_t n = write(out.fd, p, bytes);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        bytes -= static_cast<size_t>(n);
-    }
-    return true;
-}
+bool closeDescriptor(int fd) { return close(fd) == 0; }
 
-bool commitOutput(OutputFile& out, std::string& error) {
-    bool ok = true;
-    int err = 0;
-    if (out.fd >= 0) {
-        // A stream has nothing to sync (a pipe or a terminal refuses).
-        if (!out.partial.empty() && fsync(out.fd) != 0)
-            ok = false, err = errno;
-        if (close(out.fd) != 0 && ok)
-            ok = false, err = errno;
-        out.fd = -1;
-    }
-    if (ok && !out.partial.empty() && rename(out.partial.c_str(), out.path.c_str()) != 0)
-        ok = false, err = errno;
-    if (!ok) {
-        error = "cannot write " + out.path + ": " + std::strerror(err);
-        abandonOutput(out);
-        return false;
-    }
-    out.partial.clear();
-    return true;
-}
+int copyDescriptor(int fd) { return dup(fd); }
 
-void abandonOutput(OutputFile& out) {
-    if (out.fd >= 0)
-        close(out.fd);
-    out.fd = -1;
-    if (!out.partial.empty())
-        unlink(out.partial.c_str());
-    out.partial.clear();
-}
+FILE* streamOn(int fd) { return fdopen(fd, "wb"); }

@@ -13,6 +13,7 @@
 #include "core/window.h"
 #include "music/audio_output.h"
 #include "platform/audio.h"
+#include "platform/child_process.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -34,7 +35,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -313,7 +313,7 @@ bool writeShot(const std::string& given, std::string& error) {
     OutputFile out;
     if (!openOutput(resolveOutput(given), out, error))
         return false;
-    FILE* file = fdopen(dup(out.fd), "wb");
+    FILE* file = outputStream(out);
     bool ok = file && writePng(file, rec.topDown.data(), displayWidth, displayHeight);
     int err = errno;
     if (file && std::fclose(file) != 0 && ok)

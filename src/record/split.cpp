@@ -2,28 +2,27 @@
 //
 //  - how many processes, and the cost of each window's frames
 //  - splitting the frames into stretches of one cost
-//  - the run: starting the shares, the progress line, joining what they wrote
+//  - the run, step by step: setting up, starting the shares, reading their
+//    frames (a video) or their progress (a folder), their tails, the report,
+//    closing the video and placing the recording
+//
+// Every system call is behind platform/child_process.h: the same steps run
+// on Linux and on Windows.
 #include "record/split.h"
 #include "record/targets.h"
 
+#include "core/show_time.h"
+#include "platform/child_process.h"
 #include "platform/display.h"
-#include "platform/media_files.h"
+#include "platform/files.h"
 #include "platform/output_file.h"
 #include "platform/thread.h"
 #include "show/report.h"
-#include "show/timeline.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <numeric>
-#include <csignal>
-#include <poll.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -62,18 +61,6 @@ namespace {
 // The memory one recording process takes (its textures, meshes, the
 // renderer), with some room: about 270 MB were measured.
 constexpr uint64_t processMegabytes = 320;
-
-uint64_t availableMegabytes() {
-    std::ifstream in("/proc/meminfo");
-    std::string key;
-    uint64_t kb = 0;
-    while (in >> key >> kb) {
-        if (key == "MemAvailable:")
-            return kb / 1024;
-        in.ignore(1 << 10, '\n');
-    }
-    return 0;
-}
 } // namespace
 
 uint32_t recordJobs(const ShowOptions& options, std::string* capped) {
@@ -84,7 +71,7 @@ uint32_t recordJobs(const ShowOptions& options, std::string* capped) {
     if (jobs == 0)
         jobs = cores < 6 ? 1 : std::min(8u, cores / 2);
     // Never more processes than cores, nor than the memory holds.
-    uint64_t megabytes = availableMegabytes();
+    uint64_t megabytes = availableMemoryMegabytes();
     uint32_t limit = std::min<uint64_t>(cores, megabytes ? std::max<uint64_t>(1, megabytes / processMegabytes) : cores);
     if (jobs <= limit)
         return jobs;
@@ -162,6 +149,9 @@ std::vector<RecordPart> planRecordParts(uint64_t first, uint64_t end, uint32_t f
 
 namespace {
 constexpr size_t frameBytes = static_cast<size_t>(displayWidth) * displayHeight * 4;
+// How long one wait for a share's bytes lasts before the quit flag is looked
+// at again.
+constexpr int readWaitMs = 250;
 
 struct Share {
     RecordPart part;     // a stretch (a folder), or the first of every stride-th frame (a video)
@@ -175,29 +165,46 @@ struct Share {
 
 struct SplitState {
     RecordTarget target;
+    uint32_t fps = 0;
+    uint64_t first = 0, total = 0; // the frames of the grid recorded
+    std::vector<RecordPart> parts;
     std::vector<Share> shares;
     ChildProcess encoder;
-    fs::path partial; // the finished video or folder, before the rename
-    fs::path sound;
-    fs::path video;   // the encoder's video, before the sound is added
+    std::filesystem::path partial; // the finished video or folder, before the rename
+    std::filesystem::path sound;
+    std::filesystem::path video;   // the encoder's video, before the sound is added
     size_t reporter = 0; // the share that writes the run's report
     std::vector<uint8_t> frame;
+};
+
+// How the run went so far: a failure with its reason, or an interruption.
+struct SplitOutcome {
+    std::string failure;
+    bool interrupted = false;
+    bool ok() const { return failure.empty() && !interrupted; }
+    std::string why() const { return interrupted ? "the recording was interrupted" : failure; }
 };
 
 void removeSplitFiles(SplitState& s, bool everything) {
     std::error_code ec;
     if (s.target.video) {
-        fs::remove(s.sound, ec);
-        fs::remove(s.video, ec);
+        std::filesystem::remove(s.sound, ec);
+        std::filesystem::remove(s.video, ec);
     }
     if (everything)
-        fs::remove_all(s.partial, ec);
+        std::filesystem::remove_all(s.partial, ec);
 }
 
-// Every share and the encoder ended: all asked at once (SIGTERM), and what
-// has not ended within one grace is killed. The share that writes the report
-// is read to its end meanwhile (it writes the report as it stops); the others
-// are cut off, so that one stuck in a write sees its pipe close.
+void releaseSplit(SplitState& s) {
+    releaseChild(s.encoder);
+    for (Share& share : s.shares)
+        releaseChild(share.child);
+}
+
+// Every share and the encoder ended: all asked at once, and what has not
+// ended within one grace is killed. The share that writes the report is read
+// to its end meanwhile (it writes the report as it stops); the others are
+// cut off, so that one stuck in a write sees its pipe close.
 void stopShares(SplitState& s) {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::milliseconds(childGraceMs * 2);
@@ -206,10 +213,8 @@ void stopShares(SplitState& s) {
     };
     for (size_t k = 0; k < s.shares.size(); ++k)
         if (s.shares[k].running) {
-            if (k != s.reporter && s.shares[k].child.output >= 0) {
-                close(s.shares[k].child.output);
-                s.shares[k].child.output = -1;
-            }
+            if (k != s.reporter)
+                closeChildOutput(s.shares[k].child);
             askChildToStop(s.shares[k].child);
         }
     askChildToStop(s.encoder);
@@ -219,14 +224,9 @@ void stopShares(SplitState& s) {
         // Bytes of its current frame already taken (a video share).
         size_t at = s.target.video ? r.pending : 0;
         while (left() > 0) {
-            pollfd fd{r.child.output, POLLIN, 0};
-            if (poll(&fd, 1, 20) <= 0)
-                continue;
-            ssize_t got = read(r.child.output, buffer, sizeof buffer);
-            if (got == 0 || (got < 0 && errno != EINTR))
-                break;
+            int64_t got = readFromChild(r.child, buffer, sizeof buffer, 20);
             if (got < 0)
-                continue;
+                break;
             r.tail.append(buffer, static_cast<size_t>(got));
             // Only what follows the last whole frame (or the last dot) is
             // the report.
@@ -250,267 +250,277 @@ void stopShares(SplitState& s) {
         stopChild(s.encoder, left());
 }
 
-// Reads what a share sends into buffer, up to bytes, waiting at most 250 ms.
-// The count read (0 when nothing came yet), or -1 at its end.
-ssize_t readShare(Share& share, void* buffer, size_t bytes) {
-    pollfd fd{share.child.output, POLLIN, 0};
-    if (poll(&fd, 1, 250) <= 0)
-        return 0;
-    ssize_t got = read(share.child.output, buffer, bytes);
-    if (got < 0 && errno == EINTR)
-        return 0;
-    return got > 0 ? got : -1;
-}
-
-// The rest of what a share sends after its frames (the report), to its end.
-bool readTail(Share& share) {
-    char buffer[4096];
-    for (;;) {
-        if (quitSignalPending())
-            return false;
-        ssize_t got = readShare(share, buffer, sizeof buffer);
-        if (got < 0)
-            return true;
-        share.tail.append(buffer, static_cast<size_t>(got));
-    }
+// Everything ended and removed, with the one line that says why.
+void abandonSplit(SplitState& s, const std::string& why) {
+    stopShares(s);
+    releaseSplit(s);
+    removeSplitFiles(s, true);
+    std::fprintf(stderr, "zyn: %s; nothing was written to %s\n", why.c_str(), s.target.given.c_str());
 }
 
 std::string shareFailure(Share& share) {
     std::string said = childMessage(share.child);
     return "a recording process failed" + (said.empty() ? std::string() : ": " + said);
 }
-} // namespace
 
-int runSplitRecording(const ShowOptions& options, uint32_t jobs) {
-    SplitState s;
+// The shares' parts and the temporary names: for a folder, stretches of one
+// cost, each writing its PNGs; for a video, every jobs-th frame each, sent
+// raw to this process, which feeds them in order into one encoder, as one
+// process would. False, with its line said, when nothing can start.
+bool setUpSplit(SplitState& s, const ShowOptions& options, uint32_t jobs) {
     s.target = recordTarget(options.recordPath);
-    const std::string& given = options.recordPath;
-    const uint32_t fps = options.fps;
-    const uint64_t first = firstRecordFrame(options.startMs, fps);
-    const uint64_t end = firstRecordFrame(showLengthMs, fps);
+    s.fps = options.fps;
+    s.first = firstRecordFrame(options.startMs, s.fps);
+    const uint64_t end = firstRecordFrame(showLengthMs, s.fps);
+    s.total = end - s.first;
     installQuitSignals();
-    removeStalePartials(s.target.base.string());
-    std::error_code ec;
-
-    // The shares: for a folder, stretches of one cost, each writing its
-    // PNGs; for a video, every jobs-th frame each, sent raw to this process,
-    // which feeds them in order into one encoder, as one process would.
-    std::vector<RecordPart> parts;
+    removeStalePartials(utf8Of(s.target.base));
     if (s.target.video) {
-        for (uint64_t k = 0; k < jobs && first + k < end; ++k)
-            parts.push_back(RecordPart{first + k, end});
+        for (uint64_t k = 0; k < jobs && s.first + k < end; ++k)
+            s.parts.push_back(RecordPart{s.first + k, end});
         s.video = partialName(s.target, ".video.mkv");
         s.sound = partialName(s.target, ".wav");
         s.partial = partialName(s.target, s.target.path.extension().string().c_str());
-        std::string error;
-        if (!startChild(s.encoder, encoderCommand(fps, s.video.string()), ChildPipe::Input, error)) {
-            std::fprintf(stderr, "zyn: cannot start the video encoder (%s); install ffmpeg, or record into a folder\n",
-                         error.c_str());
-            releaseChild(s.encoder);
-            return 1;
-        }
         s.reporter = 0;
-    } else {
-        parts = planRecordParts(first, end, fps, jobs);
-        s.partial = partialName(s.target, "");
-        fs::create_directories(s.partial, ec);
-        if (ec) {
-            std::fprintf(stderr, "zyn: cannot create %s: %s\n", s.partial.c_str(), ec.message().c_str());
-            return 1;
-        }
-        s.sound = s.partial / "song.wav";
-        // The last stretch runs every frame to the end: its figures are the
-        // whole run's.
-        s.reporter = parts.size() - 1;
+        return true;
     }
-    // Each share's renderer gets its part of the cores, unless told otherwise.
-    unsigned cores = static_cast<unsigned>(usableProcessors());
-    unsigned threads = std::max<unsigned>(1, (cores + parts.size() - 1) / std::max<size_t>(1, parts.size()));
-    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+    s.parts = planRecordParts(s.first, end, s.fps, jobs);
+    s.partial = partialName(s.target, "");
+    std::error_code ec;
+    std::filesystem::create_directories(s.partial, ec);
+    if (ec) {
+        std::fprintf(stderr, "zyn: cannot create %s: %s\n", utf8Of(s.partial).c_str(), ec.message().c_str());
+        return false;
+    }
+    s.sound = s.partial / "song.wav";
+    // The last stretch runs every frame to the end: its figures are the
+    // whole run's.
+    s.reporter = s.parts.size() - 1;
+    return true;
+}
 
-    auto giveUp = [&](const std::string& why) {
-        stopShares(s);
-        releaseChild(s.encoder);
-        for (Share& share : s.shares)
-            releaseChild(share.child);
-        removeSplitFiles(s, true);
-        std::fprintf(stderr, "zyn: %s; nothing was written to %s\n", why.c_str(), given.c_str());
-        return 1;
-    };
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return giveUp("cannot find the program's own file: " + ec.message());
-    for (size_t k = 0; k < parts.size(); ++k) {
+// The one encoder a split video's frames go into, in order.
+bool startEncoder(SplitState& s) {
+    std::string error;
+    if (startChild(s.encoder, encoderCommand(s.fps, utf8Of(s.video)), ChildPipe::Input, error))
+        return true;
+    std::fprintf(stderr, "zyn: cannot start the video encoder (%s); install ffmpeg, or record into a folder\n",
+                 error.c_str());
+    releaseChild(s.encoder);
+    return false;
+}
+
+// One process of this program for each part.
+void startShares(SplitState& s, const ShowOptions& options, SplitOutcome& run) {
+    // Each share's renderer gets its part of the cores, unless told otherwise.
+    const size_t n = s.parts.size();
+    unsigned cores = static_cast<unsigned>(usableProcessors());
+    unsigned threads = std::max<unsigned>(1, (cores + n - 1) / std::max<size_t>(1, n));
+    setChildEnvironmentDefault("LP_NUM_THREADS", std::to_string(threads));
+    std::string error;
+    const std::string self = ownProgramPath(error);
+    if (self.empty()) {
+        run.failure = "cannot find the program's own file: " + error;
+        return;
+    }
+    for (size_t k = 0; k < n; ++k) {
         Share share;
-        share.part = parts[k];
-        std::vector<std::string> args = {self.string(),
+        share.part = s.parts[k];
+        std::vector<std::string> args = {self,
                                          "--record-part",
                                          std::to_string(share.part.first),
                                          std::to_string(share.part.end),
                                          "--fps",
-                                         std::to_string(fps),
+                                         std::to_string(s.fps),
                                          "--start",
                                          std::to_string(options.startMs),
                                          "--record",
-                                         s.target.video ? s.target.path.string() : s.partial.string()};
+                                         utf8Of(s.target.video ? s.target.path : s.partial)};
         if (s.target.video) {
-            args.insert(args.end(), {"--record-stride", std::to_string(parts.size())});
-            share.frames = (share.part.end - share.part.first + parts.size() - 1) / parts.size();
+            args.insert(args.end(), {"--record-stride", std::to_string(n)});
+            share.frames = (share.part.end - share.part.first + n - 1) / n;
         } else {
             share.frames = share.part.end - share.part.first;
         }
         if (k == 0)
-            args.insert(args.end(), {"--record-sound", s.sound.string()});
+            args.insert(args.end(), {"--record-sound", utf8Of(s.sound)});
         if (k == s.reporter && !options.reportPath.empty())
             args.insert(args.end(), {"--report", "-"});
-        std::string error;
         s.shares.push_back(share);
-        if (!startChild(s.shares.back().child, args, ChildPipe::Output, error))
-            return giveUp("cannot start a recording process (" + error + ")");
+        if (!startChild(s.shares.back().child, args, ChildPipe::Output, error)) {
+            run.failure = "cannot start a recording process (" + error + ")";
+            return;
+        }
         s.shares.back().running = true;
     }
+}
 
-    const uint64_t total = end - first;
-    RecordProgress progress;
-    progress.tty = isatty(2) != 0;
-    std::string failure;
-    bool interrupted = false;
-    if (s.target.video) {
-        // Frame i comes from share (i - first) % jobs: read each whole, in
-        // order, and pass it on.
-        s.frame.resize(frameBytes);
-        for (uint64_t i = 0; i < total && failure.empty() && !interrupted; ++i) {
-            Share& share = s.shares[i % s.shares.size()];
-            size_t got = 0;
-            while (got < frameBytes) {
-                if (quitSignalPending()) {
-                    interrupted = true;
-                    break;
-                }
-                ssize_t n = readShare(share, s.frame.data() + got, frameBytes - got);
-                if (n < 0) {
-                    failure = shareFailure(share);
-                    break;
-                }
-                got += static_cast<size_t>(n);
-            }
-            if (got < frameBytes) {
-                share.pending = got;
-                break;
-            }
-            ++share.written;
-            if (!writeToChild(s.encoder, s.frame.data(), frameBytes)) {
-                if (s.encoder.interrupted || quitSignalPending())
-                    interrupted = true;
-                else if (s.encoder.stalled)
-                    failure = "the video encoder stopped: it took nothing for " + std::to_string(childStallSeconds) + " s";
-                else
-                    failure = "the video encoder stopped" +
-                              (childMessage(s.encoder).empty() ? "" : ": " + childMessage(s.encoder));
-                break;
-            }
-            printRecordProgress(progress, i + 1, total, false);
-        }
-    } else {
-        // Every share writes one byte a frame; the progress line adds them up.
-        char buffer[4096];
-        for (bool busy = true; busy && failure.empty() && !interrupted;) {
-            busy = false;
-            std::vector<pollfd> fds;
-            std::vector<size_t> owners;
-            for (size_t k = 0; k < s.shares.size(); ++k)
-                if (s.shares[k].running && s.shares[k].written < s.shares[k].frames) {
-                    fds.push_back(pollfd{s.shares[k].child.output, POLLIN, 0});
-                    owners.push_back(k);
-                }
-            if (fds.empty())
-                break;
-            busy = true;
-            poll(fds.data(), fds.size(), 250);
+// A video: frame i comes from share (i - first) % jobs; each is read whole,
+// in order, and passed on to the encoder.
+void passFramesOn(SplitState& s, RecordProgress& progress, SplitOutcome& run) {
+    s.frame.resize(frameBytes);
+    for (uint64_t i = 0; i < s.total && run.ok(); ++i) {
+        Share& share = s.shares[i % s.shares.size()];
+        size_t got = 0;
+        while (got < frameBytes) {
             if (quitSignalPending()) {
-                interrupted = true;
+                run.interrupted = true;
                 break;
             }
-            for (size_t f = 0; f < fds.size(); ++f) {
-                if (!(fds[f].revents & (POLLIN | POLLHUP | POLLERR)))
-                    continue;
-                Share& share = s.shares[owners[f]];
-                size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, share.frames - share.written));
-                ssize_t got = read(share.child.output, buffer, want);
-                if (got > 0)
-                    share.written += static_cast<uint64_t>(got);
-                else if (got == 0 || errno != EINTR)
-                    failure = shareFailure(share);
+            int64_t n = readFromChild(share.child, s.frame.data() + got, frameBytes - got, readWaitMs);
+            if (n < 0) {
+                run.failure = shareFailure(share);
+                break;
             }
-            uint64_t done = 0;
-            for (const Share& share : s.shares)
-                done += share.written;
-            printRecordProgress(progress, done, total, false);
+            got += static_cast<size_t>(n);
         }
+        if (got < frameBytes) {
+            share.pending = got;
+            return;
+        }
+        ++share.written;
+        if (!writeToChild(s.encoder, s.frame.data(), frameBytes)) {
+            if (s.encoder.interrupted || quitSignalPending())
+                run.interrupted = true;
+            else if (s.encoder.stalled)
+                run.failure = "the video encoder stopped: it took nothing for " + std::to_string(childStallSeconds) + " s";
+            else
+                run.failure = "the video encoder stopped" +
+                              (childMessage(s.encoder).empty() ? "" : ": " + childMessage(s.encoder));
+            return;
+        }
+        printRecordProgress(progress, i + 1, s.total, false);
     }
-    // What each share sends after its frames (the report), then its end.
-    for (size_t k = 0; k < s.shares.size() && failure.empty() && !interrupted; ++k) {
+}
+
+// A folder: every share writes its own PNGs and one byte a frame to this
+// process; the progress line adds them up.
+void countFrames(SplitState& s, RecordProgress& progress, SplitOutcome& run) {
+    char buffer[4096];
+    std::vector<ChildProcess*> children;
+    std::vector<size_t> owners;
+    std::vector<bool> ready;
+    while (run.ok()) {
+        children.clear();
+        owners.clear();
+        for (size_t k = 0; k < s.shares.size(); ++k)
+            if (s.shares[k].running && s.shares[k].written < s.shares[k].frames) {
+                children.push_back(&s.shares[k].child);
+                owners.push_back(k);
+            }
+        if (children.empty())
+            return;
+        waitForChildren(children, readWaitMs, ready);
+        if (quitSignalPending()) {
+            run.interrupted = true;
+            return;
+        }
+        for (size_t f = 0; f < children.size(); ++f) {
+            if (!ready[f])
+                continue;
+            Share& share = s.shares[owners[f]];
+            size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, share.frames - share.written));
+            int64_t got = readFromChild(share.child, buffer, want, 0);
+            if (got > 0)
+                share.written += static_cast<uint64_t>(got);
+            else if (got < 0)
+                run.failure = shareFailure(share);
+        }
+        uint64_t done = 0;
+        for (const Share& share : s.shares)
+            done += share.written;
+        printRecordProgress(progress, done, s.total, false);
+    }
+}
+
+// What each share sends after its frames (the report), to its end, then
+// its exit status.
+void readTails(SplitState& s, SplitOutcome& run) {
+    char buffer[4096];
+    for (size_t k = 0; k < s.shares.size() && run.ok(); ++k) {
         Share& share = s.shares[k];
-        if (!readTail(share)) {
-            interrupted = true;
-            break;
+        for (;;) {
+            if (quitSignalPending()) {
+                run.interrupted = true;
+                return;
+            }
+            int64_t got = readFromChild(share.child, buffer, sizeof buffer, readWaitMs);
+            if (got < 0)
+                break;
+            share.tail.append(buffer, static_cast<size_t>(got));
         }
         int status = finishChild(share.child);
         share.running = false;
         if (share.child.interrupted || quitSignalPending())
-            interrupted = true;
+            run.interrupted = true;
         else if (status != 0)
-            failure = shareFailure(share);
+            run.failure = shareFailure(share);
     }
-    if (progress.lastPrint >= 0 && progress.tty)
-        std::fputc('\n', stderr);
-    // The report goes out as one process would write it: after the run,
-    // whatever became of the recording, and interrupted or not.
-    auto report = [&]() {
-        const std::string& text = s.reporter < s.shares.size() ? s.shares[s.reporter].tail : std::string();
-        if (options.reportPath.empty() || text.empty())
-            return true;
-        std::string error;
-        if (writeReport(options.reportPath, text, error))
-            return true;
-        std::fprintf(stderr, "zyn: %s\n", error.c_str());
-        return false;
-    };
-    if (!failure.empty() || interrupted) {
-        giveUp(interrupted ? "the recording was interrupted" : failure);
-        report();
-        return 1;
-    }
+}
 
-    // The video closed and its sound added, as one process does it.
-    if (s.target.video) {
-        if (finishChild(s.encoder) != 0) {
-            std::string said = childMessage(s.encoder);
-            int status = giveUp(s.encoder.interrupted ? "the recording was interrupted"
-                                                      : "the video encoder failed" + (said.empty() ? "" : ": " + said));
-            report();
-            return status;
-        }
-        std::string error;
-        bool stopped = false;
-        if (runProgram(muxCommand(s.target, s.video.string(), s.sound.string(), s.partial.string()), error,
-                       &stopped) != 0) {
-            giveUp(stopped ? "the recording was interrupted"
-                           : "the video encoder could not add the sound" + (error.empty() ? "" : ": " + error));
-            report();
-            return 1;
-        }
+// The video closed and its sound added, as one process does it.
+void closeVideo(SplitState& s, SplitOutcome& run) {
+    if (finishChild(s.encoder) != 0) {
+        std::string said = childMessage(s.encoder);
+        if (s.encoder.interrupted)
+            run.interrupted = true;
+        else
+            run.failure = "the video encoder failed" + (said.empty() ? "" : ": " + said);
+        return;
     }
     std::string error;
-    if (!placeRecording(s.target, s.partial, error)) {
-        giveUp(error);
-        report();
+    bool stopped = false;
+    if (runProgram(muxCommand(s.target, utf8Of(s.video), utf8Of(s.sound), utf8Of(s.partial)), error, &stopped) != 0) {
+        if (stopped)
+            run.interrupted = true;
+        else
+            run.failure = "the video encoder could not add the sound" + (error.empty() ? "" : ": " + error);
+    }
+}
+
+// The report goes out as one process would write it: after the run,
+// whatever became of the recording, and interrupted or not.
+bool writeSplitReport(const SplitState& s, const ShowOptions& options) {
+    const std::string& text = s.reporter < s.shares.size() ? s.shares[s.reporter].tail : std::string();
+    if (options.reportPath.empty() || text.empty())
+        return true;
+    std::string error;
+    if (writeReport(options.reportPath, text, error))
+        return true;
+    std::fprintf(stderr, "zyn: %s\n", error.c_str());
+    return false;
+}
+} // namespace
+
+int runSplitRecording(const ShowOptions& options, uint32_t jobs) {
+    SplitState s;
+    if (!setUpSplit(s, options, jobs) || (s.target.video && !startEncoder(s)))
+        return 1;
+    SplitOutcome run;
+    RecordProgress progress;
+    progress.tty = stderrIsTerminal();
+    startShares(s, options, run);
+    if (run.ok()) {
+        if (s.target.video)
+            passFramesOn(s, progress, run);
+        else
+            countFrames(s, progress, run);
+        readTails(s, run);
+        if (progress.lastPrint >= 0 && progress.tty)
+            std::fputc('\n', stderr);
+    }
+    if (run.ok() && s.target.video)
+        closeVideo(s, run);
+    std::string error;
+    if (run.ok() && !placeRecording(s.target, s.partial, error))
+        run.failure = error.empty() ? "the recording could not be put in its place" : error;
+    if (!run.ok()) {
+        abandonSplit(s, run.why());
+        writeSplitReport(s, options);
         return 1;
     }
-    printRecordProgress(progress, total, total, true);
+    printRecordProgress(progress, s.total, s.total, true);
     removeSplitFiles(s, false);
-    releaseChild(s.encoder);
-    for (Share& share : s.shares)
-        releaseChild(share.child);
-    return report() ? 0 : 1;
+    releaseSplit(s);
+    return writeSplitReport(s, options) ? 0 : 1;
 }

@@ -1,5 +1,4 @@
-// The frame grid, the output targets and the progress line that both ways of
-// recording use.
+// The output targets and the progress line that both ways of recording use.
 #include "record/targets.h"
 
 #include "platform/display.h"
@@ -17,8 +16,6 @@ bool endsWith(const std::string& s, const char* tail) {
     size_t n = std::strlen(tail);
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
-
-bool isVideoPath(const std::string& path) { return endsWith(path, ".mp4") || endsWith(path, ".mkv"); }
 
 fs::path recordTargetPath(const std::string& target) {
     std::string trimmed = target;
@@ -113,7 +110,3 @@ void printRecordProgress(RecordProgress& p, uint64_t done, uint64_t total, bool 
                  static_cast<int>(elapsed) % 60, static_cast<int>(left) / 60, static_cast<int>(left) % 60,
                  p.tty && !last ? "   " : "\n");
 }
-
-uint32_t recordFrameTime(uint64_t frame, uint32_t fps) { return static_cast<uint32_t>(frame * 1000 / fps); }
-
-uint64_t firstRecordFrame(uint32_t ms, uint32_t fps) { return (static_cast<uint64_t>(ms) * fps + 999) / 1000; }

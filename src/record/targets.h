@@ -1,22 +1,18 @@
-// What both ways of recording share: the frame grid of off-line runs, the
-// output targets (a video through ffmpeg, or a folder) and the terminal
-// progress line.
+// What both ways of recording share: the output targets (a video through
+// ffmpeg, or a folder) and the terminal progress line. The frame grid and the
+// video-name rule are core/record_grid.h, which the command line uses too.
 #pragma once
+#include "core/record_grid.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-uint32_t recordFrameTime(uint64_t frame, uint32_t fps);
-// The first frame whose time is at or after ms.
-uint64_t firstRecordFrame(uint32_t ms, uint32_t fps);
-
 constexpr uint32_t recordAudioRate = 44100;
 
 bool endsWith(const std::string& s, const char* tail);
-// .mp4 and .mkv go through ffmpeg; anything else is a folder.
-bool isVideoPath(const std::string& path);
 // The target as an absolute path without trailing slashes: ffmpeg never
 // reads a name like "concat:x" as a protocol, and "frames/" is the folder
 // frames, with its temporary name beside it rather than inside.

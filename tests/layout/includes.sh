@@ -13,7 +13,13 @@
 #   record     off-line runs: recording, shots, splitting, joining
 #   main       src/main.cpp
 #
-# Prints every include that points up or sideways and fails if there is one.
+# Outside platform, a <...> include is the C or C++ standard library, OpenGL
+# and GLU (which the show calls directly), or an x86 intrinsics header of the
+# compiler; anything else of the system (unistd.h, poll.h, sys/..., windows.h,
+# the signals) belongs behind the platform seam.
+#
+# Prints every include that points up or sideways, and every system header
+# outside platform, and fails if there is one.
 #   includes.sh [SOURCE_DIR]
 set -euo pipefail
 src="${1:-$(dirname "$0")/../..}/src"
@@ -22,6 +28,21 @@ declare -A floor=(
   [geometry]=3 [textures]=3 [music]=3
   [layers]=4 [scenes]=5 [show]=6 [record]=7 [main]=8
 )
+# The C++ standard headers, and the C ones in both spellings (<cstdio>,
+# <stdio.h>), but <csignal>: signals are the platform's.
+standard=" algorithm any array atomic barrier bit bitset charconv chrono codecvt compare complex concepts
+  condition_variable coroutine deque exception execution expected filesystem format forward_list fstream
+  functional future initializer_list iomanip ios iosfwd iostream istream iterator latch limits list locale
+  map memory memory_resource mutex new numbers numeric optional ostream queue random ranges ratio regex
+  scoped_allocator semaphore set shared_mutex source_location span sstream stack stdexcept stop_token
+  streambuf string string_view syncstream system_error thread tuple type_traits typeindex typeinfo
+  unordered_map unordered_set utility valarray variant vector version
+  cassert cctype cerrno cfenv cfloat cinttypes climits clocale cmath csetjmp cstdarg cstddef cstdint
+  cstdio cstdlib cstring ctime cuchar cwchar cwctype
+  assert.h ctype.h errno.h fenv.h float.h inttypes.h limits.h locale.h math.h setjmp.h stdarg.h
+  stddef.h stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h wctype.h
+  GL/gl.h GL/glu.h GL/glext.h emmintrin.h xmmintrin.h"
+standard=" $(printf '%s ' $standard)" # one space between names, and around them
 bad=0
 while IFS= read -r file; do
   rel=${file#"$src"/}
@@ -37,6 +58,11 @@ while IFS= read -r file; do
       echo "$rel: includes \"$inc\" ($to is not below $from)"; bad=1
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")
+  [ "$from" = platform ] && continue
+  while IFS= read -r inc; do
+    [[ "$standard" == *" $inc "* ]] && continue
+    echo "$rel: includes <$inc>, a system header, outside platform"; bad=1
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$file")
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
-[ "$bad" -eq 0 ] && echo "includes: every include in src/ points down"
+[ "$bad" -eq 0 ] && echo "includes: every include in src/ points down, and only platform includes the system"
 exit "$bad"

@@ -222,6 +222,46 @@ for exe in "$@"; do
     [ "$ended" = escape ] || ok "$name: the window run ended by '$ended', not escape"
   done
 
+  # A split recording (the 64-bit exe; the 32-bit one runs the same source):
+  # a folder from 160 s is two shares' worth, and its bytes are those of one
+  # process. The shares are counted while they run.
+  if [ "$name" = windows-x86_64 ]; then
+    (cd "$out" && exec wine "$exe" --jobs 2 --start 160000 --record split_two) 2>"$out/split.err" &
+    pid=$!
+    most=0
+    while kill -0 $pid 2>/dev/null; do
+      n=$(pgrep -fc -- "--record-part .*split_two" 2>/dev/null)
+      [ "${n:-0}" -gt "$most" ] && most=$n
+      sleep 0.2
+    done
+    wait $pid
+    rc=$?
+    [ $rc -eq 0 ] || ok "$name --jobs 2: status $rc: $(tr '\r' '\n' <"$out/split.err" | tail -2)"
+    [ "$most" -eq 2 ] || ok "$name --jobs 2 ran $most recording processes, not 2"
+    (cd "$out" && wine "$exe" --jobs 1 --start 160000 --record split_one) 2>/dev/null || ok "$name --jobs 1 failed"
+    [ "$(ls "$out/split_one" | wc -l)" -eq 337 ] || ok "$name --jobs 1: $(ls "$out/split_one" | wc -l) files, not 336 frames and the song"
+    diff -rq "$out/split_one" "$out/split_two" >/dev/null || ok "$name: --jobs 2 and --jobs 1 recordings differ"
+    echo "$name split: at most $most recording processes at once"
+
+    # An encoder that takes nothing (an ffmpeg.exe beside the exe, found
+    # first) is a failure after 20 s, and is ended.
+    stuck=$tmp/stuck
+    mkdir -p "$stuck"
+    cp "$exe" "$stuck/zyn.exe"
+    cp "$(dirname "$exe")/stuck_encoder.exe" "$stuck/ffmpeg.exe"
+    t0=$(date +%s)
+    (cd "$stuck" && timeout 120 wine zyn.exe --jobs 1 --fps 10 --start 150000 --record x.mp4) >"$out/said" 2>&1
+    rc=$? took=$(($(date +%s) - t0))
+    msg=$(tr -d '\r' <"$out/said" | grep zyn:)
+    [ $rc -eq 1 ] && [ "$msg" = "zyn: the video encoder stopped: it took nothing for 20 s; nothing was written to x.mp4" ] ||
+      ok "$name: a stuck encoder gave status $rc after $took s and said: $msg"
+    [ "$took" -lt 60 ] || ok "$name: a stuck encoder took $took s to fail"
+    echo "$name stuck encoder: status $rc after $took s"
+    sleep 1
+    pgrep -f -- "rawvideo.*stuck" >/dev/null && ok "$name: the stuck encoder still runs"
+    ls -A "$stuck" | grep -q partial && ok "$name: a stuck encoder left $(ls -A "$stuck" | grep partial)"
+  fi
+
   # A late start plays the ring's tail from its start frame, then the loop,
   # and runs to the end of the show by itself.
   (cd "$out" && timeout 120 wine "$exe" --window --start 162000 --report late.json) >"$out/late_said" 2>&1
