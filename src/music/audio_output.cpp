@@ -211,7 +211,10 @@ bool startPlayback(Module* module, uint32_t startFrame) {
     }
     output.startFrame = startFrame;
     output.heardPosition.store(firstFrame, std::memory_order_relaxed);
-    startAudioDevice(output.pcm, static_cast<uint32_t>(output.ringFrames), firstFrame);
+    if (!startAudioDevice(output.pcm, static_cast<uint32_t>(output.ringFrames), firstFrame)) {
+        std::snprintf(output.error, sizeof output.error, "%s", audioDeviceError());
+        return false;
+    }
     output.started = true;
     if (output.backend == AudioBackend::Capture)
         return true; // the owner of the virtual clock calls audioStep

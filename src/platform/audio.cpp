@@ -29,14 +29,15 @@ bool openAudioDevice(const AudioDeviceSettings& settings) {
 const char* audioDeviceError() { return seam.error; }
 AudioBackend audioDeviceBackend() { return seam.backend; }
 
-void startAudioDevice(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame) {
+bool startAudioDevice(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame) {
     if (!seam.open)
-        return;
+        return false;
     switch (seam.backend) {
-    case AudioBackend::System: startSystemAudio(ring, ringFrames, firstFrame); break;
+    case AudioBackend::System: return startSystemAudio(ring, ringFrames, firstFrame, &seam.error);
     case AudioBackend::Null: startNullAudio(ring, ringFrames, firstFrame); break;
     case AudioBackend::Capture: startCaptureAudio(ring, ringFrames, firstFrame); break;
     }
+    return true;
 }
 
 AudioDeviceTiming audioDeviceTiming() {

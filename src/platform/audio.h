@@ -38,7 +38,8 @@ AudioBackend audioDeviceBackend();
 
 // Starts playing ring (ringFrames frames, owned by the caller, alive until
 // closeAudioDevice) at frame firstFrame, then on round the ring without end.
-void startAudioDevice(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame = 0);
+// False, with audioDeviceError() set, when the device refuses the sound.
+bool startAudioDevice(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame = 0);
 
 // The ring frame being heard, counted on over every round of the ring (not
 // wrapped): firstFrame at the start and until the first frame is heard, 0
@@ -72,7 +73,7 @@ void closeAudioDevice();
 
 // ---- backends (one source each) ----
 bool openSystemAudio(const AudioDeviceSettings& settings, const char** error);
-void startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame);
+bool startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame, const char** error);
 uint64_t systemAudioPosition();
 AudioDeviceTiming systemAudioTiming();
 void systemAudioRingWritten();

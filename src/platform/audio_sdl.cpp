@@ -272,7 +272,7 @@ bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     return true;
 }
 
-void startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame) {
+bool startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame, const char**) {
     SDL_LockAudioDevice(sdlAudio.device);
     sdlAudio.ring = ring;
     sdlAudio.ringFrames = ringFrames;
@@ -288,6 +288,7 @@ void startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFr
     sdlAudio.playing.store(true, std::memory_order_release);
     SDL_UnlockAudioDevice(sdlAudio.device);
     SDL_PauseAudioDevice(sdlAudio.device, 0);
+    return true;
 }
 
 namespace {
