@@ -20,6 +20,7 @@
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <GL/gl.h>
 #include <chrono>
@@ -35,8 +36,8 @@ int main(int argc, char** argv) {
     bool plainFiltering = argc > 2 && std::strcmp(argv[2], "--plain-filtering") == 0;
     bool immediate = argc > 2 && std::strcmp(argv[2], "--immediate") == 0;
     bool hiddenRows = argc > 2 && std::strcmp(argv[2], "--draw-hidden-rows") == 0;
-    sceneVertexArrays = !immediate;
-    sceneSkipsHiddenRows = !hiddenRows;
+    setSceneVertexArrays(!immediate);
+    setSceneSkipsHiddenRows(!hiddenRows);
     if (!startHeadlessShow())
         return 1;
 
@@ -50,21 +51,21 @@ int main(int argc, char** argv) {
     std::printf("cores %u  renderer %s  %d frames per scene at 800 x 600, no vsync%s\n", cores,
                 platformRendererName(), frames,
                 plainFiltering ? ", anisotropy 1" : immediate ? ", immediate calls" : hiddenRows ? ", hidden rows drawn" : ", vertex arrays");
-    uint32_t start = musicStartTime;
+    uint32_t start = showClock().musicStart;
     for (int window = 1; window <= 5; ++window) {
         // Frames spread over 100 ms around the middle of the window, so the
         // spins move as in the show.
         uint32_t middle = sceneWindows[window - 1].from + 6900;
         for (int i = 0; i < 10; ++i) { // warm-up
             useVirtualClock(start + middle);
-            musicStartTime = start;
+            showClock().musicStart = start;
             runFrame();
         }
         glFinish();
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < frames; ++i) {
             useVirtualClock(start + middle + static_cast<uint32_t>(i % 100));
-            musicStartTime = start;
+            showClock().musicStart = start;
             runFrame();
         }
         glFinish();

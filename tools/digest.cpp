@@ -80,12 +80,12 @@ int main() {
     options.headless = true;
     options.vsync = VsyncChoice::Off;
     options.shot = true;
-    offlineAudioSink = nullptr;
+    setOfflineAudioSink(nullptr, nullptr);
     readCommandLine(1, args);
     if (!startShow(options))
         return 1;
 
-    std::printf("startup %d steps %llu draws\n", progressSteps, static_cast<unsigned long long>(randomDraws()));
+    std::printf("startup %d steps %llu draws\n", progressSteps(), static_cast<unsigned long long>(randomDraws()));
     for (int n = 1; n <= startupMeshCount; ++n) {
         const Mesh& mesh = startupMesh(n);
         Digest d;

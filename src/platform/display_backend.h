@@ -15,7 +15,3 @@ struct DisplayBackendOps {
 // a hidden one (display_win32.cpp).
 extern const DisplayBackendOps windowDisplayOps;
 extern const DisplayBackendOps headlessDisplayOps;
-
-// Turns a quit from outside (SIGINT, SIGTERM, a console's Ctrl-C) into the
-// next Quit event; safe to call from a signal handler or another thread.
-void signalQuit();

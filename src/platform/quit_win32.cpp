@@ -2,7 +2,7 @@
 // message would.
 #include "platform/win32.h"
 
-#include "platform/display_backend.h"
+#include "platform/run_end.h"
 
 namespace {
 BOOL WINAPI onConsoleEvent(DWORD) {

@@ -30,8 +30,8 @@ void flightCamera(float u) {
 } // namespace
 
 void sceneBody6() {
-    ++benchCounts[6];
-    const uint32_t s = demoTime - flightStart;
+    ++benchmark().counts[6];
+    const uint32_t s = showClock().demoTime - flightStart;
     const float u = flightParam(s);
     const Mesh& mesh = sceneMesh(4);
 
@@ -80,7 +80,7 @@ void sceneBody6() {
     glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     drawSceneList(2, pulseRewind(500.0f, 500.0f, syncLevel[5]));
-    drawSceneList(7, longLayerTime(demoTime, flightStart));
+    drawSceneList(7, longLayerTime(showClock().demoTime, flightStart));
     drawLetterbox();
 
     // Nothing more is drawn; these states pass to the frame tail.

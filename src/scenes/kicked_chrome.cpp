@@ -17,8 +17,8 @@ constexpr uint32_t windowStart = 41400;
 void chromeBlob() {
     setSceneCamera(54.0, 1200.0, 0.0, 256.0, 0.0);
     glEnable(GL_DEPTH_TEST);
-    glRotatef(ledSpinDegrees(demoTime, spinLeadZ, 40.0), 0.0f, 0.0f, 1.0f);
-    glRotatef(ledSpinDegrees(demoTime, spinLeadX, 30.0), 1.0f, 0.0f, 0.0f);
+    glRotatef(ledSpinDegrees(showClock().demoTime, spinLeadZ, 40.0), 0.0f, 0.0f, 1.0f);
+    glRotatef(ledSpinDegrees(showClock().demoTime, spinLeadX, 30.0), 1.0f, 0.0f, 0.0f);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
     drawMeshChrome(sceneMesh(7), 0.4f, 0.4f, 0.5f);
@@ -27,7 +27,7 @@ void chromeBlob() {
 } // namespace
 
 void sceneBody4() {
-    ++benchCounts[4];
+    ++benchmark().counts[4];
     // Once per frame, so a kick is larger at a higher frame rate.
     spinLeadZ += spinKick(syncLevel[5]);
     spinLeadX += spinKick(syncLevel[10]);
@@ -61,7 +61,7 @@ void sceneBody4() {
     glBlendFunc(GL_ONE, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
     drawLetterbox();
-    drawSceneList(7, layerTime(demoTime, windowStart)); // fade
+    drawSceneList(7, layerTime(showClock().demoTime, windowStart)); // fade
 
     // What the frame tail and the next scene inherit.
     dimTextStates();

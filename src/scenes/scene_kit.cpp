@@ -163,7 +163,19 @@ void enterOverlay() {
 // replace. The arrays hand GL the same vertices in the same order with the
 // same attributes, so the rasteriser sees the same primitives.
 
-bool sceneVertexArrays = true;
+namespace {
+// The switches of show/test_hooks.h: the show draws with both on and no hook.
+struct SceneSwitches {
+    bool vertexArrays = true;
+    bool skipsHiddenRows = true;
+    void (*listHook)(int number, float time) = nullptr;
+};
+SceneSwitches switches;
+} // namespace
+
+void setSceneVertexArrays(bool on) { switches.vertexArrays = on; }
+void setSceneSkipsHiddenRows(bool on) { switches.skipsHiddenRows = on; }
+void setSceneListHook(void (*hook)(int number, float time)) { switches.listHook = hook; }
 
 namespace {
 inline void vertexOf(const Mesh& mesh, int32_t v) {
@@ -255,7 +267,7 @@ void emitFaceEdges(const Mesh& mesh, int32_t face) {
 }
 
 void drawMeshWire(const Mesh& mesh) {
-    if (sceneVertexArrays && mesh.faceCount > 0) {
+    if (switches.vertexArrays && mesh.faceCount > 0) {
         GLuint* out = indexScratch(6 * static_cast<size_t>(mesh.faceCount));
         for (int32_t i = 0; i < mesh.faceCount; ++i) {
             const MeshFace& f = mesh.faces[i];
@@ -277,7 +289,7 @@ void drawMeshWire(const Mesh& mesh) {
 }
 
 void drawFaceWireShaded(const Mesh& mesh, int32_t count, const float* faceColours) {
-    if (sceneVertexArrays && count > 0) {
+    if (switches.vertexArrays && count > 0) {
         // Six line ends a face, each with its position and its face's colour.
         GLfloat* out = floatScratch(36 * static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
@@ -315,7 +327,7 @@ void drawFaceWireShaded(const Mesh& mesh, int32_t count, const float* faceColour
 }
 
 void drawMeshLit(const Mesh& mesh) {
-    if (sceneVertexArrays && mesh.faceCount > 0) {
+    if (switches.vertexArrays && mesh.faceCount > 0) {
         const GLuint* indices = triangleIndices(mesh);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
@@ -336,7 +348,7 @@ void drawMeshLit(const Mesh& mesh) {
 }
 
 void drawMeshNormalTextured(const Mesh& mesh) {
-    if (sceneVertexArrays && mesh.faceCount > 0) {
+    if (switches.vertexArrays && mesh.faceCount > 0) {
         const GLuint* indices = triangleIndices(mesh);
         GLfloat* coords = floatScratch(2 * static_cast<size_t>(mesh.vertexCount));
         for (int32_t v = 0; v < mesh.vertexCount; ++v) {
@@ -457,7 +469,7 @@ void drawDigitGrid(const char* format, float divisor) {
     // Room for 32 characters a block: four numbers below 1000 and the format's
     // own text; longer lines are cut there.
     constexpr size_t blockCorners = 4 * 32;
-    GLfloat* out = sceneVertexArrays ? floatScratch(7 * blockCorners * rows * blocks) : nullptr;
+    GLfloat* out = switches.vertexArrays ? floatScratch(7 * blockCorners * rows * blocks) : nullptr;
     size_t corners = 0;
     for (int row = 0; row < rows; ++row) {
         for (int block = 0; block < blocks; ++block) {
@@ -468,14 +480,14 @@ void drawDigitGrid(const char* format, float divisor) {
             int32_t c = randomBelow(1000);
             int32_t d = randomBelow(1000);
             // The value drawn last is printed first.
-            std::snprintf(textScratch, textScratchSize, format, d, c, b, a);
+            std::snprintf(scratchBuffers().text, textScratchSize, format, d, c, b, a);
             float column = static_cast<float>(16 * block + 1);
             if (out) {
-                textScratch[blockCorners / 4] = '\0';
-                corners += appendCellText(out + 7 * corners, textScratch, column, static_cast<float>(row), grey);
+                scratchBuffers().text[blockCorners / 4] = '\0';
+                corners += appendCellText(out + 7 * corners, scratchBuffers().text, column, static_cast<float>(row), grey);
             } else {
                 glColor3f(grey[0], grey[1], grey[2]);
-                drawText(textScratch, false, column, static_cast<float>(row));
+                drawText(scratchBuffers().text, false, column, static_cast<float>(row));
             }
         }
     }
@@ -499,9 +511,9 @@ void drawDigitGrid(const char* format, float divisor) {
 }
 
 void drawProgressLine(const char* format, double s) {
-    std::snprintf(textScratch, textScratchSize, format, s / 138.0);
+    std::snprintf(scratchBuffers().text, textScratchSize, format, s / 138.0);
     glColor3f(1.0f, 1.0f, 1.0f);
-    drawText(textScratch, false, 173.0f, 9.0f);
+    drawText(scratchBuffers().text, false, 173.0f, 9.0f);
 }
 
 // ---- Music -------------------------------------------------------------------------
@@ -514,14 +526,10 @@ float pulseRewind(float base, float depth, float level) {
 
 // ---- Layer lists ---------------------------------------------------------------------
 
-void (*sceneListHook)(int number, float time) = nullptr;
-
-bool sceneSkipsHiddenRows = true;
-
 // Bar rows: layout y 0 +- 64 and 768 +- 64 of 768 are screen rows below 50
 // and from 550 up; pixel centres lie half a row inside those edges.
 void hideLetterboxRows() {
-    if (!sceneSkipsHiddenRows)
+    if (!switches.skipsHiddenRows)
         return;
     glScissor(0, 50, 800, 500);
     glEnable(GL_SCISSOR_TEST);
@@ -534,8 +542,8 @@ void drawLetterbox() {
 }
 
 void drawSceneList(int number, float time) {
-    if (sceneListHook)
-        sceneListHook(number, time);
+    if (switches.listHook)
+        switches.listHook(number, time);
     if (number >= 1 && number <= layerListCount)
         drawLayerList(layerLists[number], time);
 }

@@ -101,9 +101,8 @@ void enterOverlay();
 // in array order, corners in the order vert0, vert1, vert2. Colour, texture
 // and blending are the caller's.
 
-// Vertex arrays in place of per-vertex calls, with the same pixels; false
-// draws with glBegin ... glEnd throughout (tests compare the two).
-extern bool sceneVertexArrays;
+// Vertex arrays stand in for per-vertex calls, with the same pixels (a test
+// hook of show/test_hooks.h draws with glBegin ... glEnd throughout).
 
 // GL_LINES, per face vert0-vert1, vert1-vert2, vert2-vert0.
 void drawMeshWire(const Mesh& mesh);
@@ -172,9 +171,7 @@ void drawSceneList(int number, float time);
 // after its clear: until the bars, nothing is drawn in those rows (a scissor
 // box), which saves a sixth of the pass's pixels and changes none. Nothing
 // between may read the frame (a capture) or clear it, and nothing after the
-// bars may test depth there. False draws every row (tests compare the two).
+// bars may test depth there. (A hook of show/test_hooks.h draws every row.)
 void hideLetterboxRows();
 // The bars: list 5 at time 0, after ending hideLetterboxRows.
 void drawLetterbox();
-extern bool sceneSkipsHiddenRows;
-extern void (*sceneListHook)(int number, float time);

@@ -49,14 +49,14 @@ int32_t structureBuildCount(double s, int32_t faceCount) {
 }
 
 void sceneBody5() {
-    ++benchCounts[5];
-    double s = sceneTime(demoTime, windowStart);
+    ++benchmark().counts[5];
+    double s = sceneTime(showClock().demoTime, windowStart);
     const Mesh& mesh = sceneMesh(4);
 
     setSceneCamera(54.0, 2200.0, 0.0, 707.0, 0.0);
     glEnable(GL_DEPTH_TEST);
     // The other way round from the scenes before.
-    glRotatef(reverseSpinDegrees(demoTime, 40.0), 0.0f, 0.0f, 1.0f);
+    glRotatef(reverseSpinDegrees(showClock().demoTime, 40.0), 0.0f, 0.0f, 1.0f);
 
     // Blending stays as inherited: off from this scene's last frame, on from
     // the chrome scene on the window's first.
@@ -125,6 +125,6 @@ void sceneBody5() {
     // With no note the glow rests at 800, not fully gathered.
     drawSceneList(2, pulseRewind(800.0f, 800.0f, syncLevel[5]));
     drawLetterbox();
-    drawSceneList(7, layerTime(demoTime, windowStart));
+    drawSceneList(7, layerTime(showClock().demoTime, windowStart));
     glDisable(GL_BLEND);
 }

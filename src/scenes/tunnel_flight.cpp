@@ -22,16 +22,16 @@ void tumble(float zDegrees, float xDegrees) {
 } // namespace
 
 void sceneBody8() {
-    ++benchCounts[8];
+    ++benchmark().counts[8];
     spinLeadZ = 0;
     spinLeadX = 0;
-    const uint32_t s = demoTime - tunnelStart;
+    const uint32_t s = showClock().demoTime - tunnelStart;
 
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
     // Depth testing stays off: the last frame's layer lists left it so.
     setSceneCamera(75.0, 2500.0, 0.0, 5.0, 0.0);
-    tumble(spinDegrees(demoTime, 40.0), spinDegrees(demoTime, 30.0));
+    tumble(spinDegrees(showClock().demoTime, 40.0), spinDegrees(showClock().demoTime, 30.0));
 
     // Low-resolution pass: the sliding tunnel.
     glViewport(0, 0, 512, 512);
@@ -71,7 +71,7 @@ void sceneBody8() {
     glClear(GL_DEPTH_BUFFER_BIT);
     setSceneCamera(75.0, 2500.0, 0.0, 5.0, 0.0);
     glEnable(GL_DEPTH_TEST);
-    tumble(ledSpinDegrees(demoTime, spinLeadZ, 40.0), ledSpinDegrees(demoTime, spinLeadX, 30.0));
+    tumble(ledSpinDegrees(showClock().demoTime, spinLeadZ, 40.0), ledSpinDegrees(showClock().demoTime, spinLeadX, 30.0));
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
@@ -85,7 +85,7 @@ void sceneBody8() {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
-    const float tau = longLayerTime(demoTime, tunnelStart);
+    const float tau = longLayerTime(showClock().demoTime, tunnelStart);
     drawSceneList(11, tau); // the greetings
     drawLetterbox();
     drawSceneList(7, tau);

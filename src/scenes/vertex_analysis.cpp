@@ -42,9 +42,9 @@ void crosshairs() {
 void labels() {
     for (int i = 0; i < crosshairCount; ++i) {
         const ScreenPoint& p = screenPoints[crosshairStride * i];
-        std::snprintf(textScratch, textScratchSize, "%d: %.2f,%.2f", crosshairStride * i, static_cast<double>(p.x),
+        std::snprintf(scratchBuffers().text, textScratchSize, "%d: %.2f,%.2f", crosshairStride * i, static_cast<double>(p.x),
                       static_cast<double>(p.y));
-        drawText(textScratch, true, screenX(p.x), screenY(p.y));
+        drawText(scratchBuffers().text, true, screenX(p.x), screenY(p.y));
     }
 }
 
@@ -65,15 +65,15 @@ void drawNumberColumn(int row) {
         int k = i + row;
         if (k >= screenPointCount)
             break;
-        std::snprintf(textScratch, textScratchSize, "  %d.:  %5.5f - %5.5f", k, static_cast<double>(screenPoints[k].x),
+        std::snprintf(scratchBuffers().text, textScratchSize, "  %d.:  %5.5f - %5.5f", k, static_cast<double>(screenPoints[k].x),
                       static_cast<double>(screenPoints[k].y));
-        drawText(textScratch, false, 1.0f, static_cast<float>(i - 92));
+        drawText(scratchBuffers().text, false, 1.0f, static_cast<float>(i - 92));
     }
 }
 
 void sceneBody3() {
-    ++benchCounts[3];
-    int row = frameRow; // the row this frame read
+    ++benchmark().counts[3];
+    int row = showClock().row; // the row this frame read
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glShadeModel(GL_SMOOTH);
@@ -90,7 +90,7 @@ void sceneBody3() {
     glEnable(GL_LIGHTING);
     // Set after the camera, so it is taken through the look-at matrix.
     glLightfv(GL_LIGHT1, GL_POSITION, lightPosition);
-    glRotatef(spinDegrees(demoTime, 40.0), 0.0f, 0.0f, 1.0f);
+    glRotatef(spinDegrees(showClock().demoTime, 40.0), 0.0f, 0.0f, 1.0f);
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
@@ -154,7 +154,7 @@ void sceneBody3() {
     dimTextStates();
     drawNumberColumn(row);
 
-    float lt = layerTime(demoTime, windowStart);
+    float lt = layerTime(showClock().demoTime, windowStart);
     drawLetterbox();
     drawSceneList(9, lt);   // credits
     drawSceneList(7, lt);   // fade

@@ -14,14 +14,14 @@ constexpr uint32_t windowStart = 13800;
 } // namespace
 
 void sceneBody2() {
-    ++benchCounts[2];
+    ++benchmark().counts[2];
     glDisable(GL_LIGHTING);
     glViewport(0, 0, 512, 512);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setSceneCamera(45.0, 1200.0, 80.0, 80.0, 80.0);
     glEnable(GL_DEPTH_TEST);
     // The spin follows the full demo time: 138 degrees on both axes at 13.8 s.
-    float angle = spinDegrees(demoTime, 100.0);
+    float angle = spinDegrees(showClock().demoTime, 100.0);
     glRotatef(angle, 1.0f, 0.0f, 0.0f);
     glRotatef(angle, 0.0f, 1.0f, 0.0f);
     // No colour and no blending of its own: the lines take the frame tail's
@@ -41,5 +41,5 @@ void sceneBody2() {
     drawSceneList(4, pulseRewind(1000.0f, 1000.0f, syncLevel[5])); // enlarged copies shrink back
     drawSceneList(4, 1000.0f);                                     // the copies at rest
     drawLetterbox();
-    drawSceneList(7, layerTime(demoTime, windowStart));            // fade
+    drawSceneList(7, layerTime(showClock().demoTime, windowStart));            // fade
 }

@@ -1,6 +1,7 @@
 #include "show/options.h"
 
 #include "core/show_time.h"
+#include "show/command_line.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
 
@@ -10,7 +11,6 @@
 #include <vector>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 bool isVideoName(const std::string& path) {
@@ -210,7 +210,7 @@ const char* helpText() {
 }
 
 OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::string& message) {
-    const bool benchmark = argc > 1 && std::strcmp(argv[1], "-bmark") == 0;
+    const bool benchmark = benchmarkMode(); // read once, from the raw command line
     std::vector<std::string> given; // the options named, for the pairs that exclude each other
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];

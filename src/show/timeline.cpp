@@ -7,10 +7,10 @@
 #include "platform/clock.h"
 #include "scenes/scenes.h"
 #include "show/benchmark.h"
+#include "show/command_line.h"
 #include "text/font.h"
 
 #include <GL/gl.h>
-
 
 namespace {
 const SceneBody sceneBodies[sceneWindowCount] = {
@@ -19,18 +19,16 @@ const SceneBody sceneBodies[sceneWindowCount] = {
 };
 } // namespace
 
-int32_t loopDone = 0;
-
 void runFrame() {
     // The one clock of the frame; the difference wraps with the timer.
-    demoTime = clockMs() - musicStartTime;
-    frameRow = playingRow();
-    frameOrder = playingOrder();
-    updateMusicSync(demoTime, frameRow, frameOrder);
+    showClock().demoTime = clockMs() - showClock().musicStart;
+    showClock().row = playingRow();
+    showClock().order = playingOrder();
+    updateMusicSync(showClock().demoTime, showClock().row, showClock().order);
 
-    int window = sceneWindowAt(demoTime);
+    int window = sceneWindowAt(showClock().demoTime);
     if (window == sceneWindowCount)
-        (benchmarkMode ? showResultScreen : sceneBody10)();
+        (benchmarkMode() ? showResultScreen : sceneBody10)();
     else if (window > 0)
         sceneBodies[window - 1]();
 
@@ -44,19 +42,18 @@ void runFrame() {
     glDisable(GL_LIGHTING);
     glColor3f(0.9f, 0.9f, 1.0f);
     glBindTexture(GL_TEXTURE_2D, fontTexture);
-    if (benchmarkMode && demoTime < resultWindowStart)
+    if (benchmarkMode() && showClock().demoTime < resultWindowStart)
         drawBenchmarkOverlay();
     swapDisplay();
     pumpMessages();
-    loopDone = quitRequested ? 1 : 0;
-    if (demoTime > showLengthMs - 1) {
-        loopDone = 1;
-        if (endReason == EndReason::None)
-            endReason = EndReason::End;
+    setLoopDone(runEnd().quitRequested);
+    if (showClock().demoTime > showLengthMs - 1) {
+        setLoopDone(true);
+        noteEndReason(EndReason::End);
     }
 }
 
 void runFrameLoop() {
-    while (loopDone == 0)
+    while (runEnd().loopDone == 0)
         runFrame();
 }

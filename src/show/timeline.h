@@ -7,10 +7,8 @@
 
 using SceneBody = void (*)();
 
-extern int32_t loopDone;
-
 // One frame: clock, music position, sync, the scene body, the frame tail,
 // swap, pump and the end test.
 void runFrame();
-// Runs frames until loopDone.
+// Runs frames until runEnd().loopDone (platform/run_end.h).
 void runFrameLoop();

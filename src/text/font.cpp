@@ -115,8 +115,8 @@ void showSplash() {
     // Two frames, so that both colour buffers show the word.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int frame = 0; frame < 2; ++frame) {
-        std::snprintf(textScratch, textScratchSize, "Calculating");
-        drawText(textScratch, false, 1, 1);
+        std::snprintf(scratchBuffers().text, textScratchSize, "Calculating");
+        drawText(scratchBuffers().text, false, 1, 1);
         swapDisplay(PresentKind::StartupFrame);
         pumpMessages();
     }

@@ -26,7 +26,18 @@
 WorkImage workImages[workImageCount];
 TextureStore textureStore{};
 uint32_t captureTexture = 0;
-void (*textureProgressStep)() = showProgress;
+namespace {
+void (*progressStep)() = showProgress;
+} // namespace
+
+void textureProgressStep() { progressStep(); }
+
+// A hook of show/test_hooks.h.
+void (*setTextureProgressStep(void (*step)()))() {
+    void (*replaced)() = progressStep;
+    progressStep = step ? step : showProgress;
+    return replaced;
+}
 
 namespace {
 constexpr int keyBufferSize = 256;

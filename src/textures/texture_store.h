@@ -60,11 +60,7 @@ const TextureEntry* findTextureEntry(const char* key);
 extern uint32_t captureTexture;
 void createCaptureTexture();
 
-// ---- Hooks for tests, tools and benchmarks (the show never calls these) ----
-
-// Every progress step of the texture code goes through this pointer, which
-// is showProgress unless a benchmark swaps it to leave the display out.
-extern void (*textureProgressStep)();
-// Deletes every entry's GL texture and copies and empties the table, so a
-// test or benchmark can make the set again from the start.
-void releaseTextureStore();
+// One progress step of the texture code: the progress display's, unless a
+// test or benchmark leaves the display out (show/test_hooks.h, where the
+// other hooks of the store are).
+void textureProgressStep();

@@ -14,6 +14,7 @@
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -52,9 +53,8 @@ void useSpineFor(int number) {
 class LateSceneFrames : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        useHeadlessDisplay();
+        useHeadlessDisplayWithFont();
         allocateScratchBuffers();
-        buildFontTexture();
         createCaptureTexture();
         seedRandom(54);
         setupCameraPaths();
@@ -79,16 +79,16 @@ protected:
         }
         std::fill(std::begin(syncLevel), std::end(syncLevel), 0.0f);
         listDraws.clear();
-        sceneListHook = recordList;
+        setSceneListHook(recordList);
     }
     void TearDown() override {
-        sceneListHook = nullptr;
+        setSceneListHook(nullptr);
         for (int i = 0; i <= layerListCount; ++i)
             layerLists[i] = savedLists[i];
     }
 
     static void runAt(SceneBody body, uint32_t t) {
-        demoTime = t;
+        showClock().demoTime = t;
         body();
     }
 };
@@ -146,7 +146,7 @@ TEST_F(LateSceneFrames, FrameCountersAndSpinLeads) {
     runAt(sceneBody10, 160020);
     const int32_t want[10] = {0, 0, 0, 0, 0, 0, 2, 1, 1, 1};
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(benchCounts[i], want[i]) << "counter " << i;
+        EXPECT_EQ(benchmark().counts[i], want[i]) << "counter " << i;
 }
 
 namespace {

@@ -14,6 +14,8 @@
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
+#include "show/startup.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -102,10 +104,9 @@ void recordList(int number, float time) { listCalls.push_back({number, time}); }
 class SceneFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        useHeadlessDisplay();
+        useHeadlessDisplayWithFont();
         static bool ready = false;
         if (!ready) {
-            buildFontTexture();
             createCaptureTexture();
             white = solidTexture(255, 255, 255, 255);
             ready = true;
@@ -117,24 +118,24 @@ protected:
         for (LayerList& list : layerLists)
             list = LayerList{0, nullptr};
         listCalls.clear();
-        sceneListHook = recordList;
-        benchmarkMode = 0;
-        quitRequested = false;
+        setSceneListHook(recordList);
+        resetShowState();
+        setBenchmarkModeForTest(false);
         glViewport(0, 0, 800, 600);
         glDisable(GL_BLEND);
         glDepthFunc(GL_LESS);
     }
-    void TearDown() override { sceneListHook = nullptr; }
+    void TearDown() override { setSceneListHook(nullptr); }
 
     // One frame at demo time t through the frame loop (tail and swap included).
     static void frameAt(uint32_t t) {
         useVirtualClock(1000 + t);
-        musicStartTime = 1000;
+        showClock().musicStart = 1000;
         runFrame();
     }
     // One body at demo time t, nothing else.
     static void bodyAt(uint32_t t) {
-        demoTime = t;
+        showClock().demoTime = t;
         static const SceneBody bodies[] = {sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5};
         bodies[sceneWindowAt(t) - 1]();
     }
@@ -158,11 +159,11 @@ TEST_F(SceneFrames, EachFrameCountsOnceForItsOwnWindowAndBoundariesGoToTheLater)
                  {41400, 4}, {55199, 4}, {55200, 5}, {68999, 5}};
     for (auto c : cases) {
         int before[10];
-        std::copy(benchCounts, benchCounts + 10, before);
+        std::copy(benchmark().counts, benchmark().counts + 10, before);
         listCalls.clear();
         bodyAt(c.t);
         for (int i = 1; i < 10; ++i)
-            EXPECT_EQ(benchCounts[i] - before[i], i == c.counter ? 1 : 0) << "t " << c.t << " counter " << i;
+            EXPECT_EQ(benchmark().counts[i] - before[i], i == c.counter ? 1 : 0) << "t " << c.t << " counter " << i;
         // The window that owns the boundary draws its fade (or, in window 1,
         // the title) at its own layer time 0.
         if (c.t % 13800 == 0) {
@@ -252,13 +253,13 @@ TEST_F(SceneFrames, WireframeTakesTheColourAndBlendingTheLastFrameLeft) {
         uint8_t red, blue;
     } cases[] = {{0, 230, 255}, {1, 255, 255}};
     for (auto c : cases) {
-        benchmarkMode = c.benchmark;
+        setBenchmarkModeForTest(c.benchmark);
         frameAt(20000); // leaves the tail colour and the fade's blending
         GLint source = 0;
         glGetIntegerv(GL_BLEND_SRC, &source);
         EXPECT_EQ(source, GL_SRC_ALPHA);
         EXPECT_TRUE(glIsEnabled(GL_BLEND));
-        sceneListHook = nullptr;
+        setSceneListHook(nullptr);
         bodyAt(20010);
         std::vector<Rgba> capture = readCapture();
         Rgba brightest{0, 0, 0, 0};
@@ -268,9 +269,9 @@ TEST_F(SceneFrames, WireframeTakesTheColourAndBlendingTheLastFrameLeft) {
         EXPECT_EQ(brightest.r, c.red) << "benchmark " << c.benchmark;
         EXPECT_EQ(brightest.g, c.red);
         EXPECT_EQ(brightest.b, c.blue);
-        sceneListHook = recordList;
+        setSceneListHook(recordList);
     }
-    benchmarkMode = 0;
+    setBenchmarkModeForTest(0);
 }
 
 TEST_F(SceneFrames, CrosshairsStandAtEverySeventeenthProjectedVertex) {
@@ -284,9 +285,9 @@ TEST_F(SceneFrames, CrosshairsStandAtEverySeventeenthProjectedVertex) {
     uint32_t t = 30000;
     // Row 20 lies under a letterbox bar, which these frames' lists do not
     // draw; the rows it covers are drawn here for the look at the lines.
-    sceneSkipsHiddenRows = false;
+    setSceneSkipsHiddenRows(false);
     bodyAt(t);
-    sceneSkipsHiddenRows = true;
+    setSceneSkipsHiddenRows(true);
 
     // The body projects through its camera and spin into the 800 x 600 window.
     for (int i : {0, 17, 100, 391, 417}) {
@@ -320,7 +321,7 @@ TEST_F(SceneFrames, CrosshairsStandAtEverySeventeenthProjectedVertex) {
     std::snprintf(expected, sizeof expected, "  %d.:  %5.5f - %5.5f", 190 + playingRow(),
                   static_cast<double>(screenPoints[190 + playingRow()].x),
                   static_cast<double>(screenPoints[190 + playingRow()].y));
-    EXPECT_STREQ(textScratch, expected);
+    EXPECT_STREQ(scratchBuffers().text, expected);
 }
 
 TEST_F(SceneFrames, KicksAddRoundedMillisecondsOncePerFrame) {
@@ -436,7 +437,7 @@ TEST_F(SceneFrames, AnalysisPercentageReaches100AtTheLastTenthOfAPercent) {
     };
     for (auto c : cases) {
         bodyAt(55200 + c.s);
-        EXPECT_STREQ(textScratch, c.line) << c.s;
+        EXPECT_STREQ(scratchBuffers().text, c.line) << c.s;
     }
 }
 
@@ -458,7 +459,7 @@ TEST_F(SceneFrames, DigitGridDrawsFiveDrawsPerBlockLastValueFirst) {
     std::snprintf(expected, sizeof expected, "%3d %3d %3d %3d", d, c, b, a);
     seedRandom(7);
     drawDigitGrid("%3d %3d %3d %3d", 10000.0f);
-    EXPECT_STREQ(textScratch, expected);
+    EXPECT_STREQ(scratchBuffers().text, expected);
 }
 
 TEST_F(SceneFrames, LookupsHandBackEnvmap2ForTheKeysNoRecipeMakes) {
@@ -491,7 +492,7 @@ TEST_F(SceneFrames, NumberColumnStartsAtEntry100PlusTheRow) {
     };
     for (auto c : cases) {
         drawNumberColumn(c.row);
-        EXPECT_STREQ(textScratch, c.last) << c.row;
+        EXPECT_STREQ(scratchBuffers().text, c.last) << c.row;
     }
 }
 
@@ -557,7 +558,7 @@ TEST_F(SceneFrames, BodiesRaiseNoGlErrors) {
     for (int n = 1; n <= startupMeshCount; ++n)
         setMesh(n, {{-60, 0, -40}, {60, 0, -40}, {0, 0, 60}}, {{0, {1, 2}}, {0, {2, 1}}});
     for (bool arrays : {true, false}) {
-        sceneVertexArrays = arrays;
+        setSceneVertexArrays(arrays);
         while (glGetError() != GL_NO_ERROR) {
         }
         for (uint32_t t : {0u, 7000u, 13800u, 20000u, 27600u, 35000u, 41400u, 50000u, 55200u, 68999u}) {
@@ -565,5 +566,5 @@ TEST_F(SceneFrames, BodiesRaiseNoGlErrors) {
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "t " << t << (arrays ? " arrays" : " immediate");
         }
     }
-    sceneVertexArrays = true;
+    setSceneVertexArrays(true);
 }

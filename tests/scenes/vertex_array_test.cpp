@@ -18,6 +18,8 @@
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
+#include "show/startup.h"
+#include "show/test_hooks.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -53,21 +55,15 @@ uint32_t listLookup(const char*) { return listTexture; }
 class VertexArrays : public ::testing::Test {
 protected:
     void SetUp() override {
-        useHeadlessDisplay();
+        useHeadlessDisplayWithFont();
         static bool ready = false;
         if (!ready) {
-            buildFontTexture();
             createCaptureTexture();
             listTexture = patternTexture(0);
             sceneTextures = SceneTextures{patternTexture(30), patternTexture(60), patternTexture(90), 0};
             // The start-up's order, so that the random draws are the show's.
             seedRandom(54);
-            buildMeshes1To4();
-            setupCameraPaths();
-            buildMesh5();
-            fillBootLines();
-            buildTunnelAndStars();
-            buildMesh6();
+            buildMeshesAndSceneData();
             std::vector<uint8_t> plasma(512 * 512 * 4);
             for (size_t i = 0; i < plasma.size(); ++i)
                 plasma[i] = static_cast<uint8_t>((i * 7) >> 5);
@@ -79,15 +75,15 @@ protected:
             level = 0.0f;
     }
     void TearDown() override {
-        sceneVertexArrays = true;
-        sceneSkipsHiddenRows = true;
+        setSceneVertexArrays(true);
+        setSceneSkipsHiddenRows(true);
     }
 
     // Two frames (the second inherits what the first leaves), then the screen
     // and the capture; with both shortcuts, or plainly.
     static std::vector<Rgba> drawBoth(uint32_t t, bool shortcuts) {
-        sceneVertexArrays = shortcuts;
-        sceneSkipsHiddenRows = shortcuts;
+        setSceneVertexArrays(shortcuts);
+        setSceneSkipsHiddenRows(shortcuts);
         glDepthFunc(t >= 41400 ? GL_LEQUAL : GL_LESS);
         static const SceneBody bodies[] = {sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5,
                                            sceneBody6, sceneBody7, sceneBody8, sceneBody9};
@@ -97,7 +93,7 @@ protected:
         spinLeadX = -50;
         for (uint32_t frame : {t - 10, t}) {
             seedRandom(1);
-            demoTime = frame;
+            showClock().demoTime = frame;
             bodies[sceneWindowAt(frame) - 1]();
         }
         pixels = readScreen();
@@ -142,7 +138,7 @@ TEST_F(VertexArrays, WholeFramesMatchPlainImmediateDrawing) {
 
 TEST_F(VertexArrays, DigitGridMatchesTheFontsOwnQuads) {
     for (bool arrays : {false, true}) {
-        sceneVertexArrays = arrays;
+        setSceneVertexArrays(arrays);
         glViewport(0, 0, 800, 600);
         glClear(GL_COLOR_BUFFER_BIT);
         enterOverlay();
@@ -203,7 +199,7 @@ TEST_F(VertexArrays, ArrayDrawsLeaveTheCurrentValuesOfTheImmediateCalls) {
         bool operator==(const Current&) const = default;
     };
     auto drawn = [&](const Case& c, bool arrays) {
-        sceneVertexArrays = arrays;
+        setSceneVertexArrays(arrays);
         glNormal3f(0.3f, -0.2f, 0.9f);
         glTexCoord4f(0.7f, 0.1f, 0.2f, 0.5f);
         glColor4f(0.25f, 0.5f, 0.75f, 0.6f);

@@ -2,6 +2,7 @@
 // outputs that would overwrite each other, are refused before any work, each
 // with one line naming the pair.
 #include "show/options.h"
+#include "support/parse.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -10,21 +11,6 @@
 #include <vector>
 
 namespace {
-struct Parsed {
-    OptionsResult result;
-    std::string message;
-};
-
-Parsed parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "zyn");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    ShowOptions options;
-    Parsed p;
-    p.result = parseOptions(static_cast<int>(argv.size()), argv.data(), options, p.message);
-    return p;
-}
 
 TEST(OptionPairs, RefusedWithTheirNames) {
     // An empty folder to record into, with the report inside it.

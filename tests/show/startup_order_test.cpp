@@ -15,6 +15,7 @@
 #include "support/gl_test.h"
 #include "text/progress.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(StartupOrder, HundredFiftyStepsAndTheDrawsInTheirPlace) {
     options.headless = true;
     ASSERT_TRUE(startShow(options));
 
-    EXPECT_EQ(progressSteps, 150);
+    EXPECT_EQ(progressSteps(), 150);
     const uint64_t meshDraws = 162, tunnelDraws = 24060, starDraws = 20004, textureDraws = 865;
     EXPECT_EQ(randomDraws(), meshDraws + tunnelDraws + starDraws + textureDraws);
     uint32_t state = randomState();
@@ -68,7 +69,7 @@ TEST(StartupOrder, HundredFiftyStepsAndTheDrawsInTheirPlace) {
     // on the start-up's real data: every window shows a picture, windows 6 to
     // 9 under the letterbox bars.
     resetBenchmark();
-    const uint32_t start = musicStartTime;
+    const uint32_t start = showClock().musicStart;
     struct Shot {
         int window;
         uint32_t t;
@@ -90,5 +91,5 @@ TEST(StartupOrder, HundredFiftyStepsAndTheDrawsInTheirPlace) {
         writeScreenPng(artefactPath("startup_window" + std::to_string(shot.window) + ".png"));
     }
     for (int w = 6; w <= 9; ++w)
-        EXPECT_EQ(benchCounts[w], 1) << w;
+        EXPECT_EQ(benchmark().counts[w], 1) << w;
 }

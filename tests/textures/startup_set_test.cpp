@@ -9,6 +9,7 @@
 #include "textures/parallel.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ struct SetFixture : ::testing::Test {
         useHeadlessDisplay();
         allocateScratchBuffers();
         releaseTextureStore();
-        textureProgressStep = showProgress;
+        setTextureProgressStep(showProgress);
     }
     void TearDown() override {
         releaseTextureStore();
@@ -56,9 +57,9 @@ const char* const expectedKeys[startupTextureCount] = {
 
 TEST_F(SetFixture, ThirtyTwoEntriesInOrderWith107StepsAnd865Draws) {
     startAsStartUpDoes();
-    int32_t stepsBefore = progressSteps;
+    int32_t stepsBefore = progressSteps();
     ASSERT_TRUE(makeStartupTextures()) << startupTexturesError();
-    EXPECT_EQ(progressSteps - stepsBefore, 107);
+    EXPECT_EQ(progressSteps() - stepsBefore, 107);
     EXPECT_EQ(randomDraws(), static_cast<uint64_t>(earlierDraws + 625 + 40 + 200));
     ASSERT_EQ(textureStore.count, startupTextureCount);
     for (int i = 0; i < startupTextureCount; ++i) {
@@ -143,7 +144,7 @@ TEST_F(SetFixture, CellAlphaIsTheRawPatternAndColourItsStretch) {
     auto raw = std::make_unique<WorkImage>();
     raw->width = raw->height = 512;
     std::memset(raw->pixels, 0, imageBytes);
-    textureProgressStep = [] {};
+    setTextureProgressStep([] {});
     cellsScreen(*raw, 15, 20, 256.0f);
     auto stretched = std::make_unique<WorkImage>(*raw);
     normalise(*stretched, 7, *stretched, 0, 255);
@@ -159,7 +160,7 @@ TEST_F(SetFixture, CellAlphaIsTheRawPatternAndColourItsStretch) {
 }
 
 TEST_F(SetFixture, TwoRunsGiveIdenticalImagesOnOneThreadOrAll) {
-    textureProgressStep = [] {};
+    setTextureProgressStep([] {});
     setTextureThreads(1);
     startAsStartUpDoes();
     ASSERT_TRUE(makeStartupTextures());
@@ -178,9 +179,9 @@ TEST_F(SetFixture, TwoRunsGiveIdenticalImagesOnOneThreadOrAll) {
 }
 
 TEST_F(SetFixture, ResultTextureTakesOneStepAndShowsTheScore) {
-    int32_t before = progressSteps;
+    int32_t before = progressSteps();
     makeResultTexture("12345");
-    EXPECT_EQ(progressSteps, before + 1);
+    EXPECT_EQ(progressSteps(), before + 1);
     ASSERT_NE(findTexture("result"), 0u);
     const uint8_t* p = pixelsOf("result");
     int ink = 0;

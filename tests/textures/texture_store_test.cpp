@@ -4,6 +4,7 @@
 #include "text/progress.h"
 #include "textures/mipmaps.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <GL/gl.h>
 #include <cstring>
@@ -19,12 +20,12 @@ struct StoreFixture : ::testing::Test {
     void SetUp() override {
         useHeadlessDisplay();
         releaseTextureStore();
-        textureProgressStep = countStep;
+        setTextureProgressStep(countStep);
         stepsTaken = 0;
     }
     void TearDown() override {
         releaseTextureStore();
-        textureProgressStep = showProgress;
+        setTextureProgressStep(showProgress);
     }
 };
 
@@ -175,11 +176,11 @@ TEST_F(StoreFixture, CaptureTextureStartsBlackWithoutMipmaps) {
 }
 
 TEST_F(StoreFixture, RegistrationDrawsOneProgressStep) {
-    textureProgressStep = showProgress;
-    int32_t before = progressSteps;
+    setTextureProgressStep(showProgress);
+    int32_t before = progressSteps();
     paint(workImages[1], 7);
     ASSERT_TRUE(registerTexture("step", workImages[1]));
-    EXPECT_EQ(progressSteps, before + 1);
+    EXPECT_EQ(progressSteps(), before + 1);
 }
 
 TEST_F(StoreFixture, MipmapChainEqualsGlusLevelByLevel) {
