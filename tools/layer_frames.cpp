@@ -1,4 +1,4 @@
-// Makes the start-up texture set off-screen, fills the layer lists and writes
+// Runs the show's start-up off-screen (its textures and layer lists) and writes
 // each list at a few layer times as a PNG, to look at.
 //
 //   layer_frames [folder]     (default: layer-frames/)
@@ -39,19 +39,9 @@ void fillCapture() {
 
 int main(int argc, char** argv) {
     std::string folder = argc > 1 ? argv[1] : "layer-frames";
-    DisplaySettings settings;
-    settings.backend = DisplayBackend::Headless;
-    if (!openDisplay(settings)) {
-        std::fprintf(stderr, "layer_frames: %s\n", platformDisplayError());
+    // The show's own start-up: its textures, layer lists and capture texture.
+    if (!startHeadlessShow())
         return 1;
-    }
-    allocateScratchBuffers();
-    seedRandom(54);
-    if (!makeStartupTextures()) {
-        std::fprintf(stderr, "layer_frames: %s\n", startupTexturesError());
-        return 1;
-    }
-    fillShowLayerLists();
     makeResultTexture("1234");
     fillShowResultList();
     std::filesystem::create_directories(folder);
