@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         setSceneCamera(54.0, 1200.0, 0.0, 303.0, 0.0);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+        glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         glEnable(GL_TEXTURE_GEN_S);
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         setSceneCamera(54.0, 1200.0, 0.0, 256.0, 0.0);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+        glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawMeshChrome(sceneMesh(7), 0.4f, 0.4f, 0.5f);
         glDisable(GL_BLEND);

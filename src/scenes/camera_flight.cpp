@@ -18,8 +18,8 @@ constexpr uint32_t flightStart = 69000;
 
 // Perspective 30 degrees, far 2200; eye on one path, centre on the other.
 void flightCamera(float u) {
-    Vec3 eye = evalCameraPath(eyePath, u);
-    Vec3 centre = evalCameraPath(targetPath, u);
+    Vec3 eye = evalCameraPath(sceneState().eyePath, u);
+    Vec3 centre = evalCameraPath(sceneState().targetPath, u);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     applyPerspective(30.0, 4.0 / 3.0, 0.1, 2200.0);
@@ -37,7 +37,7 @@ void sceneBody6() {
 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     flightCamera(u);
@@ -63,7 +63,7 @@ void sceneBody6() {
     flightCamera(u);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
     drawMeshChrome(mesh, 0.2f, 0.2f, 0.2f); // leaves blending on
 
     // Wire glow over everything, hidden edges included.

@@ -73,7 +73,7 @@ void sceneBody9() {
     mirrorCamera(distance, angle);
     glEnable(GL_TEXTURE_2D);
     sphereMapping(true);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap3);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap3);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -95,7 +95,7 @@ void sceneBody9() {
     glDisable(GL_BLEND);
     mirrorCamera(distance, angle);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap3);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap3);
     glDepthFunc(GL_LEQUAL);
     sphereMapping(true);
     glColor3f(1.0f, 1.0f, 1.0f);

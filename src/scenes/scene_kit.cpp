@@ -55,22 +55,23 @@ float ledSpinDegrees(uint32_t t, int32_t lead, double divisor) {
 
 // ---- Scene state ---------------------------------------------------------------
 
-ScreenPoint screenPoints[screenPointCount] = {};
-int32_t spinLeadZ = 0;
-int32_t spinLeadX = 0;
-SceneTextures sceneTextures = {};
+namespace {
+SceneState sceneStateRecord;
+} // namespace
+
+SceneState& sceneState() { return sceneStateRecord; }
 
 void lookupSceneTextures() {
-    sceneTextures.envmap = findTexture("envmap");
-    sceneTextures.envmap2 = findTexture("envmap2");
+    sceneState().textures.envmap = findTexture("envmap");
+    sceneState().textures.envmap2 = findTexture("envmap2");
     // No recipe makes these two; their lookups stand right after envmap2's
     // and have always handed its texture back.
-    sceneTextures.envmap3 = findTexture("envmap3");
-    if (sceneTextures.envmap3 == 0)
-        sceneTextures.envmap3 = sceneTextures.envmap2;
-    sceneTextures.bumpy = findTexture("bumpy");
-    if (sceneTextures.bumpy == 0)
-        sceneTextures.bumpy = sceneTextures.envmap2;
+    sceneState().textures.envmap3 = findTexture("envmap3");
+    if (sceneState().textures.envmap3 == 0)
+        sceneState().textures.envmap3 = sceneState().textures.envmap2;
+    sceneState().textures.bumpy = findTexture("bumpy");
+    if (sceneState().textures.bumpy == 0)
+        sceneState().textures.bumpy = sceneState().textures.envmap2;
 }
 
 const Mesh& sceneMesh(int number) { return startupMesh(number); }
@@ -402,13 +403,13 @@ void projectVertices(const Mesh& mesh) {
     for (int32_t i = 0; i < count; ++i) {
         const Vec3& p = mesh.vertices[i];
         glRasterPos3f(p.x, p.y, p.z);
-        glGetFloatv(GL_CURRENT_RASTER_POSITION, &screenPoints[i].x);
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, &sceneState().screenPoints[i].x);
     }
 }
 
 void projectPoint(float x, float y, float z) {
     glRasterPos3f(x, y, z);
-    glGetFloatv(GL_CURRENT_RASTER_POSITION, &screenPoints[0].x);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, &sceneState().screenPoints[0].x);
 }
 
 float screenX(float x) { return static_cast<float>(static_cast<double>(x) / 400.0 - 1.0); }

@@ -82,7 +82,7 @@ void sceneBody5() {
         const Vec3& corner = mesh.vertices[mesh.faces[last].vert0];
         projectPoint(corner.x, corner.y, corner.z);
     }
-    const ScreenPoint p = screenPoints[0];
+    const ScreenPoint p = sceneState().screenPoints[0];
     float x = screenX(p.x);
     float y = screenY(p.y);
 
@@ -109,7 +109,7 @@ void sceneBody5() {
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap);
     glBegin(GL_QUADS);
     drawSprite(x, y, 0.5f);
     glEnd();

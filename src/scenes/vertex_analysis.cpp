@@ -28,7 +28,7 @@ const GLfloat lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 void crosshairs() {
     glBegin(GL_LINES);
     for (int i = 0; i < crosshairCount; ++i) {
-        const ScreenPoint& p = screenPoints[crosshairStride * i];
+        const ScreenPoint& p = sceneState().screenPoints[crosshairStride * i];
         float x = screenX(p.x);
         float y = screenY(p.y);
         glVertex2f(x, -1.0f);
@@ -41,7 +41,7 @@ void crosshairs() {
 
 void labels() {
     for (int i = 0; i < crosshairCount; ++i) {
-        const ScreenPoint& p = screenPoints[crosshairStride * i];
+        const ScreenPoint& p = sceneState().screenPoints[crosshairStride * i];
         std::snprintf(scratchBuffers().text, textScratchSize, "%d: %.2f,%.2f", crosshairStride * i, static_cast<double>(p.x),
                       static_cast<double>(p.y));
         drawText(scratchBuffers().text, true, screenX(p.x), screenY(p.y));
@@ -50,7 +50,7 @@ void labels() {
 
 void vertexSprites() {
     glBegin(GL_QUADS);
-    for (const ScreenPoint& p : screenPoints)
+    for (const ScreenPoint& p : sceneState().screenPoints)
         drawSprite(screenX(p.x), screenY(p.y), 0.02f);
     glEnd();
 }
@@ -65,8 +65,8 @@ void drawNumberColumn(int row) {
         int k = i + row;
         if (k >= screenPointCount)
             break;
-        std::snprintf(scratchBuffers().text, textScratchSize, "  %d.:  %5.5f - %5.5f", k, static_cast<double>(screenPoints[k].x),
-                      static_cast<double>(screenPoints[k].y));
+        std::snprintf(scratchBuffers().text, textScratchSize, "  %d.:  %5.5f - %5.5f", k, static_cast<double>(sceneState().screenPoints[k].x),
+                      static_cast<double>(sceneState().screenPoints[k].y));
         drawText(scratchBuffers().text, false, 1.0f, static_cast<float>(i - 92));
     }
 }
@@ -93,7 +93,7 @@ void sceneBody3() {
     glRotatef(spinDegrees(showClock().demoTime, 40.0), 0.0f, 0.0f, 1.0f);
 
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glEnable(GL_TEXTURE_GEN_S);
@@ -109,7 +109,7 @@ void sceneBody3() {
     glViewport(0, 0, 800, 600);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows();
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
     drawMeshLit(sceneMesh(2));
 
     // Wire glow, brighter on each note of channel 10.
@@ -146,7 +146,7 @@ void sceneBody3() {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap);
     vertexSprites();
 
     glEnable(GL_DEPTH_TEST);

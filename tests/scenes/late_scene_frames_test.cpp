@@ -133,14 +133,14 @@ TEST_F(LateSceneFrames, LayerListsEachBodyDraws) {
 
 TEST_F(LateSceneFrames, FrameCountersAndSpinLeads) {
     resetBenchmark();
-    spinLeadZ = 777;
-    spinLeadX = -55;
+    sceneState().spinLeadZ = 777;
+    sceneState().spinLeadX = -55;
     runAt(sceneBody6, 70000);
     runAt(sceneBody6, 70020);
     runAt(sceneBody7, 100000);
     runAt(sceneBody8, 120000);
-    EXPECT_EQ(spinLeadZ, 0); // the tunnel flight zeroes the chrome scene's kicks
-    EXPECT_EQ(spinLeadX, 0);
+    EXPECT_EQ(sceneState().spinLeadZ, 0); // the tunnel flight zeroes the chrome scene's kicks
+    EXPECT_EQ(sceneState().spinLeadX, 0);
     runAt(sceneBody9, 140000);
     runAt(sceneBody10, 160000);
     runAt(sceneBody10, 160020);
@@ -181,7 +181,7 @@ TEST_F(LateSceneFrames, EndScreenDrawsNo3D) {
     // none of the meshes that earlier windows drew reaches it.
     runAt(sceneBody9, 151799);
     ASSERT_GT(centreColumnPeak(readScreen()), 0);
-    spinLeadZ = 12345;
+    sceneState().spinLeadZ = 12345;
     glDepthFunc(GL_ALWAYS);
     runAt(sceneBody10, 151800);
     std::vector<Rgba> screen = readScreen();

@@ -1,3 +1,4 @@
+#include "scenes/scene_kit.h"
 #include "scenes/late_scenes.h"
 
 #include "scenes/camera_paths.h"
@@ -14,8 +15,8 @@ TEST(FlightTime, PathParameterOverTheWindow) {
         EXPECT_EQ(flightParam(c.s), c.u) << c.s;
     // The first frame's camera is key 3 of both paths.
     setupCameraPaths();
-    Vec3 eye = evalCameraPath(eyePath, flightParam(0));
-    Vec3 centre = evalCameraPath(targetPath, flightParam(0));
+    Vec3 eye = evalCameraPath(sceneState().eyePath, flightParam(0));
+    Vec3 centre = evalCameraPath(sceneState().targetPath, flightParam(0));
     EXPECT_EQ(eye.x, -372.9207f);
     EXPECT_EQ(eye.y, 675.5685f);
     EXPECT_EQ(eye.z, 162.8552f);

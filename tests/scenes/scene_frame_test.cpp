@@ -111,7 +111,7 @@ protected:
             white = solidTexture(255, 255, 255, 255);
             ready = true;
         }
-        sceneTextures = SceneTextures{white, white, white, white};
+        sceneState().textures = SceneTextures{white, white, white, white};
         for (float& level : syncLevel)
             level = 0.0f;
         clearMeshes();
@@ -293,15 +293,15 @@ TEST_F(SceneFrames, CrosshairsStandAtEverySeventeenthProjectedVertex) {
     for (int i : {0, 17, 100, 391, 417}) {
         double x, y;
         projectThroughCamera(303.0, 1200.0, spinDegrees(t, 40.0), 800, points[i], x, y);
-        EXPECT_NEAR(screenPoints[i].x, x, 1e-3) << i;
-        EXPECT_NEAR(screenPoints[i].y, y, 1e-3) << i;
+        EXPECT_NEAR(sceneState().screenPoints[i].x, x, 1e-3) << i;
+        EXPECT_NEAR(sceneState().screenPoints[i].y, y, 1e-3) << i;
     }
     // Above the middle row only the vertical lines show: the top rows are
     // lit in the columns of the stride points and dark elsewhere.
     std::vector<Rgba> screen = readScreen();
     std::vector<bool> lit(800, false);
     for (int i = 0; i < 24; ++i) {
-        int column = static_cast<int>(std::floor(screenPoints[17 * i].x));
+        int column = static_cast<int>(std::floor(sceneState().screenPoints[17 * i].x));
         ASSERT_GE(column, 1);
         ASSERT_LT(column, 799);
         for (int c = column - 1; c <= column + 1; ++c)
@@ -319,8 +319,8 @@ TEST_F(SceneFrames, CrosshairsStandAtEverySeventeenthProjectedVertex) {
     // The number column ends with entry 190 + row at row 98.
     char expected[128];
     std::snprintf(expected, sizeof expected, "  %d.:  %5.5f - %5.5f", 190 + playingRow(),
-                  static_cast<double>(screenPoints[190 + playingRow()].x),
-                  static_cast<double>(screenPoints[190 + playingRow()].y));
+                  static_cast<double>(sceneState().screenPoints[190 + playingRow()].x),
+                  static_cast<double>(sceneState().screenPoints[190 + playingRow()].y));
     EXPECT_STREQ(scratchBuffers().text, expected);
 }
 
@@ -337,18 +337,18 @@ TEST_F(SceneFrames, KicksAddRoundedMillisecondsOncePerFrame) {
     for (auto c : cases) {
         syncLevel[5] = c.levelZ;
         syncLevel[10] = c.levelX;
-        int32_t z = spinLeadZ, x = spinLeadX;
+        int32_t z = sceneState().spinLeadZ, x = sceneState().spinLeadX;
         bodyAt(50000);
-        EXPECT_EQ(spinLeadZ - z, c.addZ) << c.levelZ;
-        EXPECT_EQ(spinLeadX - x, c.addX) << c.levelX;
+        EXPECT_EQ(sceneState().spinLeadZ - z, c.addZ) << c.levelZ;
+        EXPECT_EQ(sceneState().spinLeadX - x, c.addX) << c.levelX;
     }
     // Other windows leave the leads alone.
-    int32_t z = spinLeadZ, x = spinLeadX;
+    int32_t z = sceneState().spinLeadZ, x = sceneState().spinLeadX;
     syncLevel[5] = syncLevel[10] = 1.0f;
     bodyAt(30000);
     bodyAt(60000);
-    EXPECT_EQ(spinLeadZ, z);
-    EXPECT_EQ(spinLeadX, x);
+    EXPECT_EQ(sceneState().spinLeadZ, z);
+    EXPECT_EQ(sceneState().spinLeadX, x);
 }
 
 TEST_F(SceneFrames, DepthFunctionStaysLessUntilTheChromeSetsIt) {
@@ -420,8 +420,8 @@ TEST_F(SceneFrames, StructureStartsWithTwoFacesOldestDimNewestWhite) {
     // The tracked point is the first corner of face 2, the face drawn last.
     double x, y;
     projectThroughCamera(707.0, 2200.0, reverseSpinDegrees(t, 40.0), 800, vertices[6], x, y);
-    EXPECT_NEAR(screenPoints[0].x, x, 1e-3);
-    EXPECT_NEAR(screenPoints[0].y, y, 1e-3);
+    EXPECT_NEAR(sceneState().screenPoints[0].x, x, 1e-3);
+    EXPECT_NEAR(sceneState().screenPoints[0].y, y, 1e-3);
 }
 
 TEST_F(SceneFrames, AnalysisPercentageReaches100AtTheLastTenthOfAPercent) {
@@ -468,16 +468,16 @@ TEST_F(SceneFrames, LookupsHandBackEnvmap2ForTheKeysNoRecipeMakes) {
     registerTexture("envmap", image);
     registerTexture("envmap2", image);
     lookupSceneTextures();
-    EXPECT_EQ(sceneTextures.envmap, findTexture("envmap"));
-    EXPECT_EQ(sceneTextures.envmap2, findTexture("envmap2"));
-    EXPECT_NE(sceneTextures.envmap, sceneTextures.envmap2);
-    EXPECT_EQ(sceneTextures.envmap3, sceneTextures.envmap2);
-    EXPECT_EQ(sceneTextures.bumpy, sceneTextures.envmap2);
+    EXPECT_EQ(sceneState().textures.envmap, findTexture("envmap"));
+    EXPECT_EQ(sceneState().textures.envmap2, findTexture("envmap2"));
+    EXPECT_NE(sceneState().textures.envmap, sceneState().textures.envmap2);
+    EXPECT_EQ(sceneState().textures.envmap3, sceneState().textures.envmap2);
+    EXPECT_EQ(sceneState().textures.bumpy, sceneState().textures.envmap2);
 }
 
 TEST_F(SceneFrames, NumberColumnStartsAtEntry100PlusTheRow) {
     for (int i = 0; i < screenPointCount; ++i)
-        screenPoints[i] = ScreenPoint{static_cast<float>(i), static_cast<float>(1000 + i), 0.5f, 1.0f};
+        sceneState().screenPoints[i] = ScreenPoint{static_cast<float>(i), static_cast<float>(1000 + i), 0.5f, 1.0f};
     enterOverlay();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, fontTexture);

@@ -60,7 +60,7 @@ protected:
         if (!ready) {
             createCaptureTexture();
             listTexture = patternTexture(0);
-            sceneTextures = SceneTextures{patternTexture(30), patternTexture(60), patternTexture(90), 0};
+            sceneState().textures = SceneTextures{patternTexture(30), patternTexture(60), patternTexture(90), 0};
             // The start-up's order, so that the random draws are the show's.
             seedRandom(54);
             buildMeshesAndSceneData();
@@ -89,8 +89,8 @@ protected:
                                            sceneBody6, sceneBody7, sceneBody8, sceneBody9};
         std::vector<Rgba> pixels;
         // Both ways start from the same spin leads.
-        spinLeadZ = 100;
-        spinLeadX = -50;
+        sceneState().spinLeadZ = 100;
+        sceneState().spinLeadX = -50;
         for (uint32_t frame : {t - 10, t}) {
             seedRandom(1);
             showClock().demoTime = frame;

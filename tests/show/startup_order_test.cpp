@@ -5,6 +5,7 @@
 #include "geometry/mesh_set.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "scenes/scene_kit.h"
 #include "scenes/boot_console.h"
 #include "scenes/camera_paths.h"
 #include "scenes/tunnel.h"
@@ -49,19 +50,19 @@ TEST(StartupOrder, HundredFiftyStepsAndTheDrawsInTheirPlace) {
 
     // The tunnel and stars took the draws right after mesh 1's: building them
     // again from that point gives the same points.
-    std::vector<Vec3> rings(&tunnelRings[0][0], &tunnelRings[0][0] + tunnelRingCount * tunnelRingPoints);
-    std::vector<float> brightness(starField.brightness, starField.brightness + starCount);
+    std::vector<Vec3> rings(&sceneState().tunnelRings[0][0], &sceneState().tunnelRings[0][0] + tunnelRingCount * tunnelRingPoints);
+    std::vector<float> brightness(sceneState().starField.brightness, sceneState().starField.brightness + starCount);
     seedRandom(54);
     for (uint64_t i = 0; i < meshDraws; ++i)
         (void)randomNext();
     buildTunnelAndStars();
-    EXPECT_EQ(std::memcmp(rings.data(), tunnelRings, rings.size() * sizeof(Vec3)), 0);
-    EXPECT_EQ(std::memcmp(brightness.data(), starField.brightness, starCount * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(rings.data(), sceneState().tunnelRings, rings.size() * sizeof(Vec3)), 0);
+    EXPECT_EQ(std::memcmp(brightness.data(), sceneState().starField.brightness, starCount * sizeof(float)), 0);
 
     // The rest of the scene data is in place.
-    EXPECT_STREQ(bootLines[14], "[L10] All systems fully functional...OK");
-    EXPECT_EQ(eyePath.pathKeys[3].x, -372.9207f);
-    EXPECT_EQ(targetPath.pathKeyCount, 39);
+    EXPECT_STREQ(sceneState().bootLines[14], "[L10] All systems fully functional...OK");
+    EXPECT_EQ(sceneState().eyePath.pathKeys[3].x, -372.9207f);
+    EXPECT_EQ(sceneState().targetPath.pathKeyCount, 39);
     for (int n = 1; n <= startupMeshCount; ++n)
         EXPECT_EQ(startupMesh(n).faceCount, meshRecipes[n - 1].faces) << "mesh " << n;
 
