@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     glViewport(0, 0, 800, 600);
     double total = 0;
     for (int n = 0; n <= layerListCount; ++n) {
-        const LayerList& list = n ? layerLists[n] : resultList;
+        const LayerList& list = n ? showLayerLists().lists[n] : showLayerLists().result;
         glClear(GL_COLOR_BUFFER_BIT);
         drawLayerList(list, 500); // the first draw builds the renderer's shaders
         glFinish();

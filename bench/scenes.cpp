@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
         return 1;
 
     if (plainFiltering) {
-        for (int32_t i = 0; i < textureStore.count; ++i) {
-            glBindTexture(GL_TEXTURE_2D, textureStore.entries[i].glName);
+        for (int32_t i = 0; i < textureState().store.count; ++i) {
+            glBindTexture(GL_TEXTURE_2D, textureState().store.entries[i].glName);
             glTexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY_EXT */, 1.0f);
         }
     }
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     piece("digit grid (1183 lines, 5915 draws)", [] {
         enterOverlay();
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glBindTexture(GL_TEXTURE_2D, fontTexture());
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glDisable(GL_DEPTH_TEST);
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     piece("number column (91 lines)", [] {
         enterOverlay();
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glBindTexture(GL_TEXTURE_2D, fontTexture());
         drawNumberColumn(0);
     });
     piece("capture of the 512 x 512 pass", [] { captureFrame(); });

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     const int size = workImageSize;
     std::vector<uint8_t> out(static_cast<size_t>(size) * 2 * size * 4);
-    for (int e = 0; e < textureStore.count; ++e) {
-        const TextureEntry& entry = textureStore.entries[e];
+    for (int e = 0; e < textureState().store.count; ++e) {
+        const TextureEntry& entry = textureState().store.entries[e];
         for (int y = 0; y < size; ++y) {
             const uint8_t* row = entry.pixels + static_cast<size_t>(size - 1 - y) * size * 4;
             uint8_t* dst = &out[static_cast<size_t>(y) * size * 2 * 4];
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("%d textures written to %s (random draws after the set: %llu)\n", textureStore.count,
+    std::printf("%d textures written to %s (random draws after the set: %llu)\n", textureState().store.count,
                 folder.c_str(), static_cast<unsigned long long>(randomDraws()));
     releaseDisplay();
     return 0;

@@ -31,8 +31,8 @@ void clearScreen() {
 
 void fillCapture() {
     clearScreen();
-    drawLayerList(layerLists[1], 500);
-    glBindTexture(GL_TEXTURE_2D, captureTexture);
+    drawLayerList(showLayerLists().lists[1], 500);
+    glBindTexture(GL_TEXTURE_2D, textureState().captureTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 512, 512);
 }
 } // namespace
@@ -54,10 +54,10 @@ int main(int argc, char** argv) {
                 fillCapture();
             clearScreen();
             if (n == 0) {
-                drawLayerList(resultList, t);
-                drawLayerList(layerLists[7], t);
+                drawLayerList(showLayerLists().result, t);
+                drawLayerList(showLayerLists().lists[7], t);
             } else {
-                drawLayerList(layerLists[n], t);
+                drawLayerList(showLayerLists().lists[n], t);
             }
             char name[64];
             std::snprintf(name, sizeof name, "%s_t%04d.png", n ? ("list" + std::to_string(100 + n).substr(1)).c_str()

@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
         showClock().musicStart = start;
         runFrame();
         showClock().demoTime = t;
-        syncLevel[5] = 1.0f;
-        syncLevel[10] = 1.0f;
+        syncLevels()[5] = 1.0f;
+        syncLevels()[10] = 1.0f;
         (t < 55200 ? sceneBody2 : sceneBody5)();
         char file[256];
         std::snprintf(file, sizeof file, "%s/window%d_%05u_note.png", directory.c_str(), t < 55200 ? 2 : 5, 6900u);

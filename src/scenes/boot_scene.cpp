@@ -49,7 +49,7 @@ void sceneBody7() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     drawDigitGrid("%d%d%d%d", 20000.0f);
     drawProgressLine("[Initialize takoff: %3.1f]", sceneTime(showClock().demoTime, bootStart));
 
@@ -61,7 +61,7 @@ void sceneBody7() {
         drawText(scratchBuffers().text, false, 1.0f, static_cast<float>(draws[i].row));
     }
 
-    drawSceneList(2, pulseRewind(500.0f, 500.0f, syncLevel[8]));
+    drawSceneList(2, pulseRewind(500.0f, 500.0f, syncLevels()[8]));
     drawLetterbox();
     drawSceneList(7, layerTime(showClock().demoTime, bootStart));
     glDisable(GL_BLEND);

@@ -69,7 +69,7 @@ void sceneBody6() {
     // Wire glow over everything, hidden edges included.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
-    const float g = flightGlowGrey(syncLevel[10]);
+    const float g = flightGlowGrey(syncLevels()[10]);
     glColor3f(g, g, g);
     glBlendFunc(GL_ONE, GL_ONE);
     drawMeshWire(mesh);
@@ -78,8 +78,8 @@ void sceneBody6() {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
-    drawSceneList(2, pulseRewind(500.0f, 500.0f, syncLevel[5]));
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
+    drawSceneList(2, pulseRewind(500.0f, 500.0f, syncLevels()[5]));
     drawSceneList(7, longLayerTime(showClock().demoTime, flightStart));
     drawLetterbox();
 

@@ -29,8 +29,8 @@ void chromeBlob() {
 void sceneBody4() {
     ++benchmark().counts[4];
     // Once per frame, so a kick is larger at a higher frame rate.
-    sceneState().spinLeadZ += spinKick(syncLevel[5]);
-    sceneState().spinLeadX += spinKick(syncLevel[10]);
+    sceneState().spinLeadZ += spinKick(syncLevels()[5]);
+    sceneState().spinLeadX += spinKick(syncLevels()[10]);
 
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -59,7 +59,7 @@ void sceneBody4() {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     drawLetterbox();
     drawSceneList(7, layerTime(showClock().demoTime, windowStart)); // fade
 

@@ -124,7 +124,7 @@ void sceneBody9() {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     const float tau = layerTime(showClock().demoTime, mirrorStart);
     drawLetterbox();
     drawSceneList(12, tau); // the quotation lines

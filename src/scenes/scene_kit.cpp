@@ -84,12 +84,12 @@ void dimTextStates() {
     glColor3f(0.2f, 0.2f, 0.2f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
 }
 
 void captureFrame() {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, captureTexture);
+    glBindTexture(GL_TEXTURE_2D, textureState().captureTexture);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 512, 512, 0);
 }
 
@@ -546,5 +546,5 @@ void drawSceneList(int number, float time) {
     if (switches.listHook)
         switches.listHook(number, time);
     if (number >= 1 && number <= layerListCount)
-        drawLayerList(layerLists[number], time);
+        drawLayerList(showLayerLists().lists[number], time);
 }

@@ -117,13 +117,13 @@ void sceneBody5() {
     glColor3f(0.2f, 0.2f, 0.2f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     glDisable(GL_DEPTH_TEST);
     drawDigitGrid("%3d %3d %3d %3d", 10000.0f);
     drawProgressLine("[Analysing structure: %3.1f]", s);
 
     // With no note the glow rests at 800, not fully gathered.
-    drawSceneList(2, pulseRewind(800.0f, 800.0f, syncLevel[5]));
+    drawSceneList(2, pulseRewind(800.0f, 800.0f, syncLevels()[5]));
     drawLetterbox();
     drawSceneList(7, layerTime(showClock().demoTime, windowStart));
     glDisable(GL_BLEND);

@@ -10,7 +10,7 @@
 
 void sceneBody1() {
     ++benchmark().counts[1];
-    float jitter = 10.0f * syncLevel[1];
+    float jitter = 10.0f * syncLevels()[1];
     // The viewport is the full window the context was set up with.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(0.9f, 0.9f, 1.0f);

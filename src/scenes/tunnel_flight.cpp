@@ -84,7 +84,7 @@ void sceneBody8() {
     glBlendFunc(GL_ONE, GL_ONE);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     const float tau = longLayerTime(showClock().demoTime, tunnelStart);
     drawSceneList(11, tau); // the greetings
     drawLetterbox();
@@ -95,5 +95,5 @@ void sceneBody8() {
     glColor3f(0.2f, 0.2f, 0.2f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
 }

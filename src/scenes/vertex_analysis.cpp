@@ -117,7 +117,7 @@ void sceneBody3() {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    float glow = 0.03f + 0.03f * syncLevel[10];
+    float glow = 0.03f + 0.03f * syncLevels()[10];
     glColor3f(glow, glow, glow);
     glBlendFunc(GL_ONE, GL_ONE);
     drawMeshWire(sceneMesh(2));
@@ -138,7 +138,7 @@ void sceneBody3() {
     crosshairs();
 
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     glColor3f(0.4f, 0.4f, 0.5f);
     labels();
 

@@ -35,10 +35,10 @@ void sceneBody2() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows();
     enterOverlay();
-    drawSceneList(2, pulseRewind(1000.0f, 400.0f, syncLevel[5]));  // glow, spread by channel 5
+    drawSceneList(2, pulseRewind(1000.0f, 400.0f, syncLevels()[5]));  // glow, spread by channel 5
     drawSceneList(6, 0.0f);                                        // bluish panel
-    drawSceneList(3, pulseRewind(1000.0f, 500.0f, syncLevel[10])); // android copies drift apart
-    drawSceneList(4, pulseRewind(1000.0f, 1000.0f, syncLevel[5])); // enlarged copies shrink back
+    drawSceneList(3, pulseRewind(1000.0f, 500.0f, syncLevels()[10])); // android copies drift apart
+    drawSceneList(4, pulseRewind(1000.0f, 1000.0f, syncLevels()[5])); // enlarged copies shrink back
     drawSceneList(4, 1000.0f);                                     // the copies at rest
     drawLetterbox();
     drawSceneList(7, layerTime(showClock().demoTime, windowStart));            // fade

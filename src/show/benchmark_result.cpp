@@ -29,6 +29,6 @@ void showResultScreen() {
     glLoadIdentity();
     // The result screen under the fade of layer list 7.
     float t = static_cast<float>((showClock().demoTime - resultWindowStart) / 13.8);
-    drawLayerList(resultList, t);
-    drawLayerList(layerLists[7], t);
+    drawLayerList(showLayerLists().result, t);
+    drawLayerList(showLayerLists().lists[7], t);
 }

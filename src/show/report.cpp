@@ -70,8 +70,8 @@ void captureStartupReport() {
     s.progressSteps = progressSteps();
     s.randomDraws = randomDraws();
     s.textures.clear();
-    for (int32_t i = 0; i < textureStore.count; ++i)
-        s.textures.emplace_back(textureStore.entries[i].key);
+    for (int32_t i = 0; i < textureState().store.count; ++i)
+        s.textures.emplace_back(textureState().store.entries[i].key);
     s.meshes = report.meshes;
 }
 

@@ -120,14 +120,14 @@ bool startShow(const ShowOptions& options) {
     // 10: the layer lists, then mesh 7, displaced by the first texture
     // ("plasma"), then the scenes' texture lookups.
     fillShowLayerLists();
-    buildMesh7(textureStore.entries[0].pixels);
+    buildMesh7(textureState().store.entries[0].pixels);
     lookupSceneTextures();
 
     // 11: the music starts; the clock of the show starts with it. Off-line
     // runs hear it through the capture device, headless runs through none.
     AssetBytes song = findAsset("music/song.xm");
-    buildPatternTable(song.data, song.size, patternTable);
-    patternTable.syncDecay = 300.0f;
+    buildPatternTable(song.data, song.size, patternTable());
+    patternTable().syncDecay = 300.0f;
     AudioBackend backend = offlineRun(options) ? AudioBackend::Capture
                            : options.headless  ? AudioBackend::Null
                                                : AudioBackend::System;
@@ -147,8 +147,8 @@ bool startShow(const ShowOptions& options) {
         }
     }
     takePrecalcTime();
-    for (const Mesh& mesh : startupMeshes)
-        reportMesh(mesh.vertexCount, mesh.faceCount, mesh.edgeCount);
+    for (int n = 1; n <= startupMeshCount; ++n)
+        reportMesh(startupMesh(n).vertexCount, startupMesh(n).faceCount, startupMesh(n).edgeCount);
     captureStartupReport();
     // --start MS: the song is sequenced forward to the frame of demo time MS
     // and the sound starts there. An off-line run plays its capture device

@@ -41,7 +41,7 @@ void runFrame() {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glColor3f(0.9f, 0.9f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     if (benchmarkMode() && showClock().demoTime < resultWindowStart)
         drawBenchmarkOverlay();
     swapDisplay();

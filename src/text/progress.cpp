@@ -39,7 +39,7 @@ void drawProgressParts(int32_t c) {
     glEnd();
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     std::snprintf(scratchBuffers().text, textScratchSize, "Please wait! Calculating : [%3.2f] percent.",
                   static_cast<double>(c) / 1.5);
     drawText(scratchBuffers().text, false, 150, 55);

@@ -74,17 +74,17 @@ protected:
     LayerList savedLists[layerListCount + 1];
     void SetUp() override {
         for (int i = 0; i <= layerListCount; ++i) {
-            savedLists[i] = layerLists[i];
-            layerLists[i] = LayerList{};
+            savedLists[i] = showLayerLists().lists[i];
+            showLayerLists().lists[i] = LayerList{};
         }
-        std::fill(std::begin(syncLevel), std::end(syncLevel), 0.0f);
+        std::fill(std::begin(syncLevels()), std::end(syncLevels()), 0.0f);
         listDraws.clear();
         setSceneListHook(recordList);
     }
     void TearDown() override {
         setSceneListHook(nullptr);
         for (int i = 0; i <= layerListCount; ++i)
-            layerLists[i] = savedLists[i];
+            showLayerLists().lists[i] = savedLists[i];
     }
 
     static void runAt(SceneBody body, uint32_t t) {
@@ -118,9 +118,9 @@ TEST_F(LateSceneFrames, LayerListsEachBodyDraws) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        std::fill(std::begin(syncLevel), std::end(syncLevel), 0.0f);
+        std::fill(std::begin(syncLevels()), std::end(syncLevels()), 0.0f);
         if (c.channel >= 0)
-            syncLevel[c.channel] = 1.0f;
+            syncLevels()[c.channel] = 1.0f;
         listDraws.clear();
         runAt(c.body, c.t);
         ASSERT_EQ(listDraws.size(), c.lists.size()) << c.what;

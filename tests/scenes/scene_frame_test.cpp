@@ -58,7 +58,7 @@ void clearMeshes() {
 
 std::vector<Rgba> readCapture() {
     std::vector<Rgba> texels(512 * 512);
-    glBindTexture(GL_TEXTURE_2D, captureTexture);
+    glBindTexture(GL_TEXTURE_2D, textureState().captureTexture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     return texels;
@@ -112,10 +112,10 @@ protected:
             ready = true;
         }
         sceneState().textures = SceneTextures{white, white, white, white};
-        for (float& level : syncLevel)
+        for (float& level : syncLevels())
             level = 0.0f;
         clearMeshes();
-        for (LayerList& list : layerLists)
+        for (LayerList& list : showLayerLists().lists)
             list = LayerList{0, nullptr};
         listCalls.clear();
         setSceneListHook(recordList);
@@ -175,8 +175,8 @@ TEST_F(SceneFrames, EachFrameCountsOnceForItsOwnWindowAndBoundariesGoToTheLater)
 }
 
 TEST_F(SceneFrames, EachWindowDrawsItsListsInOrderAtItsTimes) {
-    syncLevel[5] = 1.0f;
-    syncLevel[10] = 0.5f;
+    syncLevels()[5] = 1.0f;
+    syncLevels()[10] = 0.5f;
     const struct {
         uint32_t t;
         std::vector<std::pair<int, float>> lists;
@@ -202,7 +202,7 @@ TEST_F(SceneFrames, EachWindowDrawsItsListsInOrderAtItsTimes) {
 }
 
 TEST_F(SceneFrames, TitleJitterFollowsChannelOnePastTheFirstTenth) {
-    syncLevel[1] = 1.0f;
+    syncLevels()[1] = 1.0f;
     const struct {
         uint32_t t;
         float time;
@@ -213,7 +213,7 @@ TEST_F(SceneFrames, TitleJitterFollowsChannelOnePastTheFirstTenth) {
         ASSERT_EQ(listCalls.size(), 1u);
         EXPECT_EQ(listCalls[0].time, c.time) << c.t;
     }
-    syncLevel[1] = 0.0f;
+    syncLevels()[1] = 0.0f;
     listCalls.clear();
     bodyAt(6900);
     EXPECT_EQ(listCalls[0].time, 500.0f);
@@ -228,7 +228,7 @@ TEST_F(SceneFrames, WithNoNotesTheWireframeListsRestAt1000) {
 }
 
 TEST_F(SceneFrames, FadeCoversTheFirstFrameInBlackAndClearsInTheMiddle) {
-    fillLayerLists(whiteLookup, captureTexture);
+    fillLayerLists(whiteLookup, textureState().captureTexture);
     // A triangle in the middle of every mesh slot, so each window has
     // something to show.
     for (int n = 1; n <= startupMeshCount; ++n)
@@ -245,7 +245,7 @@ TEST_F(SceneFrames, FadeCoversTheFirstFrameInBlackAndClearsInTheMiddle) {
 }
 
 TEST_F(SceneFrames, WireframeTakesTheColourAndBlendingTheLastFrameLeft) {
-    fillLayerLists(whiteLookup, captureTexture);
+    fillLayerLists(whiteLookup, textureState().captureTexture);
     // One big triangle facing the camera at (80, 80, 80), seen edge-on by no spin.
     setMesh(1, {{-40, 40, 0}, {40, -40, 0}, {0, 0, 50}}, {{0, {1, 2}}});
     const struct {
@@ -335,8 +335,8 @@ TEST_F(SceneFrames, KicksAddRoundedMillisecondsOncePerFrame) {
         {1.5f / 32.0f, 0.5f / 32.0f, 2, 0},
     };
     for (auto c : cases) {
-        syncLevel[5] = c.levelZ;
-        syncLevel[10] = c.levelX;
+        syncLevels()[5] = c.levelZ;
+        syncLevels()[10] = c.levelX;
         int32_t z = sceneState().spinLeadZ, x = sceneState().spinLeadX;
         bodyAt(50000);
         EXPECT_EQ(sceneState().spinLeadZ - z, c.addZ) << c.levelZ;
@@ -344,7 +344,7 @@ TEST_F(SceneFrames, KicksAddRoundedMillisecondsOncePerFrame) {
     }
     // Other windows leave the leads alone.
     int32_t z = sceneState().spinLeadZ, x = sceneState().spinLeadX;
-    syncLevel[5] = syncLevel[10] = 1.0f;
+    syncLevels()[5] = syncLevels()[10] = 1.0f;
     bodyAt(30000);
     bodyAt(60000);
     EXPECT_EQ(sceneState().spinLeadZ, z);
@@ -444,7 +444,7 @@ TEST_F(SceneFrames, AnalysisPercentageReaches100AtTheLastTenthOfAPercent) {
 TEST_F(SceneFrames, DigitGridDrawsFiveDrawsPerBlockLastValueFirst) {
     useHeadlessDisplay();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     enterOverlay();
     seedRandom(7);
     drawDigitGrid("%3d %3d %3d %3d", 10000.0f);
@@ -463,7 +463,7 @@ TEST_F(SceneFrames, DigitGridDrawsFiveDrawsPerBlockLastValueFirst) {
 }
 
 TEST_F(SceneFrames, LookupsHandBackEnvmap2ForTheKeysNoRecipeMakes) {
-    WorkImage& image = workImages[1];
+    WorkImage& image = textureState().workImages[1];
     resetWorkImages(1);
     registerTexture("envmap", image);
     registerTexture("envmap2", image);
@@ -480,7 +480,7 @@ TEST_F(SceneFrames, NumberColumnStartsAtEntry100PlusTheRow) {
         sceneState().screenPoints[i] = ScreenPoint{static_cast<float>(i), static_cast<float>(1000 + i), 0.5f, 1.0f};
     enterOverlay();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     const struct {
         int row;
         const char* last; // the line at the bottom of the column
@@ -504,7 +504,7 @@ TEST_F(SceneFrames, KitCallsLeaveTheStatesTheBodiesRelyOn) {
     captureFrame();
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
-    EXPECT_EQ(static_cast<uint32_t>(value), captureTexture);
+    EXPECT_EQ(static_cast<uint32_t>(value), textureState().captureTexture);
 
     setSceneCamera(54.0, 1200.0, 0.0, 256.0, 0.0);
     glGetIntegerv(GL_MATRIX_MODE, &value);
@@ -537,7 +537,7 @@ TEST_F(SceneFrames, KitCallsLeaveTheStatesTheBodiesRelyOn) {
 }
 
 TEST_F(SceneFrames, VertexAnalysisLeavesTextureGenerationOffAndLightOneOn) {
-    fillLayerLists(whiteLookup, captureTexture);
+    fillLayerLists(whiteLookup, textureState().captureTexture);
     setMesh(2, {{-60, 0, -40}, {60, 0, -40}, {0, 0, 60}}, {{0, {1, 2}}});
     bodyAt(30000);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
@@ -554,7 +554,7 @@ TEST_F(SceneFrames, VertexAnalysisLeavesTextureGenerationOffAndLightOneOn) {
 }
 
 TEST_F(SceneFrames, BodiesRaiseNoGlErrors) {
-    fillLayerLists(whiteLookup, captureTexture);
+    fillLayerLists(whiteLookup, textureState().captureTexture);
     for (int n = 1; n <= startupMeshCount; ++n)
         setMesh(n, {{-60, 0, -40}, {60, 0, -40}, {0, 0, 60}}, {{0, {1, 2}}, {0, {2, 1}}});
     for (bool arrays : {true, false}) {

@@ -68,10 +68,10 @@ protected:
             for (size_t i = 0; i < plasma.size(); ++i)
                 plasma[i] = static_cast<uint8_t>((i * 7) >> 5);
             buildMesh7(plasma.data());
-            fillLayerLists(listLookup, captureTexture);
+            fillLayerLists(listLookup, textureState().captureTexture);
             ready = true;
         }
-        for (float& level : syncLevel)
+        for (float& level : syncLevels())
             level = 0.0f;
     }
     void TearDown() override {
@@ -98,7 +98,7 @@ protected:
         }
         pixels = readScreen();
         std::vector<Rgba> capture(512 * 512);
-        glBindTexture(GL_TEXTURE_2D, captureTexture);
+        glBindTexture(GL_TEXTURE_2D, textureState().captureTexture);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, capture.data());
         pixels.insert(pixels.end(), capture.begin(), capture.end());
@@ -116,9 +116,9 @@ size_t differences(const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
 } // namespace
 
 TEST_F(VertexArrays, WholeFramesMatchPlainImmediateDrawing) {
-    syncLevel[5] = 0.4f;
-    syncLevel[8] = 0.5f;
-    syncLevel[10] = 0.7f;
+    syncLevels()[5] = 0.4f;
+    syncLevels()[8] = 0.5f;
+    syncLevels()[10] = 0.7f;
     // Windows 2 to 9; 5 at its start and near its end, as its build-up grows.
     for (uint32_t t : {20700u, 34500u, 48300u, 55200u + 3000u, 55200u + 13000u, 76000u, 103500u, 124200u, 144900u}) {
         std::vector<Rgba> immediate = drawBoth(t, false);
@@ -143,7 +143,7 @@ TEST_F(VertexArrays, DigitGridMatchesTheFontsOwnQuads) {
         glClear(GL_COLOR_BUFFER_BIT);
         enterOverlay();
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glBindTexture(GL_TEXTURE_2D, fontTexture());
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glDisable(GL_DEPTH_TEST);

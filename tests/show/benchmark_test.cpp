@@ -44,7 +44,7 @@ std::vector<Rgba> overlayScreen() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     drawBenchmarkOverlay();
     return readScreen();
 }
@@ -139,18 +139,18 @@ struct ProgressWatch {
 
 void registerWhite(const char* key) {
     resetWorkImages(1);
-    std::memset(workImages[1].pixels, 255, sizeof workImages[1].pixels);
-    registerTexture(key, workImages[1]);
+    std::memset(textureState().workImages[1].pixels, 255, sizeof textureState().workImages[1].pixels);
+    registerTexture(key, textureState().workImages[1]);
 }
 
 TEST_F(Benchmark, ResultScreenWithNoCountedFramesShowsZeroAndRegistersOnce) {
     for (const char* key : {"ray2", "android", "amber02", "aqweb", "benchmark", "white"})
         registerWhite(key);
-    fillLayerLists(findTexture, captureTexture);
+    fillLayerLists(findTexture, textureState().captureTexture);
     benchmark().counts[0] = 250; // the processor score alone never reaches the result
     setProgressSteps(150);
     TextureProgressStep step = setTextureProgressStep(ProgressWatch::step);
-    int32_t entries = textureStore.count;
+    int32_t entries = textureState().store.count;
 
     glViewport(0, 0, 800, 600);
     showClock().demoTime = resultWindowStart;
@@ -158,11 +158,11 @@ TEST_F(Benchmark, ResultScreenWithNoCountedFramesShowsZeroAndRegistersOnce) {
     EXPECT_STREQ(scratchBuffers().result, "0");
     EXPECT_EQ(benchmark().score, 0);
     EXPECT_FALSE(benchmark().resultPending);
-    EXPECT_EQ(textureStore.count, entries + 1);
-    EXPECT_EQ(std::string(textureStore.entries[entries].key), "result");
+    EXPECT_EQ(textureState().store.count, entries + 1);
+    EXPECT_EQ(std::string(textureState().store.entries[entries].key), "result");
     EXPECT_EQ(progressSteps(), 151);
     EXPECT_NE(ProgressWatch::lastLine.find("[100.67] percent"), std::string::npos) << ProgressWatch::lastLine;
-    EXPECT_EQ(resultList.count, 12);
+    EXPECT_EQ(showLayerLists().result.count, 12);
     // At its first frame the fade of list 7 covers everything.
     std::vector<Rgba> first = readScreen();
     EXPECT_EQ(screenPixel(first, 400, 300), (Rgba{0, 0, 0, 255}));
@@ -170,7 +170,7 @@ TEST_F(Benchmark, ResultScreenWithNoCountedFramesShowsZeroAndRegistersOnce) {
     // Later frames only draw: no second texture, no progress step.
     showClock().demoTime = resultWindowStart + 6900; // layer time 500
     showResultScreen();
-    EXPECT_EQ(textureStore.count, entries + 1);
+    EXPECT_EQ(textureState().store.count, entries + 1);
     EXPECT_EQ(progressSteps(), 151);
     std::vector<Rgba> middle = readScreen();
     EXPECT_EQ(screenPixel(middle, 400, 210).r, 255); // the caption, white here

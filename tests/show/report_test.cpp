@@ -49,12 +49,12 @@ TEST_F(Report, StartUpFiguresAreThoseOfTheMomentTheMusicStarts) {
     for (int i = 0; i < 45; ++i)
         randomBelow(7);
     resetWorkImages(1);
-    registerTexture("quote\"back\\slash", workImages[1]); // makes a progress step
+    registerTexture("quote\"back\\slash", textureState().workImages[1]); // makes a progress step
     setProgressSteps(150);
     benchmark().precalcMs = 1234;
     reportMesh(2562, 5120, 7680);
     reportMesh(418, 832, 1248);
-    int32_t lastEntry = textureStore.count - 1;
+    int32_t lastEntry = textureState().store.count - 1;
     captureStartupReport();
     // Later changes are not part of the start-up figures.
     reportMesh(1, 2, 3);
@@ -75,7 +75,7 @@ TEST_F(Report, StartUpFiguresAreThoseOfTheMomentTheMusicStarts) {
         << json;
     // Keys are JSON strings whatever they hold; the store's keys come in order.
     EXPECT_TRUE(contains(json, "\"quote\\\"back\\\\slash\"]")) << json;
-    EXPECT_EQ(std::string(textureStore.entries[lastEntry].key), "quote\"back\\slash");
+    EXPECT_EQ(std::string(textureState().store.entries[lastEntry].key), "quote\"back\\slash");
     EXPECT_TRUE(contains(json, "\"renderer\": \"llvmpipe")) << json;
     EXPECT_TRUE(contains(json, "\"mode\": \"headless\", \"benchmark\": false")) << json;
     EXPECT_TRUE(contains(json, "\"cpuScore\": 250, \"windows\": [{\"window\": 1, \"frames\": 437, \"score\": 20.0735}"))

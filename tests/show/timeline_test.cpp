@@ -97,7 +97,7 @@ TEST_F(FrameLoop, LeavesTheTailState) {
     EXPECT_FLOAT_EQ(colour[2], 1.0f);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(static_cast<uint32_t>(bound), fontTexture);
+    EXPECT_EQ(static_cast<uint32_t>(bound), fontTexture());
 }
 
 TEST_F(FrameLoop, QuitDuringTheShowEndsAfterThatFrame) {

@@ -52,7 +52,7 @@ TEST(Progress, ScreenAfterSteps1And150And151) {
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(static_cast<uint32_t>(bound), fontTexture);
+    EXPECT_EQ(static_cast<uint32_t>(bound), fontTexture());
 }
 
 TEST(Progress, EachCallIsOneStep) {
