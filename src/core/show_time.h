@@ -33,3 +33,15 @@ static_assert(sceneWindows[sceneWindowCount - 1].to == showLengthMs);
 
 // 1 ... 10 for the window that holds t (first match), 0 past the end.
 int sceneWindowAt(uint32_t t);
+
+// ---- The frame grid of off-line runs -----------------------------------------------
+
+// Frame i of a run at fps frames per second stands at demo time
+// floor(i * 1000 / fps) ms: the fractions are carried, so nothing drifts,
+// and a run that starts later (--start) keeps the same grid.
+uint32_t recordFrameTime(uint64_t frame, uint32_t fps);
+// The first frame whose time is at or after ms.
+uint64_t firstRecordFrame(uint32_t ms, uint32_t fps);
+// The frames of a recording from startMs: up to the last one before the
+// show's end (0 when startMs leaves none).
+uint64_t recordFrameCount(uint32_t startMs, uint32_t fps);

@@ -18,7 +18,6 @@ bool endsWith(const std::string& s, const char* tail) {
     return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
-bool isVideoPath(const std::string& path) { return endsWith(path, ".mp4") || endsWith(path, ".mkv"); }
 
 fs::path recordTargetPath(const std::string& target) {
     std::string trimmed = target;
@@ -114,6 +113,3 @@ void printRecordProgress(RecordProgress& p, uint64_t done, uint64_t total, bool 
                  p.tty && !last ? "   " : "\n");
 }
 
-uint32_t recordFrameTime(uint64_t frame, uint32_t fps) { return static_cast<uint32_t>(frame * 1000 / fps); }
-
-uint64_t firstRecordFrame(uint32_t ms, uint32_t fps) { return (static_cast<uint64_t>(ms) * fps + 999) / 1000; }

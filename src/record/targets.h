@@ -2,21 +2,18 @@
 // output targets (a video through ffmpeg, or a folder) and the terminal
 // progress line.
 #pragma once
+#include "core/show_time.h" // the frame grid: recordFrameTime, firstRecordFrame
+#include "show/options.h"   // isVideoPath
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-uint32_t recordFrameTime(uint64_t frame, uint32_t fps);
-// The first frame whose time is at or after ms.
-uint64_t firstRecordFrame(uint32_t ms, uint32_t fps);
-
 constexpr uint32_t recordAudioRate = 44100;
 
 bool endsWith(const std::string& s, const char* tail);
-// .mp4 and .mkv go through ffmpeg; anything else is a folder.
-bool isVideoPath(const std::string& path);
 // The target as an absolute path without trailing slashes: ffmpeg never
 // reads a name like "concat:x" as a protocol, and "frames/" is the folder
 // frames, with its temporary name beside it rather than inside.

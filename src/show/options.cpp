@@ -12,12 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-bool isVideoName(const std::string& path) {
+bool isVideoPath(const std::string& path) {
     return path.size() >= 4 &&
            (path.compare(path.size() - 4, 4, ".mp4") == 0 || path.compare(path.size() - 4, 4, ".mkv") == 0);
 }
 
+namespace {
 // One or more decimal digits and nothing else (no sign, no space).
 bool digitsOnly(const char* text) {
     if (!text || !*text)
@@ -67,13 +67,6 @@ bool parseFrame(const char* text, uint64_t& value) {
     return true;
 }
 
-// The frames of a recording from startMs: frame i stands at
-// floor(i * 1000 / fps) ms, and the last one before the show's end.
-uint64_t recordFrameCount(uint32_t startMs, uint32_t fps) {
-    auto firstAt = [&](uint64_t ms) { return (ms * fps + 999) / 1000; };
-    return firstAt(showLengthMs) - firstAt(startMs);
-}
-
 // An option that the rest of the command line would leave without effect is
 // refused rather than dropped: the name of the first such pair, or "".
 std::string droppedOption(const ShowOptions& o, bool benchmark, const std::vector<std::string>& given) {
@@ -112,7 +105,7 @@ std::string fileTargetProblem(const std::string& given, const char* what) {
 
 std::string recordTargetProblem(const std::string& given) {
     OutputTarget t = resolveOutput(given);
-    if (isVideoName(given)) {
+    if (isVideoPath(given)) {
         if (given.back() == '/')
             return "--record needs a file name, not a folder: " + given;
         std::string problem = outputProblem(t);
@@ -166,7 +159,7 @@ std::string targetProblem(const ShowOptions& o) {
         for (size_t j = i + 1; j < outputs.size(); ++j) {
             std::string a = writtenName(outputs[i].second), b = writtenName(outputs[j].second);
             // A file inside the folder a recording makes would be lost with it.
-            bool inside = !o.recordPath.empty() && i == 0 && !isVideoName(o.recordPath) &&
+            bool inside = !o.recordPath.empty() && i == 0 && !isVideoPath(o.recordPath) &&
                           b.compare(0, a.size() + 1, a + "/") == 0;
             if (a == b || inside)
                 return std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file (" +

@@ -35,6 +35,10 @@ struct ShowOptions {
     std::string reportPath; // --report FILE: the run's figures as JSON ("-" stdout)
 };
 
+// A --record FILE ending in .mp4 or .mkv is a video through ffmpeg; any
+// other name is a folder of frames.
+bool isVideoPath(const std::string& path);
+
 // The show runs off-line on a virtual clock (--record, --shot).
 inline bool offlineRun(const ShowOptions& o) { return o.shot || !o.recordPath.empty(); }
 
