@@ -159,11 +159,6 @@ const char* readPatterns(const Reader& r, Module& m, uint16_t storedPatterns, ui
 
 // ---- sample data ------------------------------------------------------------------
 
-// Header fields as stored, before the bytes-to-frames conversion.
-struct StoredSample {
-    uint32_t byteLength;
-};
-
 void decodeSampleData(const uint8_t* src, Sample& s) {
     int16_t* out = s.data.data();
     if (s.bits == 8) {
