@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     if (!startShow(options))
         return 1;
     auto t1 = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames && !loopDone; ++i)
+    for (int i = 0; i < frames && !runEnd().loopDone; ++i)
         runFrame();
     auto t2 = std::chrono::steady_clock::now();
     double startMs = std::chrono::duration<double, std::milli>(t1 - t0).count();

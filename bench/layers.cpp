@@ -7,6 +7,7 @@
 #include "core/window.h"
 #include "layers/layer_lists.h"
 #include "platform/display.h"
+#include "support/gl_test.h"
 #include "textures/startup_textures.h"
 
 #include <GL/gl.h>
@@ -19,19 +20,9 @@ int main(int argc, char** argv) {
     int draws = argc > 1 ? std::atoi(argv[1]) : 50;
     if (draws < 1)
         draws = 1;
-    DisplaySettings settings;
-    settings.backend = DisplayBackend::Headless;
-    if (!openDisplay(settings)) {
-        std::fprintf(stderr, "bench_layers: %s\n", platformDisplayError());
+    // The show's own start-up: its textures, layer lists and capture texture.
+    if (!startHeadlessShow())
         return 1;
-    }
-    allocateScratchBuffers();
-    seedRandom(54);
-    if (!makeStartupTextures()) {
-        std::fprintf(stderr, "bench_layers: %s\n", startupTexturesError());
-        return 1;
-    }
-    fillShowLayerLists();
     makeResultTexture("1234");
     fillShowResultList();
     unsigned cores = std::thread::hardware_concurrency();
@@ -39,7 +30,7 @@ int main(int argc, char** argv) {
     glViewport(0, 0, 800, 600);
     double total = 0;
     for (int n = 0; n <= layerListCount; ++n) {
-        const LayerList& list = n ? layerLists[n] : resultList;
+        const LayerList& list = n ? showLayerLists().lists[n] : showLayerLists().result;
         glClear(GL_COLOR_BUFFER_BIT);
         drawLayerList(list, 500); // the first draw builds the renderer's shaders
         glFinish();

@@ -20,6 +20,7 @@
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <GL/gl.h>
 #include <chrono>
@@ -35,14 +36,14 @@ int main(int argc, char** argv) {
     bool plainFiltering = argc > 2 && std::strcmp(argv[2], "--plain-filtering") == 0;
     bool immediate = argc > 2 && std::strcmp(argv[2], "--immediate") == 0;
     bool hiddenRows = argc > 2 && std::strcmp(argv[2], "--draw-hidden-rows") == 0;
-    sceneVertexArrays = !immediate;
-    sceneSkipsHiddenRows = !hiddenRows;
+    setSceneVertexArrays(!immediate);
+    setSceneSkipsHiddenRows(!hiddenRows);
     if (!startHeadlessShow())
         return 1;
 
     if (plainFiltering) {
-        for (int32_t i = 0; i < textureStore.count; ++i) {
-            glBindTexture(GL_TEXTURE_2D, textureStore.entries[i].glName);
+        for (int32_t i = 0; i < textureState().store.count; ++i) {
+            glBindTexture(GL_TEXTURE_2D, textureState().store.entries[i].glName);
             glTexParameterf(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY_EXT */, 1.0f);
         }
     }
@@ -50,21 +51,21 @@ int main(int argc, char** argv) {
     std::printf("cores %u  renderer %s  %d frames per scene at 800 x 600, no vsync%s\n", cores,
                 platformRendererName(), frames,
                 plainFiltering ? ", anisotropy 1" : immediate ? ", immediate calls" : hiddenRows ? ", hidden rows drawn" : ", vertex arrays");
-    uint32_t start = musicStartTime;
+    uint32_t start = showClock().musicStart;
     for (int window = 1; window <= 5; ++window) {
         // Frames spread over 100 ms around the middle of the window, so the
         // spins move as in the show.
         uint32_t middle = sceneWindows[window - 1].from + 6900;
         for (int i = 0; i < 10; ++i) { // warm-up
             useVirtualClock(start + middle);
-            musicStartTime = start;
+            showClock().musicStart = start;
             runFrame();
         }
         glFinish();
         auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < frames; ++i) {
             useVirtualClock(start + middle + static_cast<uint32_t>(i % 100));
-            musicStartTime = start;
+            showClock().musicStart = start;
             runFrame();
         }
         glFinish();
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     piece("digit grid (1183 lines, 5915 draws)", [] {
         enterOverlay();
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glBindTexture(GL_TEXTURE_2D, fontTexture());
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glDisable(GL_DEPTH_TEST);
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
         setSceneCamera(54.0, 1200.0, 0.0, 303.0, 0.0);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+        glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
         glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
         glEnable(GL_TEXTURE_GEN_S);
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
         setSceneCamera(54.0, 1200.0, 0.0, 256.0, 0.0);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+        glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         drawMeshChrome(sceneMesh(7), 0.4f, 0.4f, 0.5f);
         glDisable(GL_BLEND);
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     piece("number column (91 lines)", [] {
         enterOverlay();
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glBindTexture(GL_TEXTURE_2D, fontTexture());
         drawNumberColumn(0);
     });
     piece("capture of the 512 x 512 pass", [] { captureFrame(); });

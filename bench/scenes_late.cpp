@@ -47,14 +47,14 @@ int main(int argc, char** argv) {
     std::printf("camera paths + boot lines + tunnel and stars: %.3f ms each  (cores %u)\n",
                 millisecondsSince(t0) / repeats, cores);
 
-    const uint32_t start = musicStartTime;
+    const uint32_t start = showClock().musicStart;
     for (int window = 6; window <= 10; ++window) {
         const SceneWindow& w = sceneWindows[window - 1];
         const uint32_t length = w.to - w.from;
         // Two frames to warm up, then the timed ones.
         for (int i = 0; i < 2; ++i) {
             useVirtualClock(start + w.from + 1000);
-            musicStartTime = start;
+            showClock().musicStart = start;
             runFrame();
         }
         glFinish();
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             const uint32_t t = w.from + static_cast<uint32_t>(static_cast<uint64_t>(length) * i / frames);
             auto f0 = std::chrono::steady_clock::now();
             useVirtualClock(start + t);
-            musicStartTime = start;
+            showClock().musicStart = start;
             runFrame();
             glFinish();
             const double one = millisecondsSince(f0);

@@ -14,6 +14,7 @@
 #include "textures/parallel.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_textures: %s\n", textRasterError());
         return 1;
     }
-    textureProgressStep = [] {}; // the progress display is left out
+    setTextureProgressStep([] {}); // the progress display is left out
     const unsigned cores = std::thread::hardware_concurrency();
     const int usable = usableProcessors();
 

@@ -1,5 +1,6 @@
 // zyn: the show's entry point. Everything lives in the library.
 #include "record/record.h"
+#include "show/command_line.h"
 #include "show/options.h"
 #include "show/startup.h"
 #include "platform/command_line.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     useSystemConsole();             // Windows: the console it was started from, in UTF-8
     useSystemArguments(argc, argv); // Windows: the UTF-8 list of its own quoting
+    readCommandLine(argc, argv);    // the raw table and the benchmark flag, once
     ShowOptions options;
     std::string message;
     switch (parseOptions(argc, argv, options, message)) {
@@ -26,6 +28,6 @@ int main(int argc, char** argv) {
         break;
     }
     if (offlineRun(options))
-        return runOfflineShow(argc, argv, options);
-    return runShow(argc, argv, options);
+        return runOfflineShow(options);
+    return runShow(options);
 }

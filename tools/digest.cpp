@@ -80,12 +80,12 @@ int main() {
     options.headless = true;
     options.vsync = VsyncChoice::Off;
     options.shot = true;
-    offlineAudioSink = nullptr;
+    setOfflineAudioSink(nullptr, nullptr);
     readCommandLine(1, args);
     if (!startShow(options))
         return 1;
 
-    std::printf("startup %d steps %llu draws\n", progressSteps, static_cast<unsigned long long>(randomDraws()));
+    std::printf("startup %d steps %llu draws\n", progressSteps(), static_cast<unsigned long long>(randomDraws()));
     for (int n = 1; n <= startupMeshCount; ++n) {
         const Mesh& mesh = startupMesh(n);
         Digest d;
@@ -95,8 +95,8 @@ int main() {
         d.add(mesh.edges, sizeof(MeshEdge) * mesh.edgeCount);
         std::printf("mesh %d %d vertices %d faces %s\n", n, mesh.vertexCount, mesh.faceCount, d.hex().c_str());
     }
-    for (int e = 0; e < textureStore.count; ++e) {
-        const TextureEntry& entry = textureStore.entries[e];
+    for (int e = 0; e < textureState().store.count; ++e) {
+        const TextureEntry& entry = textureState().store.entries[e];
         Digest d;
         d.add(entry.pixels, static_cast<size_t>(workImageSize) * workImageSize * 4);
         std::printf("texture %d %s %s\n", e, entry.key, d.hex().c_str());

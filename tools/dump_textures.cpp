@@ -1,4 +1,4 @@
-// Makes the start-up texture set off-screen and writes every registered
+// Runs the show's start-up off-screen and writes every registered
 // texture's CPU copy as a PNG: colour on the left (opaque), alpha as grey on
 // the right, with the texture's top row (t = 1) at the top so text reads
 // upright.
@@ -6,9 +6,7 @@
 //   dump_textures [folder]     (default: textures/)
 #include "core/state.h"
 #include "core/window.h"
-#include "platform/display.h"
 #include "support/gl_test.h"
-#include "textures/startup_textures.h"
 #include "textures/texture_store.h"
 
 #include <cstdio>
@@ -16,31 +14,16 @@
 #include <string>
 #include <vector>
 
-// The draws start-up makes before the textures: 162 for the first mesh's
-// jitter, 24060 and 20004 for the particle set-up.
-constexpr int earlierDraws = 162 + 24060 + 20004;
-
 int main(int argc, char** argv) {
     std::string folder = argc > 1 ? argv[1] : "textures";
-    DisplaySettings settings;
-    settings.backend = DisplayBackend::Headless;
-    if (!openDisplay(settings)) {
-        std::fprintf(stderr, "dump_textures: %s\n", platformDisplayError());
+    // The show's own start-up, so the textures come from the show's draws.
+    if (!startHeadlessShow())
         return 1;
-    }
-    allocateScratchBuffers();
-    seedRandom(54);
-    for (int i = 0; i < earlierDraws; ++i)
-        randomNext();
-    if (!makeStartupTextures()) {
-        std::fprintf(stderr, "dump_textures: %s\n", startupTexturesError());
-        return 1;
-    }
     std::filesystem::create_directories(folder);
     const int size = workImageSize;
     std::vector<uint8_t> out(static_cast<size_t>(size) * 2 * size * 4);
-    for (int e = 0; e < textureStore.count; ++e) {
-        const TextureEntry& entry = textureStore.entries[e];
+    for (int e = 0; e < textureState().store.count; ++e) {
+        const TextureEntry& entry = textureState().store.entries[e];
         for (int y = 0; y < size; ++y) {
             const uint8_t* row = entry.pixels + static_cast<size_t>(size - 1 - y) * size * 4;
             uint8_t* dst = &out[static_cast<size_t>(y) * size * 2 * 4];
@@ -60,7 +43,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("%d textures written to %s (random draws after the set: %llu)\n", textureStore.count,
+    std::printf("%d textures written to %s (random draws after the set: %llu)\n", textureState().store.count,
                 folder.c_str(), static_cast<unsigned long long>(randomDraws()));
     releaseDisplay();
     return 0;

@@ -35,7 +35,7 @@ const uint32_t defaultTimes[] = {
 // One frame of the show at demo time t, through the frame loop's own frame.
 void frameAt(uint32_t start, uint32_t t) {
     useVirtualClock(start + t);
-    musicStartTime = start;
+    showClock().musicStart = start;
     runFrame();
 }
 } // namespace
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
 
     if (!startHeadlessShow())
         return 1;
-    const uint32_t start = musicStartTime;
+    const uint32_t start = showClock().musicStart;
 
     std::filesystem::create_directories(folder);
     for (uint32_t t : times) {

@@ -1,4 +1,4 @@
-// Makes the start-up texture set off-screen, fills the layer lists and writes
+// Runs the show's start-up off-screen (its textures and layer lists) and writes
 // each list at a few layer times as a PNG, to look at.
 //
 //   layer_frames [folder]     (default: layer-frames/)
@@ -31,27 +31,17 @@ void clearScreen() {
 
 void fillCapture() {
     clearScreen();
-    drawLayerList(layerLists[1], 500);
-    glBindTexture(GL_TEXTURE_2D, captureTexture);
+    drawLayerList(showLayerLists().lists[1], 500);
+    glBindTexture(GL_TEXTURE_2D, textureState().captureTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 512, 512);
 }
 } // namespace
 
 int main(int argc, char** argv) {
     std::string folder = argc > 1 ? argv[1] : "layer-frames";
-    DisplaySettings settings;
-    settings.backend = DisplayBackend::Headless;
-    if (!openDisplay(settings)) {
-        std::fprintf(stderr, "layer_frames: %s\n", platformDisplayError());
+    // The show's own start-up: its textures, layer lists and capture texture.
+    if (!startHeadlessShow())
         return 1;
-    }
-    allocateScratchBuffers();
-    seedRandom(54);
-    if (!makeStartupTextures()) {
-        std::fprintf(stderr, "layer_frames: %s\n", startupTexturesError());
-        return 1;
-    }
-    fillShowLayerLists();
     makeResultTexture("1234");
     fillShowResultList();
     std::filesystem::create_directories(folder);
@@ -64,10 +54,10 @@ int main(int argc, char** argv) {
                 fillCapture();
             clearScreen();
             if (n == 0) {
-                drawLayerList(resultList, t);
-                drawLayerList(layerLists[7], t);
+                drawLayerList(showLayerLists().result, t);
+                drawLayerList(showLayerLists().lists[7], t);
             } else {
-                drawLayerList(layerLists[n], t);
+                drawLayerList(showLayerLists().lists[n], t);
             }
             char name[64];
             std::snprintf(name, sizeof name, "%s_t%04d.png", n ? ("list" + std::to_string(100 + n).substr(1)).c_str()

@@ -24,13 +24,13 @@ int main(int argc, char** argv) {
         return 1;
 
     const uint32_t sceneTimes[] = {1000, 6900, 12500};
-    uint32_t start = musicStartTime;
+    uint32_t start = showClock().musicStart;
     for (int window = 1; window <= 5; ++window) {
         for (uint32_t s : sceneTimes) {
             uint32_t t = sceneWindows[window - 1].from + s;
             for (uint32_t back : {60u, 40u, 20u, 0u}) {
                 useVirtualClock(start + t - back);
-                musicStartTime = start;
+                showClock().musicStart = start;
                 runFrame();
             }
             char file[256];
@@ -46,11 +46,11 @@ int main(int argc, char** argv) {
     // android copies apart. The body runs alone, after the frame's sync.
     for (uint32_t t : {13800u + 6900u, 55200u + 6900u}) {
         useVirtualClock(start + t - 20);
-        musicStartTime = start;
+        showClock().musicStart = start;
         runFrame();
-        demoTime = t;
-        syncLevel[5] = 1.0f;
-        syncLevel[10] = 1.0f;
+        showClock().demoTime = t;
+        syncLevels()[5] = 1.0f;
+        syncLevels()[10] = 1.0f;
         (t < 55200 ? sceneBody2 : sceneBody5)();
         char file[256];
         std::snprintf(file, sizeof file, "%s/window%d_%05u_note.png", directory.c_str(), t < 55200 ? 2 : 5, 6900u);

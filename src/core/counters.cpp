@@ -1,3 +1,8 @@
 #include "core/counters.h"
 
-int32_t benchCounts[10] = {};
+namespace {
+BenchmarkCounts benchmarkState;
+} // namespace
+
+BenchmarkCounts& benchmark() { return benchmarkState; }
+void resetBenchmark() { benchmarkState = BenchmarkCounts{}; }

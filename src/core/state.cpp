@@ -1,33 +1,23 @@
-// The shared flags and clocks, the random sequence and the scratch buffers.
+// The show's clock, the random sequence and the scratch buffers.
 #include "core/state.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-int32_t benchmarkMode = 0;
-uint32_t programStartTime = 0;
-uint32_t musicStartTime = 0;
-uint32_t demoTime = 0;
-bool quitRequested = false;
-uint8_t frameRow = 0;
-uint8_t frameOrder = 0;
 namespace {
-// Static storage: the buffers exist before start-up allocates anything, so a
-// test that draws text needs no set-up.
-char textScratchStorage[textScratchSize];
-char resultScratchStorage[textScratchSize];
-} // namespace
-char* textScratch = textScratchStorage;
-char* resultScratch = resultScratchStorage;
+ShowClock clockState;
+ScratchBuffers scratchStorage;
 
-namespace {
 struct RandomState {
     uint32_t state = 0;
     uint64_t draws = 0;
 };
 RandomState randomGen;
 } // namespace
+
+ShowClock& showClock() { return clockState; }
+ScratchBuffers& scratchBuffers() { return scratchStorage; }
 
 void seedRandom(uint32_t seed) {
     randomGen.state = seed;
@@ -45,8 +35,7 @@ uint64_t randomDraws() { return randomGen.draws; }
 uint32_t randomState() { return randomGen.state; }
 
 void allocateScratchBuffers() {
-    std::memset(textScratch, 0, textScratchSize);
-    std::memset(resultScratch, 0, textScratchSize);
+    std::memset(&scratchStorage, 0, sizeof scratchStorage);
 }
 
 // nearbyint rounds in the current rounding mode, which the show never changes

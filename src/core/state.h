@@ -1,14 +1,13 @@
 // The ground floor: the process-wide state of the show that every subsystem
-// reads (the benchmark flag, the quit flag, the clocks, the text scratch
-// buffers, the one random sequence and the number conversions). src/core sits
+// reads: the show's clock, the text scratch buffers, the one random sequence
+// and the number conversions. (How the run ends is platform/run_end.h; the
+// benchmark's counts core/counters.h; the command line and its benchmark flag
+// show/command_line.h.) src/core sits
 // on src/platform alone; text, geometry, textures, music, layers, scenes, the
 // show and the recording stand on it, and nothing here includes them.
 // Everything here lives on the main thread unless a comment says otherwise.
 #pragma once
 #include <cstdint>
-
-// 1 when the first argument is exactly "-bmark" (show/command_line.h reads it).
-extern int32_t benchmarkMode;
 
 // ---- Random sequence ----------------------------------------------------------
 
@@ -21,25 +20,30 @@ int32_t randomBelow(int32_t n); // randomNext() % n, n > 0
 uint64_t randomDraws();        // values taken since the last seed
 uint32_t randomState();
 
-// ---- Clocks and flags -----------------------------------------------------------
+// ---- The show's clock -------------------------------------------------------------
 
-extern uint32_t programStartTime; // clock ms when the command line had been read
-extern uint32_t musicStartTime;   // clock ms right before playback starts
-extern uint32_t demoTime;         // ms since the music start, read once per frame
-extern bool quitRequested;        // set by the message pump and the teardown
-// The music position the frame read at its start; the scene bodies use these
-// rather than asking again, so a frame sees one row throughout.
-extern uint8_t frameRow;
-extern uint8_t frameOrder;
+struct ShowClock {
+    uint32_t programStart = 0; // clock ms when the command line had been read
+    uint32_t musicStart = 0;   // clock ms at demo time 0 (when the first frame is heard)
+    uint32_t demoTime = 0;     // ms since the music start, read once per frame
+    // The music position the frame read at its start; the scene bodies use
+    // these rather than asking again, so a frame sees one row throughout.
+    uint8_t row = 0;
+    uint8_t order = 0;
+};
+ShowClock& showClock();
 
 // ---- Scratch buffers ----------------------------------------------------------
 
-// Every text line drawn with the bitmap font is formatted into textScratch;
-// resultScratch takes only the benchmark result number. Both 20480 bytes in
-// static storage, cleared at start-up.
+// Every text line drawn with the bitmap font is formatted into text; result
+// takes only the benchmark result number. Both in static storage, so a test
+// that draws text needs no set-up; cleared at start-up.
 constexpr int textScratchSize = 20480;
-extern char* textScratch;
-extern char* resultScratch;
+struct ScratchBuffers {
+    char text[textScratchSize];
+    char result[textScratchSize];
+};
+ScratchBuffers& scratchBuffers();
 void allocateScratchBuffers();
 
 // ---- Numbers --------------------------------------------------------------------

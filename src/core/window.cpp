@@ -1,31 +1,9 @@
 #include "core/window.h"
 
-#include "core/state.h"
-
-EndReason endReason = EndReason::None;
-
-const char* endReasonName(EndReason reason) {
-    switch (reason) {
-    case EndReason::End: return "end";
-    case EndReason::Escape: return "escape";
-    case EndReason::Close: return "close";
-    case EndReason::Signal: return "signal";
-    case EndReason::None: break;
-    }
-    return "none";
-}
-
-namespace {
-void noteEnd(EndReason reason) {
-    if (endReason == EndReason::None)
-        endReason = reason;
-}
-} // namespace
-
 bool openDisplay(const DisplaySettings& settings) {
     if (!openPlatformDisplay(settings))
         return false;
-    quitRequested = false;
+    setQuitRequested(false);
     return true;
 }
 
@@ -36,18 +14,18 @@ void pumpMessages() {
             return;
         case DisplayEvent::Escape:
             // Escape is a close request of the show's own making.
-            noteEnd(EndReason::Escape);
+            noteEndReason(EndReason::Escape);
             releaseDisplay();
             break;
         case DisplayEvent::CloseRequest:
-            noteEnd(EndReason::Close);
+            noteEndReason(EndReason::Close);
             releaseDisplay();
             break;
         case DisplayEvent::Quit:
             // A quit from elsewhere: no teardown here; the loop ends and
             // tears the display down itself.
-            noteEnd(EndReason::Signal);
-            quitRequested = true;
+            noteEndReason(EndReason::Signal);
+            requestQuit();
             break;
         }
     }
@@ -55,7 +33,7 @@ void pumpMessages() {
 
 void releaseDisplay() {
     closePlatformDisplay();
-    quitRequested = true;
+    requestQuit();
 }
 
 void swapDisplay(PresentKind kind) { swapPlatformDisplay(kind); }

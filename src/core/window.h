@@ -2,10 +2,8 @@
 #pragma once
 #include "platform/display.h"
 
-// How the run ended, for the report: the first reason seen wins.
-enum class EndReason { None, End, Escape, Close, Signal };
-extern EndReason endReason;
-const char* endReasonName(EndReason reason);
+// quitRequested and the end reason are fields of the run's end
+// (platform/run_end.h, which display.h brings).
 
 // Opens the 800 x 600 surface with its current context and sets quitRequested
 // to false. False on failure; platformDisplayError() names what failed.

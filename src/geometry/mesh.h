@@ -23,10 +23,14 @@ static_assert(sizeof(Vec3) == 12);
 // result again: it folds (double)(float)d into d for vector types, so the
 // passes summed an accumulator in double in some builds and in float in
 // others, and the meshes depended on -O2 against -O3. The empty asm makes the
-// float a value the optimiser must produce; the arithmetic is unchanged.
+// float a value the optimiser must produce; the arithmetic is unchanged. The
+// register form is for x86 whose float maths runs in SSE registers (x86-64,
+// and 32-bit x86 built with -mfpmath=sse); a compiler for another machine may
+// define __SSE__ too (WebAssembly's with -msse2) and has no "x" register, so
+// every other target keeps the value in memory.
 inline float roundToFloat(double value) {
     float rounded = static_cast<float>(value);
-#if defined(__GNUC__) && defined(__SSE__)
+#if defined(__GNUC__) && (defined(__x86_64__) || (defined(__i386__) && defined(__SSE_MATH__)))
     __asm__("" : "+x"(rounded));
 #elif defined(__GNUC__)
     __asm__("" : "+m"(rounded));

@@ -5,7 +5,11 @@
 
 #include <cstdlib>
 
+namespace {
 Mesh startupMeshes[startupMeshCount];
+} // namespace
+
+Mesh& startupMesh(int number) { return startupMeshes[number - 1]; }
 
 // 43 progress steps in all: 10 + 6 + 2 + 4 + 6 + 6 + 9.
 const MeshRecipe meshRecipes[startupMeshCount] = {

@@ -6,11 +6,10 @@
 
 #include <cstdint>
 
-// Mesh n is startupMeshes[n - 1]. Static storage, zeroed at start, built once
-// and kept for the whole run.
+// Mesh n of the start-up, 1 ... 7. Static storage, zeroed at start, built
+// once and kept for the whole run.
 constexpr int startupMeshCount = 7;
-extern Mesh startupMeshes[startupMeshCount];
-inline Mesh& startupMesh(int number) { return startupMeshes[number - 1]; }
+Mesh& startupMesh(int number);
 
 // One recipe per mesh. Steps, one letter each: D decode, A adjacency,
 // 0 midpoint subdivision, 1 butterfly subdivision, N normals, R random dents,

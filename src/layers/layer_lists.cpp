@@ -389,8 +389,11 @@ void build(int number, TextureLookup lookup, uint32_t captureName, LayerList& li
 
 } // namespace
 
-LayerList layerLists[layerListCount + 1] = {};
-LayerList resultList = {};
+namespace {
+ShowLayerLists layerListRecord;
+} // namespace
+
+ShowLayerLists& showLayerLists() { return layerListRecord; }
 
 LayerTable layerTable(int number) {
     if (number < 0 || number > layerListCount)
@@ -401,7 +404,7 @@ LayerTable layerTable(int number) {
 void fillLayerLists(TextureLookup lookup, uint32_t captureName) {
     static_assert(totalRows() == rowCapacity);
     for (int n = 1; n <= layerListCount; ++n)
-        build(n, lookup, captureName, layerLists[n]);
+        build(n, lookup, captureName, showLayerLists().lists[n]);
 }
 
-void fillResultList(TextureLookup lookup) { build(0, lookup, 0, resultList); }
+void fillResultList(TextureLookup lookup) { build(0, lookup, 0, showLayerLists().result); }

@@ -27,9 +27,13 @@ struct LayerTable {
 // Tables 1 ... 13; number 0 is the result list.
 LayerTable layerTable(int number);
 
-// Entries 1 ... 13 are layer list 1 ... 13; entry 0 stays empty.
-extern LayerList layerLists[layerListCount + 1];
-extern LayerList resultList;
+// The show's layer lists, in one record: lists[1] ... lists[13] are layer
+// list 1 ... 13 (entry 0 stays empty), result the result screen's.
+struct ShowLayerLists {
+    LayerList lists[layerListCount + 1];
+    LayerList result;
+};
+ShowLayerLists& showLayerLists();
 
 // Gives the GL name of a texture key (findTexture in the show; tests hand in
 // their own).

@@ -2,5 +2,5 @@
 #include "layers/layer_lists.h"
 #include "textures/texture_store.h"
 
-void fillShowLayerLists() { fillLayerLists(findTexture, captureTexture); }
+void fillShowLayerLists() { fillLayerLists(findTexture, textureState().captureTexture); }
 void fillShowResultList() { fillResultList(findTexture); }

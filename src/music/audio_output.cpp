@@ -253,7 +253,7 @@ void closeAudioOutput() {
 
 AudioOutputInfo audioOutputInfo() {
     return {output.rate,       output.blockFrames,
-            output.ringFrames, sequencer.rampFrames,
+            output.ringFrames, sequencer().rampFrames,
             output.writeBlock.load(std::memory_order_relaxed), output.heardBlock.load(std::memory_order_relaxed),
             output.pcm,        output.startFrame,
             output.latencyFrames};

@@ -148,7 +148,7 @@ void mixVoice(Voice& voice, float* acc, int frames) {
         return;
     }
     const int16_t* s = sample->data.data();
-    const int32_t R = sequencer.rampFrames;
+    const int32_t R = sequencer().rampFrames;
     int64_t pos = static_cast<int64_t>(voice.position) << 32 | voice.positionFraction;
     const int64_t step = static_cast<int64_t>(voice.stepInteger) << 32 | voice.stepFraction;
     const int64_t loopStart = static_cast<int64_t>(sample->loopStart) << 32;
@@ -251,14 +251,14 @@ void mixVoice(Voice& voice, float* acc, int frames) {
 
 void mixVoices(float* accumulator, int frames) {
     for (int i = 0; i < mixedVoiceCount; ++i) {
-        Voice& v = sequencer.voices[i];
+        Voice& v = sequencer().voices[i];
         if (!v.sample)
             continue;
         // A voice that a note start left behind and that has ramped out to
         // silence is dropped: it can only ever add zeros, and its channel
         // copies a whole voice over it before it sounds again.
         if (v.rampFramesLeft == 0 && v.targetLeft == 0 && v.targetRight == 0 && v.currentLeft == 0 &&
-            v.currentRight == 0 && sequencer.channels[i % channelCountMax].voice != &v) {
+            v.currentRight == 0 && sequencer().channels[i % channelCountMax].voice != &v) {
             v.sample = nullptr;
             continue;
         }

@@ -5,8 +5,12 @@
 
 #include <cstring>
 
-PatternTable patternTable{};
-float (&syncLevel)[32] = patternTable.syncLevel;
+namespace {
+PatternTable patternTableRecord{};
+} // namespace
+
+PatternTable& patternTable() { return patternTableRecord; }
+float (&syncLevels())[32] { return patternTableRecord.syncLevel; }
 
 namespace {
 struct Bytes {
@@ -102,5 +106,5 @@ void updateMusicSync(PatternTable& table, uint32_t time, uint8_t row, uint8_t or
 }
 
 void updateMusicSync(uint32_t demoTime, uint8_t row, uint8_t order) {
-    updateMusicSync(patternTable, demoTime, row, order);
+    updateMusicSync(patternTableRecord, demoTime, row, order);
 }

@@ -31,7 +31,7 @@ struct PatternTable {
 };
 
 // The show's table (static storage, zeroed at start).
-extern PatternTable patternTable;
+PatternTable& patternTable();
 
 // Parses the XM image into table: order list and the stored patterns' cells
 // as they are (a key off stays 97). Bounded by size; patterns beyond 133,

@@ -8,7 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 
-SequencerState sequencer;
+namespace {
+SequencerState sequencerRecord;
+} // namespace
+
+SequencerState& sequencer() { return sequencerRecord; }
 
 namespace {
 // What an order position without a pattern plays (a song of length 0).
@@ -20,19 +24,19 @@ constexpr int32_t periodLimit = 1 << 24; // portamento down has no designed limi
 // ---- state and set-up ------------------------------------------------------------
 
 void initVoices(int32_t rate) {
-    sequencer.rate = rate;
-    sequencer.rampFrames = std::max(1, rate * 128 / 44100);
+    sequencer().rate = rate;
+    sequencer().rampFrames = std::max(1, rate * 128 / 44100);
     for (int i = 0; i < voiceCount; ++i) {
-        sequencer.voices[i] = Voice{};
-        sequencer.voices[i].index = i;
-        sequencer.voices[i].stepInteger = 1;
+        sequencer().voices[i] = Voice{};
+        sequencer().voices[i].index = i;
+        sequencer().voices[i].stepInteger = 1;
     }
 }
 
 void setTempo(Module& module, int32_t bpm) {
     module.bpm = bpm;
     double b = bpm > 0 ? bpm : 1; // a header BPM of 0 would divide by zero
-    double frames = sequencer.rate * (1000.0 / (2.0 * b / 5.0)) / 1000.0;
+    double frames = sequencer().rate * (1000.0 / (2.0 * b / 5.0)) / 1000.0;
     // A tick of no frames would never let the block mixer move on.
     module.samplesPerTick = frames < 1.0 ? 1 : static_cast<int32_t>(frames);
 }
@@ -48,8 +52,8 @@ void startSequencer(Module& module) {
     module.orderPosition = 0;
     module.samplesLeftInTick = 0;
     for (int c = 0; c < channelCountMax; ++c) {
-        sequencer.channels[c] = Channel{};
-        sequencer.channels[c].voice = &sequencer.voices[c];
+        sequencer().channels[c] = Channel{};
+        sequencer().channels[c].voice = &sequencer().voices[c];
     }
 }
 
@@ -397,7 +401,7 @@ void advanceTick(Module& module) {
     int channels = std::min<int>(module.channelCount, channelCountMax);
     if (module.tick != 0) {
         for (int c = 0; c < channels; ++c)
-            tickStep(module, sequencer.channels[c], cellAt(module, c));
+            tickStep(module, sequencer().channels[c], cellAt(module, c));
     } else {
         if (module.nextOrderPosition >= 0)
             module.orderPosition = module.nextOrderPosition;
@@ -406,7 +410,7 @@ void advanceTick(Module& module) {
         module.nextRow = -1;
         module.nextOrderPosition = -1;
         for (int c = 0; c < channels; ++c)
-            rowStep(module, sequencer.channels[c], cellAt(module, c));
+            rowStep(module, sequencer().channels[c], cellAt(module, c));
         module.nextRow = module.row + 1;
         if (module.nextRow >= patternAtOrder(module, module.orderPosition).rows) {
             module.nextOrderPosition = module.orderPosition + 1;
@@ -431,7 +435,7 @@ void applyChannel(Channel& ch, const Sample& sample, const Module& module) {
             // The old note rings out on this voice, ramped to silence; the
             // new one starts on the partner with everything else inherited.
             int partnerIndex = voice->index < 32 ? voice->index + 32 : voice->index - 32;
-            Voice& partner = sequencer.voices[partnerIndex];
+            Voice& partner = sequencer().voices[partnerIndex];
             partner = *voice;
             partner.index = partnerIndex;
             voice->volume = 0;
@@ -471,7 +475,7 @@ void applyChannel(Channel& ch, const Sample& sample, const Module& module) {
             f = 14317056 / period;
         if (f <= 99)
             f = 100;
-        int64_t rate = sequencer.rate;
+        int64_t rate = sequencer().rate;
         voice->stepInteger = static_cast<uint32_t>(f / rate);
         voice->stepFraction = static_cast<uint32_t>(((f % rate) << 32) / rate);
     }

@@ -74,7 +74,7 @@ struct SequencerState {
     Channel channels[channelCountMax];
     Voice voices[voiceCount];
 };
-extern SequencerState sequencer;
+SequencerState& sequencer();
 
 // Sets the output rate and ramp length and zeroes all 256 voices (each with
 // its own index and step 1.0).

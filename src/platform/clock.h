@@ -17,8 +17,6 @@ void useRealClock();
 bool virtualClockActive();
 // Moves the virtual clock forward; a no-op on the real clock.
 void advanceVirtualClock(uint32_t ms);
-// Test hook: an offset added to the real clock, to exercise the wrap.
-void setClockOffsetForTests(uint32_t offset);
 
 // The system's own milliseconds, wrapping (clock_posix.cpp: the monotonic
 // clock; clock_win32.cpp: timeGetTime at 1 ms resolution).

@@ -1,8 +1,7 @@
-// Backend dispatch, the quit flag of the signals and the renderer name.
+// Backend dispatch and the renderer name.
 #include "platform/display_backend.h"
 
 #include <GL/gl.h>
-#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -13,15 +12,7 @@ struct DisplayState {
     unsigned long presents = 0;
 };
 DisplayState displayState;
-std::atomic<bool> quitSignalled{false};
-std::atomic<bool> quitSeen{false};
 } // namespace
-
-// From a signal handler (or Windows' console handler thread): only atomics.
-void signalQuit() {
-    quitSignalled.store(true);
-    quitSeen.store(true);
-}
 
 const char* noSuchMonitor(int display, int count) {
     static char message[96];
@@ -58,7 +49,7 @@ void setPlatformSwapInterval(int interval) {
 }
 
 DisplayEvent pollPlatformEvent() {
-    if (quitSignalled.exchange(false))
+    if (takeQuitSignal())
         return DisplayEvent::Quit;
     if (!displayState.ops)
         return DisplayEvent::None;
@@ -83,5 +74,3 @@ const char* platformRendererName() {
     const GLubyte* name = glGetString(GL_RENDERER);
     return name ? reinterpret_cast<const char*>(name) : "";
 }
-
-bool quitSignalPending() { return quitSeen.load(); }

@@ -11,6 +11,7 @@
 //
 // src/platform is the bottom floor: it includes nothing of the show.
 #pragma once
+#include "platform/run_end.h" // the quit signals, which the pump delivers
 
 constexpr int displayWidth = 800;
 constexpr int displayHeight = 600;
@@ -66,14 +67,3 @@ void closePlatformDisplay();
 // The GL_RENDERER string of the open context, or "" when none.
 const char* platformRendererName();
 
-// Installs SIGINT and SIGTERM handlers (a console's Ctrl-C and close on
-// Windows) that turn into a Quit event. They do not restart system calls: a
-// blocking open or wait returns EINTR.
-void installQuitSignals();
-// True from a SIGINT or SIGTERM until the program ends; the Quit event is
-// taken by the pump once, this stays, so that waits deep in a write can
-// see it too.
-bool quitSignalPending();
-// Test hook: pushes an event as if the system had sent it (window backend
-// queues it in SDL's own queue; headless keeps a small queue of its own).
-void pushPlatformEvent(DisplayEvent event);

@@ -1,5 +1,5 @@
 // SIGINT and SIGTERM end the show the way a quit message would.
-#include "platform/display_backend.h"
+#include "platform/run_end.h"
 
 #include <csignal>
 

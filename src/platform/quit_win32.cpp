@@ -11,7 +11,7 @@
 // with it.
 #include "platform/win32.h"
 
-#include "platform/display_backend.h"
+#include "platform/run_end.h"
 
 #include <cstdio>
 

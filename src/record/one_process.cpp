@@ -23,6 +23,7 @@
 #include "show/report.h"
 #include "show/startup.h"
 #include "show/timeline.h"
+#include "show/test_hooks.h"
 
 #include <GL/gl.h>
 #include <algorithm>
@@ -371,12 +372,12 @@ bool recordFrames(const ShowOptions& options, uint64_t first) {
         writeFrom = std::max(first, options.partFirst);
         end = std::min(end, options.partEnd);
     }
-    const uint32_t origin = musicStartTime;
+    const uint32_t origin = showClock().musicStart;
     // The sound before the first frame is sequenced but not written.
     RecordProgress progress;
     progress.tty = stderrIsTerminal();
     uint64_t framesWritten = 0;
-    for (uint64_t i = first; i < end && !loopDone && !rec.failed; ++i) {
+    for (uint64_t i = first; i < end && !runEnd().loopDone && !rec.failed; ++i) {
         useVirtualClock(origin + recordFrameTime(i, fps));
         // The sound that a real run has played by the time of this frame, so
         // that the heard row and order are the real ones.
@@ -403,9 +404,9 @@ bool recordFrames(const ShowOptions& options, uint64_t first) {
         }
     }
     if (options.part) {
-        if (!rec.failed && !loopDone && rec.wav.file)
+        if (!rec.failed && !runEnd().loopDone && rec.wav.file)
             advanceAudio(recordEnd * recordAudioRate / fps); // the sound to the recording's end
-        if (loopDone && endReason != EndReason::End)
+        if (runEnd().loopDone && runEnd().reason != EndReason::End)
             fail(interrupted);
         // The recording prints one line for the whole; a share speaks only
         // of a failure of its own.
@@ -413,10 +414,10 @@ bool recordFrames(const ShowOptions& options, uint64_t first) {
             std::fprintf(stderr, "zyn: %s\n", rec.failure.c_str());
         return !rec.failed;
     }
-    if (!rec.failed && !loopDone)
+    if (!rec.failed && !runEnd().loopDone)
         advanceAudio(end * recordAudioRate / fps);
     printRecordProgress(progress, framesWritten, end - first, true); // short when interrupted
-    if ((loopDone && endReason != EndReason::End) || quitSignalPending())
+    if ((runEnd().loopDone && runEnd().reason != EndReason::End) || quitSignalPending())
         fail(interrupted);
     if (!finishTarget()) {
         std::fprintf(stderr, "zyn: %s; nothing was written to %s\n", rec.failure.c_str(),
@@ -431,10 +432,10 @@ bool recordFrames(const ShowOptions& options, uint64_t first) {
 // ---- shots -----------------------------------------------------------------------------
 
 bool runShots(const uint32_t* times, size_t count, uint64_t first, uint32_t fps, ShotSink sink, void* user) {
-    const uint32_t origin = musicStartTime;
+    const uint32_t origin = showClock().musicStart;
     const bool drawAll = std::getenv("ZYN_SHOT_DRAW_ALL") != nullptr;
     size_t next = 0;
-    for (uint64_t i = first; next < count && !loopDone; ++i) {
+    for (uint64_t i = first; next < count && !runEnd().loopDone; ++i) {
         uint32_t t = recordFrameTime(i, fps);
         const bool shot = t >= times[next];
         if (shot && next + 1 < count && t != times[next])
@@ -463,27 +464,26 @@ bool runShots(const uint32_t* times, size_t count, uint64_t first, uint32_t fps,
 
 // ---- the run ---------------------------------------------------------------------------
 
-int runOneProcess(int argc, char** argv, const ShowOptions& given) {
+int runOneProcess(const ShowOptions& given) {
     ShowOptions options = given;
     options.headless = true;
     options.vsync = VsyncChoice::Off;
     const uint32_t fps = options.fps;
     const uint64_t first = firstRecordFrame(options.startMs, fps);
     rec.audioBase = first * recordAudioRate / fps;
-    offlineAudioSink = audioToSink;
-    readCommandLine(argc, argv);
+    setOfflineAudioSink(audioToSink, nullptr);
     if (!startShow(options))
         return 1;
 
     // ZYN_DRAW_HIDDEN_ROWS=1 draws the rows the letterbox bars cover, as a
     // check that skipping them changes nothing.
     if (std::getenv("ZYN_DRAW_HIDDEN_ROWS"))
-        sceneSkipsHiddenRows = false;
+        setSceneSkipsHiddenRows(false);
     int status = 0;
     if (options.shot) {
         // The sound is sequenced but written nowhere: the sink has no file.
         if (!runShots(&options.shotMs, 1, first, fps, writeShotPng, &options.shotPath)) {
-            if (loopDone || quitSignalPending())
+            if (runEnd().loopDone || quitSignalPending())
                 std::fprintf(stderr, "zyn: the shot was interrupted; nothing was written to %s\n",
                              options.shotPath.c_str());
             status = 1;
@@ -501,8 +501,7 @@ int runOneProcess(int argc, char** argv, const ShowOptions& given) {
     releaseDisplay();
     // A recording ends before the timeline's last frame; uninterrupted, it
     // has run to the end.
-    if (endReason == EndReason::None)
-        endReason = EndReason::End;
+    noteEndReason(EndReason::End);
     if (!writeRunReport(options.reportPath, "record"))
         status = 1;
     return status;

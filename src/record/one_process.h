@@ -8,7 +8,7 @@
 
 // Returns the exit status: 0 when the file was written, 1 when the display,
 // the encoder or the disk failed.
-int runOneProcess(int argc, char** argv, const ShowOptions& options);
+int runOneProcess(const ShowOptions& options);
 
 // ---- shots -----------------------------------------------------------------------------
 //

@@ -4,23 +4,22 @@
 
 #include "record/one_process.h"
 #include "record/split.h"
+#include "show/command_line.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-int runOfflineShow(int argc, char** argv, const ShowOptions& options) {
+int runOfflineShow(const ShowOptions& options) {
     // A benchmark's score line shows what its own process measured (the
     // start-up time among them), so a benchmark is recorded by one process:
     // split, the figures would change at every join.
-    const bool benchmark = argc > 1 && std::strcmp(argv[1], "-bmark") == 0;
-    if (options.shot || options.part || benchmark)
-        return runOneProcess(argc, argv, options);
+    if (options.shot || options.part || benchmarkMode())
+        return runOneProcess(options);
     std::string capped;
     uint32_t jobs = recordJobs(options, &capped);
     if (!capped.empty())
         std::fprintf(stderr, "zyn: %s\n", capped.c_str());
     if (jobs > 1)
         return runSplitRecording(options, jobs);
-    return runOneProcess(argc, argv, options);
+    return runOneProcess(options);
 }

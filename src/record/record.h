@@ -17,4 +17,4 @@
 
 // The whole off-line run (start-up included). Returns the exit status: 0 when
 // the file was written, 1 when the display, the encoder or the disk failed.
-int runOfflineShow(int argc, char** argv, const ShowOptions& options);
+int runOfflineShow(const ShowOptions& options);

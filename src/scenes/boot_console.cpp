@@ -1,12 +1,13 @@
 // Boot console lines and the typing clock of window 7.
 #include "scenes/boot_console.h"
 
+#include "scenes/scene_kit.h"
+
 #include "core/state.h"
 
 #include <cstdio>
 #include <cstring>
 
-char bootLines[bootLineCount][bootLineBytes];
 
 namespace {
 // clang-format off
@@ -31,7 +32,7 @@ const char* const bootLineTexts[bootLineCount] = {
 
 // The line cut after col characters, then the cursor letter.
 void cursorText(int32_t line, int32_t col, char letter, char* out) {
-    std::memcpy(out, bootLines[line], static_cast<size_t>(col));
+    std::memcpy(out, sceneState().bootLines[line], static_cast<size_t>(col));
     out[col] = letter;
     out[col + 1] = 0;
 }
@@ -40,7 +41,7 @@ void cursorText(int32_t line, int32_t col, char letter, char* out) {
 void fillBootLines() {
     // The texts hold no format directives; "%s" keeps it that way for any text.
     for (int i = 0; i < bootLineCount; ++i)
-        std::snprintf(bootLines[i], bootLineBytes, "%s", bootLineTexts[i]);
+        std::snprintf(sceneState().bootLines[i], bootLineBytes, "%s", bootLineTexts[i]);
 }
 
 BootCursor bootCursorAt(uint32_t s) {
@@ -57,7 +58,7 @@ int bootConsoleDraws(uint32_t s, BootDraw out[bootDrawMax]) {
     for (int i = 0; i < bootLineCount; ++i) {
         if (i < c.line) {
             out[n].row = i + 9;
-            std::memcpy(out[n].text, bootLines[i], bootLineBytes);
+            std::memcpy(out[n].text, sceneState().bootLines[i], bootLineBytes);
             out[n].text[bootLineBytes - 1] = 0;
             ++n;
         } else if (i == c.line) {

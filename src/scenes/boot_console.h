@@ -12,9 +12,8 @@ constexpr int bootLineBytes = 100;
 constexpr int bootLineLength = 39;  // every line, "OK" in the last two columns
 constexpr int bootStepsPerLine = 40;
 
-// Filled once at start-up (after mesh 5), read only by window 7.
-extern char bootLines[bootLineCount][bootLineBytes];
-// Formats the fifteen lines into bootLines; draws no random numbers.
+// Formats the fifteen lines into the scenes' record (scene_kit.h), once at
+// start-up (after mesh 5), read only by window 7; draws no random numbers.
 void fillBootLines();
 
 struct BootCursor {

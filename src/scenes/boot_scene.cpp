@@ -18,13 +18,13 @@ constexpr uint32_t bootStart = 96600;
 } // namespace
 
 void sceneBody7() {
-    ++benchCounts[7];
-    const uint32_t s = demoTime - bootStart;
+    ++benchmark().counts[7];
+    const uint32_t s = showClock().demoTime - bootStart;
     const Mesh& mesh = sceneMesh(5);
 
     setSceneCamera(90.0, 2200.0, 0.0, 3.0, 0.0);
     glDisable(GL_DEPTH_TEST); // no hidden-line removal
-    glRotatef(reverseSpinDegrees(demoTime, 40.0), 0.0f, 0.0f, 1.0f);
+    glRotatef(reverseSpinDegrees(showClock().demoTime, 40.0), 0.0f, 0.0f, 1.0f);
 
     // Low-resolution wireframe; blending as inherited (off from this scene's
     // own last frame, on in the window's first frame).
@@ -49,20 +49,20 @@ void sceneBody7() {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     drawDigitGrid("%d%d%d%d", 20000.0f);
-    drawProgressLine("[Initialize takoff: %3.1f]", sceneTime(demoTime, bootStart));
+    drawProgressLine("[Initialize takoff: %3.1f]", sceneTime(showClock().demoTime, bootStart));
 
     // The console, in the white the progress line left.
     BootDraw draws[bootDrawMax];
     const int n = bootConsoleDraws(s, draws);
     for (int i = 0; i < n; ++i) {
-        std::memcpy(textScratch, draws[i].text, sizeof draws[i].text);
-        drawText(textScratch, false, 1.0f, static_cast<float>(draws[i].row));
+        std::memcpy(scratchBuffers().text, draws[i].text, sizeof draws[i].text);
+        drawText(scratchBuffers().text, false, 1.0f, static_cast<float>(draws[i].row));
     }
 
-    drawSceneList(2, pulseRewind(500.0f, 500.0f, syncLevel[8]));
+    drawSceneList(2, pulseRewind(500.0f, 500.0f, syncLevels()[8]));
     drawLetterbox();
-    drawSceneList(7, layerTime(demoTime, bootStart));
+    drawSceneList(7, layerTime(showClock().demoTime, bootStart));
     glDisable(GL_BLEND);
 }

@@ -18,8 +18,8 @@ constexpr uint32_t flightStart = 69000;
 
 // Perspective 30 degrees, far 2200; eye on one path, centre on the other.
 void flightCamera(float u) {
-    Vec3 eye = evalCameraPath(eyePath, u);
-    Vec3 centre = evalCameraPath(targetPath, u);
+    Vec3 eye = evalCameraPath(sceneState().eyePath, u);
+    Vec3 centre = evalCameraPath(sceneState().targetPath, u);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     applyPerspective(30.0, 4.0 / 3.0, 0.1, 2200.0);
@@ -30,14 +30,14 @@ void flightCamera(float u) {
 } // namespace
 
 void sceneBody6() {
-    ++benchCounts[6];
-    const uint32_t s = demoTime - flightStart;
+    ++benchmark().counts[6];
+    const uint32_t s = showClock().demoTime - flightStart;
     const float u = flightParam(s);
     const Mesh& mesh = sceneMesh(4);
 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     flightCamera(u);
@@ -63,13 +63,13 @@ void sceneBody6() {
     flightCamera(u);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
     drawMeshChrome(mesh, 0.2f, 0.2f, 0.2f); // leaves blending on
 
     // Wire glow over everything, hidden edges included.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
-    const float g = flightGlowGrey(syncLevel[10]);
+    const float g = flightGlowGrey(syncLevels()[10]);
     glColor3f(g, g, g);
     glBlendFunc(GL_ONE, GL_ONE);
     drawMeshWire(mesh);
@@ -78,9 +78,9 @@ void sceneBody6() {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
-    drawSceneList(2, pulseRewind(500.0f, 500.0f, syncLevel[5]));
-    drawSceneList(7, longLayerTime(demoTime, flightStart));
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
+    drawSceneList(2, pulseRewind(500.0f, 500.0f, syncLevels()[5]));
+    drawSceneList(7, longLayerTime(showClock().demoTime, flightStart));
     drawLetterbox();
 
     // Nothing more is drawn; these states pass to the frame tail.

@@ -1,8 +1,8 @@
 // Keys, tangents and evaluation of the camera paths.
 #include "scenes/camera_paths.h"
 
-CameraPath eyePath;
-CameraPath targetPath;
+#include "scenes/scene_kit.h"
+
 
 namespace {
 struct CameraKey {
@@ -90,15 +90,15 @@ float bezierComponent(float b0, float b1, float b2, float b3, float p0, float t0
 } // namespace
 
 void setupCameraPaths() {
-    resetPath(eyePath);
-    resetPath(targetPath);
+    resetPath(sceneState().eyePath);
+    resetPath(sceneState().targetPath);
     for (int i = 0; i < cameraPathKeys; ++i) {
         const CameraKey& k = cameraKeys[i];
-        eyePath.pathKeys[i] = {k.eyeX, k.eyeY, k.eyeZ};
-        targetPath.pathKeys[i] = {k.targetX, k.targetY, k.targetZ};
+        sceneState().eyePath.pathKeys[i] = {k.eyeX, k.eyeY, k.eyeZ};
+        sceneState().targetPath.pathKeys[i] = {k.targetX, k.targetY, k.targetZ};
     }
-    computeTangents(eyePath);
-    computeTangents(targetPath);
+    computeTangents(sceneState().eyePath);
+    computeTangents(sceneState().targetPath);
 }
 
 Vec3 evalCameraPath(const CameraPath& path, float u) {

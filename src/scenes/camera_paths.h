@@ -16,8 +16,7 @@ struct CameraPath {
     Vec3 pathTangents[cameraPathKeys]; // a sixth of the chord across each key
 };
 
-extern CameraPath eyePath;
-extern CameraPath targetPath;
+// Both paths live in the scenes' record (scene_kit.h).
 
 // Stores the keys of both paths and their tangents. Draws no random numbers.
 void setupCameraPaths();

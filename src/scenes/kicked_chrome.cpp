@@ -17,20 +17,20 @@ constexpr uint32_t windowStart = 41400;
 void chromeBlob() {
     setSceneCamera(54.0, 1200.0, 0.0, 256.0, 0.0);
     glEnable(GL_DEPTH_TEST);
-    glRotatef(ledSpinDegrees(demoTime, spinLeadZ, 40.0), 0.0f, 0.0f, 1.0f);
-    glRotatef(ledSpinDegrees(demoTime, spinLeadX, 30.0), 1.0f, 0.0f, 0.0f);
+    glRotatef(ledSpinDegrees(showClock().demoTime, sceneState().spinLeadZ, 40.0), 0.0f, 0.0f, 1.0f);
+    glRotatef(ledSpinDegrees(showClock().demoTime, sceneState().spinLeadX, 30.0), 1.0f, 0.0f, 0.0f);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
     drawMeshChrome(sceneMesh(7), 0.4f, 0.4f, 0.5f);
     glDisable(GL_BLEND);
 }
 } // namespace
 
 void sceneBody4() {
-    ++benchCounts[4];
+    ++benchmark().counts[4];
     // Once per frame, so a kick is larger at a higher frame rate.
-    spinLeadZ += spinKick(syncLevel[5]);
-    spinLeadX += spinKick(syncLevel[10]);
+    sceneState().spinLeadZ += spinKick(syncLevels()[5]);
+    sceneState().spinLeadX += spinKick(syncLevels()[10]);
 
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -59,9 +59,9 @@ void sceneBody4() {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     drawLetterbox();
-    drawSceneList(7, layerTime(demoTime, windowStart)); // fade
+    drawSceneList(7, layerTime(showClock().demoTime, windowStart)); // fade
 
     // What the frame tail and the next scene inherit.
     dimTextStates();

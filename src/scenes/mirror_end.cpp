@@ -55,8 +55,8 @@ void drawOutline(const Mesh& mesh) {
 } // namespace
 
 void sceneBody9() {
-    ++benchCounts[9];
-    const uint32_t s = demoTime - mirrorStart;
+    ++benchmark().counts[9];
+    const uint32_t s = showClock().demoTime - mirrorStart;
     const float distance = mirrorDistance(s);
     const float angle = mirrorAngle(s);
     const Mesh& mesh = sceneMesh(6);
@@ -73,7 +73,7 @@ void sceneBody9() {
     mirrorCamera(distance, angle);
     glEnable(GL_TEXTURE_2D);
     sphereMapping(true);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap3);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap3);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -95,7 +95,7 @@ void sceneBody9() {
     glDisable(GL_BLEND);
     mirrorCamera(distance, angle);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap3);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap3);
     glDepthFunc(GL_LEQUAL);
     sphereMapping(true);
     glColor3f(1.0f, 1.0f, 1.0f);
@@ -124,8 +124,8 @@ void sceneBody9() {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
-    const float tau = layerTime(demoTime, mirrorStart);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
+    const float tau = layerTime(showClock().demoTime, mirrorStart);
     drawLetterbox();
     drawSceneList(12, tau); // the quotation lines
     drawSceneList(7, tau);
@@ -140,6 +140,6 @@ void sceneBody10() {
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
     enterOverlay(); // the viewport stays 800 x 600, as window 9 left it
-    drawSceneList(13, layerTime(demoTime, endStart));
+    drawSceneList(13, layerTime(showClock().demoTime, endStart));
     dimTextStates();
 }

@@ -55,22 +55,23 @@ float ledSpinDegrees(uint32_t t, int32_t lead, double divisor) {
 
 // ---- Scene state ---------------------------------------------------------------
 
-ScreenPoint screenPoints[screenPointCount] = {};
-int32_t spinLeadZ = 0;
-int32_t spinLeadX = 0;
-SceneTextures sceneTextures = {};
+namespace {
+SceneState sceneStateRecord;
+} // namespace
+
+SceneState& sceneState() { return sceneStateRecord; }
 
 void lookupSceneTextures() {
-    sceneTextures.envmap = findTexture("envmap");
-    sceneTextures.envmap2 = findTexture("envmap2");
+    sceneState().textures.envmap = findTexture("envmap");
+    sceneState().textures.envmap2 = findTexture("envmap2");
     // No recipe makes these two; their lookups stand right after envmap2's
     // and have always handed its texture back.
-    sceneTextures.envmap3 = findTexture("envmap3");
-    if (sceneTextures.envmap3 == 0)
-        sceneTextures.envmap3 = sceneTextures.envmap2;
-    sceneTextures.bumpy = findTexture("bumpy");
-    if (sceneTextures.bumpy == 0)
-        sceneTextures.bumpy = sceneTextures.envmap2;
+    sceneState().textures.envmap3 = findTexture("envmap3");
+    if (sceneState().textures.envmap3 == 0)
+        sceneState().textures.envmap3 = sceneState().textures.envmap2;
+    sceneState().textures.bumpy = findTexture("bumpy");
+    if (sceneState().textures.bumpy == 0)
+        sceneState().textures.bumpy = sceneState().textures.envmap2;
 }
 
 const Mesh& sceneMesh(int number) { return startupMesh(number); }
@@ -83,12 +84,12 @@ void dimTextStates() {
     glColor3f(0.2f, 0.2f, 0.2f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
 }
 
 void captureFrame() {
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, captureTexture);
+    glBindTexture(GL_TEXTURE_2D, textureState().captureTexture);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 512, 512, 0);
 }
 
@@ -163,7 +164,19 @@ void enterOverlay() {
 // replace. The arrays hand GL the same vertices in the same order with the
 // same attributes, so the rasteriser sees the same primitives.
 
-bool sceneVertexArrays = true;
+namespace {
+// The switches of show/test_hooks.h: the show draws with both on and no hook.
+struct SceneSwitches {
+    bool vertexArrays = true;
+    bool skipsHiddenRows = true;
+    void (*listHook)(int number, float time) = nullptr;
+};
+SceneSwitches switches;
+} // namespace
+
+void setSceneVertexArrays(bool on) { switches.vertexArrays = on; }
+void setSceneSkipsHiddenRows(bool on) { switches.skipsHiddenRows = on; }
+void setSceneListHook(void (*hook)(int number, float time)) { switches.listHook = hook; }
 
 namespace {
 inline void vertexOf(const Mesh& mesh, int32_t v) {
@@ -255,7 +268,7 @@ void emitFaceEdges(const Mesh& mesh, int32_t face) {
 }
 
 void drawMeshWire(const Mesh& mesh) {
-    if (sceneVertexArrays && mesh.faceCount > 0) {
+    if (switches.vertexArrays && mesh.faceCount > 0) {
         GLuint* out = indexScratch(6 * static_cast<size_t>(mesh.faceCount));
         for (int32_t i = 0; i < mesh.faceCount; ++i) {
             const MeshFace& f = mesh.faces[i];
@@ -277,7 +290,7 @@ void drawMeshWire(const Mesh& mesh) {
 }
 
 void drawFaceWireShaded(const Mesh& mesh, int32_t count, const float* faceColours) {
-    if (sceneVertexArrays && count > 0) {
+    if (switches.vertexArrays && count > 0) {
         // Six line ends a face, each with its position and its face's colour.
         GLfloat* out = floatScratch(36 * static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
@@ -315,7 +328,7 @@ void drawFaceWireShaded(const Mesh& mesh, int32_t count, const float* faceColour
 }
 
 void drawMeshLit(const Mesh& mesh) {
-    if (sceneVertexArrays && mesh.faceCount > 0) {
+    if (switches.vertexArrays && mesh.faceCount > 0) {
         const GLuint* indices = triangleIndices(mesh);
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
@@ -336,7 +349,7 @@ void drawMeshLit(const Mesh& mesh) {
 }
 
 void drawMeshNormalTextured(const Mesh& mesh) {
-    if (sceneVertexArrays && mesh.faceCount > 0) {
+    if (switches.vertexArrays && mesh.faceCount > 0) {
         const GLuint* indices = triangleIndices(mesh);
         GLfloat* coords = floatScratch(2 * static_cast<size_t>(mesh.vertexCount));
         for (int32_t v = 0; v < mesh.vertexCount; ++v) {
@@ -390,13 +403,13 @@ void projectVertices(const Mesh& mesh) {
     for (int32_t i = 0; i < count; ++i) {
         const Vec3& p = mesh.vertices[i];
         glRasterPos3f(p.x, p.y, p.z);
-        glGetFloatv(GL_CURRENT_RASTER_POSITION, &screenPoints[i].x);
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, &sceneState().screenPoints[i].x);
     }
 }
 
 void projectPoint(float x, float y, float z) {
     glRasterPos3f(x, y, z);
-    glGetFloatv(GL_CURRENT_RASTER_POSITION, &screenPoints[0].x);
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, &sceneState().screenPoints[0].x);
 }
 
 float screenX(float x) { return static_cast<float>(static_cast<double>(x) / 400.0 - 1.0); }
@@ -457,7 +470,7 @@ void drawDigitGrid(const char* format, float divisor) {
     // Room for 32 characters a block: four numbers below 1000 and the format's
     // own text; longer lines are cut there.
     constexpr size_t blockCorners = 4 * 32;
-    GLfloat* out = sceneVertexArrays ? floatScratch(7 * blockCorners * rows * blocks) : nullptr;
+    GLfloat* out = switches.vertexArrays ? floatScratch(7 * blockCorners * rows * blocks) : nullptr;
     size_t corners = 0;
     for (int row = 0; row < rows; ++row) {
         for (int block = 0; block < blocks; ++block) {
@@ -468,14 +481,14 @@ void drawDigitGrid(const char* format, float divisor) {
             int32_t c = randomBelow(1000);
             int32_t d = randomBelow(1000);
             // The value drawn last is printed first.
-            std::snprintf(textScratch, textScratchSize, format, d, c, b, a);
+            std::snprintf(scratchBuffers().text, textScratchSize, format, d, c, b, a);
             float column = static_cast<float>(16 * block + 1);
             if (out) {
-                textScratch[blockCorners / 4] = '\0';
-                corners += appendCellText(out + 7 * corners, textScratch, column, static_cast<float>(row), grey);
+                scratchBuffers().text[blockCorners / 4] = '\0';
+                corners += appendCellText(out + 7 * corners, scratchBuffers().text, column, static_cast<float>(row), grey);
             } else {
                 glColor3f(grey[0], grey[1], grey[2]);
-                drawText(textScratch, false, column, static_cast<float>(row));
+                drawText(scratchBuffers().text, false, column, static_cast<float>(row));
             }
         }
     }
@@ -499,9 +512,9 @@ void drawDigitGrid(const char* format, float divisor) {
 }
 
 void drawProgressLine(const char* format, double s) {
-    std::snprintf(textScratch, textScratchSize, format, s / 138.0);
+    std::snprintf(scratchBuffers().text, textScratchSize, format, s / 138.0);
     glColor3f(1.0f, 1.0f, 1.0f);
-    drawText(textScratch, false, 173.0f, 9.0f);
+    drawText(scratchBuffers().text, false, 173.0f, 9.0f);
 }
 
 // ---- Music -------------------------------------------------------------------------
@@ -514,14 +527,10 @@ float pulseRewind(float base, float depth, float level) {
 
 // ---- Layer lists ---------------------------------------------------------------------
 
-void (*sceneListHook)(int number, float time) = nullptr;
-
-bool sceneSkipsHiddenRows = true;
-
 // Bar rows: layout y 0 +- 64 and 768 +- 64 of 768 are screen rows below 50
 // and from 550 up; pixel centres lie half a row inside those edges.
 void hideLetterboxRows() {
-    if (!sceneSkipsHiddenRows)
+    if (!switches.skipsHiddenRows)
         return;
     glScissor(0, 50, 800, 500);
     glEnable(GL_SCISSOR_TEST);
@@ -534,8 +543,8 @@ void drawLetterbox() {
 }
 
 void drawSceneList(int number, float time) {
-    if (sceneListHook)
-        sceneListHook(number, time);
+    if (switches.listHook)
+        switches.listHook(number, time);
     if (number >= 1 && number <= layerListCount)
-        drawLayerList(layerLists[number], time);
+        drawLayerList(showLayerLists().lists[number], time);
 }

@@ -19,6 +19,9 @@
 // music), core and platform; only the show and the recording stand on it.
 #pragma once
 #include "geometry/mesh.h"
+#include "scenes/boot_console.h"
+#include "scenes/camera_paths.h"
+#include "scenes/tunnel.h"
 
 #include <cstdint>
 
@@ -50,12 +53,6 @@ struct ScreenPoint {
     float w;
 };
 constexpr int screenPointCount = 418;
-extern ScreenPoint screenPoints[screenPointCount];
-
-// Milliseconds that the kicks of the chrome scene have added to its two spins;
-// zero at program start, never reset by that scene.
-extern int32_t spinLeadZ;
-extern int32_t spinLeadX;
 
 // GL names of the environment maps, looked up once at the end of start-up.
 struct SceneTextures {
@@ -64,7 +61,25 @@ struct SceneTextures {
     uint32_t envmap3; // no recipe makes it: the envmap2 texture
     uint32_t bumpy;   // no recipe makes it: the envmap2 texture; never drawn
 };
-extern SceneTextures sceneTextures;
+
+// The scenes' process-wide state, in one record: what start-up makes for
+// them, and what a frame leaves for the next.
+struct SceneState {
+    // Made at start-up.
+    CameraPath eyePath;    // window 6: where the camera is
+    CameraPath targetPath; // and where it looks
+    char bootLines[bootLineCount][bootLineBytes]; // window 7
+    Vec3 tunnelRings[tunnelRingCount][tunnelRingPoints]; // window 8
+    StarField starField;
+    SceneTextures textures;
+    // Carried from frame to frame.
+    ScreenPoint screenPoints[screenPointCount];
+    // Milliseconds that the kicks of the chrome scene have added to its two
+    // spins; zero at program start, never reset by that scene.
+    int32_t spinLeadZ;
+    int32_t spinLeadX;
+};
+SceneState& sceneState();
 // Looks the four keys up; a key that the store does not hold gets the
 // envmap2 texture, as the lookup right after envmap2's always has.
 void lookupSceneTextures();
@@ -101,9 +116,8 @@ void enterOverlay();
 // in array order, corners in the order vert0, vert1, vert2. Colour, texture
 // and blending are the caller's.
 
-// Vertex arrays in place of per-vertex calls, with the same pixels; false
-// draws with glBegin ... glEnd throughout (tests compare the two).
-extern bool sceneVertexArrays;
+// Vertex arrays stand in for per-vertex calls, with the same pixels (a test
+// hook of show/test_hooks.h draws with glBegin ... glEnd throughout).
 
 // GL_LINES, per face vert0-vert1, vert1-vert2, vert2-vert0.
 void drawMeshWire(const Mesh& mesh);
@@ -172,9 +186,7 @@ void drawSceneList(int number, float time);
 // after its clear: until the bars, nothing is drawn in those rows (a scissor
 // box), which saves a sixth of the pass's pixels and changes none. Nothing
 // between may read the frame (a capture) or clear it, and nothing after the
-// bars may test depth there. False draws every row (tests compare the two).
+// bars may test depth there. (A hook of show/test_hooks.h draws every row.)
 void hideLetterboxRows();
 // The bars: list 5 at time 0, after ending hideLetterboxRows.
 void drawLetterbox();
-extern bool sceneSkipsHiddenRows;
-extern void (*sceneListHook)(int number, float time);

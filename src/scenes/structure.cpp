@@ -49,14 +49,14 @@ int32_t structureBuildCount(double s, int32_t faceCount) {
 }
 
 void sceneBody5() {
-    ++benchCounts[5];
-    double s = sceneTime(demoTime, windowStart);
+    ++benchmark().counts[5];
+    double s = sceneTime(showClock().demoTime, windowStart);
     const Mesh& mesh = sceneMesh(4);
 
     setSceneCamera(54.0, 2200.0, 0.0, 707.0, 0.0);
     glEnable(GL_DEPTH_TEST);
     // The other way round from the scenes before.
-    glRotatef(reverseSpinDegrees(demoTime, 40.0), 0.0f, 0.0f, 1.0f);
+    glRotatef(reverseSpinDegrees(showClock().demoTime, 40.0), 0.0f, 0.0f, 1.0f);
 
     // Blending stays as inherited: off from this scene's last frame, on from
     // the chrome scene on the window's first.
@@ -82,7 +82,7 @@ void sceneBody5() {
         const Vec3& corner = mesh.vertices[mesh.faces[last].vert0];
         projectPoint(corner.x, corner.y, corner.z);
     }
-    const ScreenPoint p = screenPoints[0];
+    const ScreenPoint p = sceneState().screenPoints[0];
     float x = screenX(p.x);
     float y = screenY(p.y);
 
@@ -109,7 +109,7 @@ void sceneBody5() {
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap);
     glBegin(GL_QUADS);
     drawSprite(x, y, 0.5f);
     glEnd();
@@ -117,14 +117,14 @@ void sceneBody5() {
     glColor3f(0.2f, 0.2f, 0.2f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     glDisable(GL_DEPTH_TEST);
     drawDigitGrid("%3d %3d %3d %3d", 10000.0f);
     drawProgressLine("[Analysing structure: %3.1f]", s);
 
     // With no note the glow rests at 800, not fully gathered.
-    drawSceneList(2, pulseRewind(800.0f, 800.0f, syncLevel[5]));
+    drawSceneList(2, pulseRewind(800.0f, 800.0f, syncLevels()[5]));
     drawLetterbox();
-    drawSceneList(7, layerTime(demoTime, windowStart));
+    drawSceneList(7, layerTime(showClock().demoTime, windowStart));
     glDisable(GL_BLEND);
 }

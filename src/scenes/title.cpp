@@ -9,13 +9,13 @@
 #include <GL/gl.h>
 
 void sceneBody1() {
-    ++benchCounts[1];
-    float jitter = 10.0f * syncLevel[1];
+    ++benchmark().counts[1];
+    float jitter = 10.0f * syncLevels()[1];
     // The viewport is the full window the context was set up with.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(0.9f, 0.9f, 1.0f);
     enterOverlay();
-    float tau = layerTime(demoTime, 0);
+    float tau = layerTime(showClock().demoTime, 0);
     // No jitter in the first tenth, so the title starts exactly at 0.
     drawSceneList(1, tau > 100.0f ? tau + jitter : tau);
 }

@@ -1,13 +1,13 @@
 // Tunnel rings and star field of window 8.
 #include "scenes/tunnel.h"
 
+#include "scenes/scene_kit.h"
+
 #include "core/maths.h"
 #include "core/state.h"
 
 #include <cmath>
 
-Vec3 tunnelRings[tunnelRingCount][tunnelRingPoints];
-StarField starField;
 
 namespace {
 constexpr float singlePi = 3.14159274f;
@@ -22,7 +22,7 @@ void buildRing(int k) {
     }
     for (int j = 0; j < tunnelRingPoints; ++j) {
         float phi = static_cast<float>(static_cast<double>(singlePi) * angle[j] / 180.0);
-        tunnelRings[k][j] = {static_cast<float>(20 * k),
+        sceneState().tunnelRings[k][j] = {static_cast<float>(20 * k),
                              static_cast<float>(maths::sin(static_cast<double>(phi)) * radius[j]),
                              static_cast<float>(maths::cos(static_cast<double>(phi)) * radius[j])};
     }
@@ -37,8 +37,8 @@ void buildTunnelAndStars() {
         float x = static_cast<float>(randomBelow(2000) - 1000);
         float y = static_cast<float>(randomBelow(2000) - 1000);
         float z = static_cast<float>(randomBelow(2000) - 1000);
-        starField.positions[i] = {x, y, z};
-        starField.brightness[i] = static_cast<float>(randomBelow(500) / 1000.0 + 0.5);
+        sceneState().starField.positions[i] = {x, y, z};
+        sceneState().starField.brightness[i] = static_cast<float>(randomBelow(500) / 1000.0 + 0.5);
     }
 }
 
@@ -47,10 +47,10 @@ void tunnelLineVertices(float slide, Vec3 out[tunnelLineVertexCount]) {
     int n = 0;
     for (int k = 0; k < tunnelDrawnRings; ++k)
         for (int j = 0; j < tunnelRingPoints; ++j) {
-            out[n++] = moved(tunnelRings[k][j]);
-            out[n++] = moved(tunnelRings[k + 1][j]);
-            out[n++] = moved(tunnelRings[k][j]);
-            out[n++] = moved(tunnelRings[k][(j + 1) % tunnelRingPoints]);
+            out[n++] = moved(sceneState().tunnelRings[k][j]);
+            out[n++] = moved(sceneState().tunnelRings[k + 1][j]);
+            out[n++] = moved(sceneState().tunnelRings[k][j]);
+            out[n++] = moved(sceneState().tunnelRings[k][(j + 1) % tunnelRingPoints]);
         }
 }
 

@@ -16,13 +16,11 @@ constexpr int starCount = 5001;
 constexpr int tunnelRandomDraws = 3 * tunnelRingPoints * tunnelRingCount; // 24060
 constexpr int starRandomDraws = 4 * starCount;                           // 20004
 
-extern Vec3 tunnelRings[tunnelRingCount][tunnelRingPoints];
-
 struct StarField {
     Vec3 positions[starCount];  // integers -1000 ... 999 as floats
     float brightness[starCount]; // 0.5 ... 0.999
 };
-extern StarField starField;
+// The rings and the stars live in the scenes' record (scene_kit.h).
 
 // Draws the rings (per point: a discarded value, the angle jitter, the
 // radius), then the stars (x, y, z, brightness), all through randomBelow.

@@ -22,16 +22,16 @@ void tumble(float zDegrees, float xDegrees) {
 } // namespace
 
 void sceneBody8() {
-    ++benchCounts[8];
-    spinLeadZ = 0;
-    spinLeadX = 0;
-    const uint32_t s = demoTime - tunnelStart;
+    ++benchmark().counts[8];
+    sceneState().spinLeadZ = 0;
+    sceneState().spinLeadX = 0;
+    const uint32_t s = showClock().demoTime - tunnelStart;
 
     glDisable(GL_LIGHTING);
     glDisable(GL_BLEND);
     // Depth testing stays off: the last frame's layer lists left it so.
     setSceneCamera(75.0, 2500.0, 0.0, 5.0, 0.0);
-    tumble(spinDegrees(demoTime, 40.0), spinDegrees(demoTime, 30.0));
+    tumble(spinDegrees(showClock().demoTime, 40.0), spinDegrees(showClock().demoTime, 30.0));
 
     // Low-resolution pass: the sliding tunnel.
     glViewport(0, 0, 512, 512);
@@ -55,8 +55,8 @@ void sceneBody8() {
     // Stars, through the camera and tumble of the low-resolution pass.
     glBegin(GL_POINTS);
     for (int i = 0; i < starCount; ++i) {
-        const float b = starField.brightness[i];
-        const Vec3& p = starField.positions[i];
+        const float b = sceneState().starField.brightness[i];
+        const Vec3& p = sceneState().starField.positions[i];
         glColor3f(b, b, b);
         glVertex3f(p.x, p.y, p.z);
     }
@@ -71,10 +71,10 @@ void sceneBody8() {
     glClear(GL_DEPTH_BUFFER_BIT);
     setSceneCamera(75.0, 2500.0, 0.0, 5.0, 0.0);
     glEnable(GL_DEPTH_TEST);
-    tumble(ledSpinDegrees(demoTime, spinLeadZ, 40.0), ledSpinDegrees(demoTime, spinLeadX, 30.0));
+    tumble(ledSpinDegrees(showClock().demoTime, sceneState().spinLeadZ, 40.0), ledSpinDegrees(showClock().demoTime, sceneState().spinLeadX, 30.0));
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
     glDisable(GL_BLEND);
     drawMeshChrome(sceneMesh(5), 0.4f, 0.4f, 0.5f);
     glDisable(GL_BLEND);
@@ -84,8 +84,8 @@ void sceneBody8() {
     glBlendFunc(GL_ONE, GL_ONE);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
-    const float tau = longLayerTime(demoTime, tunnelStart);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
+    const float tau = longLayerTime(showClock().demoTime, tunnelStart);
     drawSceneList(11, tau); // the greetings
     drawLetterbox();
     drawSceneList(7, tau);
@@ -95,5 +95,5 @@ void sceneBody8() {
     glColor3f(0.2f, 0.2f, 0.2f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
 }

@@ -28,7 +28,7 @@ const GLfloat lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 void crosshairs() {
     glBegin(GL_LINES);
     for (int i = 0; i < crosshairCount; ++i) {
-        const ScreenPoint& p = screenPoints[crosshairStride * i];
+        const ScreenPoint& p = sceneState().screenPoints[crosshairStride * i];
         float x = screenX(p.x);
         float y = screenY(p.y);
         glVertex2f(x, -1.0f);
@@ -41,16 +41,16 @@ void crosshairs() {
 
 void labels() {
     for (int i = 0; i < crosshairCount; ++i) {
-        const ScreenPoint& p = screenPoints[crosshairStride * i];
-        std::snprintf(textScratch, textScratchSize, "%d: %.2f,%.2f", crosshairStride * i, static_cast<double>(p.x),
+        const ScreenPoint& p = sceneState().screenPoints[crosshairStride * i];
+        std::snprintf(scratchBuffers().text, textScratchSize, "%d: %.2f,%.2f", crosshairStride * i, static_cast<double>(p.x),
                       static_cast<double>(p.y));
-        drawText(textScratch, true, screenX(p.x), screenY(p.y));
+        drawText(scratchBuffers().text, true, screenX(p.x), screenY(p.y));
     }
 }
 
 void vertexSprites() {
     glBegin(GL_QUADS);
-    for (const ScreenPoint& p : screenPoints)
+    for (const ScreenPoint& p : sceneState().screenPoints)
         drawSprite(screenX(p.x), screenY(p.y), 0.02f);
     glEnd();
 }
@@ -65,15 +65,15 @@ void drawNumberColumn(int row) {
         int k = i + row;
         if (k >= screenPointCount)
             break;
-        std::snprintf(textScratch, textScratchSize, "  %d.:  %5.5f - %5.5f", k, static_cast<double>(screenPoints[k].x),
-                      static_cast<double>(screenPoints[k].y));
-        drawText(textScratch, false, 1.0f, static_cast<float>(i - 92));
+        std::snprintf(scratchBuffers().text, textScratchSize, "  %d.:  %5.5f - %5.5f", k, static_cast<double>(sceneState().screenPoints[k].x),
+                      static_cast<double>(sceneState().screenPoints[k].y));
+        drawText(scratchBuffers().text, false, 1.0f, static_cast<float>(i - 92));
     }
 }
 
 void sceneBody3() {
-    ++benchCounts[3];
-    int row = frameRow; // the row this frame read
+    ++benchmark().counts[3];
+    int row = showClock().row; // the row this frame read
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glShadeModel(GL_SMOOTH);
@@ -90,10 +90,10 @@ void sceneBody3() {
     glEnable(GL_LIGHTING);
     // Set after the camera, so it is taken through the look-at matrix.
     glLightfv(GL_LIGHT1, GL_POSITION, lightPosition);
-    glRotatef(spinDegrees(demoTime, 40.0), 0.0f, 0.0f, 1.0f);
+    glRotatef(spinDegrees(showClock().demoTime, 40.0), 0.0f, 0.0f, 1.0f);
 
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glEnable(GL_TEXTURE_GEN_S);
@@ -109,7 +109,7 @@ void sceneBody3() {
     glViewport(0, 0, 800, 600);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows();
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap2);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);
     drawMeshLit(sceneMesh(2));
 
     // Wire glow, brighter on each note of channel 10.
@@ -117,7 +117,7 @@ void sceneBody3() {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
-    float glow = 0.03f + 0.03f * syncLevel[10];
+    float glow = 0.03f + 0.03f * syncLevels()[10];
     glColor3f(glow, glow, glow);
     glBlendFunc(GL_ONE, GL_ONE);
     drawMeshWire(sceneMesh(2));
@@ -138,7 +138,7 @@ void sceneBody3() {
     crosshairs();
 
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     glColor3f(0.4f, 0.4f, 0.5f);
     labels();
 
@@ -146,7 +146,7 @@ void sceneBody3() {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, sceneTextures.envmap);
+    glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap);
     vertexSprites();
 
     glEnable(GL_DEPTH_TEST);
@@ -154,7 +154,7 @@ void sceneBody3() {
     dimTextStates();
     drawNumberColumn(row);
 
-    float lt = layerTime(demoTime, windowStart);
+    float lt = layerTime(showClock().demoTime, windowStart);
     drawLetterbox();
     drawSceneList(9, lt);   // credits
     drawSceneList(7, lt);   // fade

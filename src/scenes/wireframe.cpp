@@ -14,14 +14,14 @@ constexpr uint32_t windowStart = 13800;
 } // namespace
 
 void sceneBody2() {
-    ++benchCounts[2];
+    ++benchmark().counts[2];
     glDisable(GL_LIGHTING);
     glViewport(0, 0, 512, 512);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setSceneCamera(45.0, 1200.0, 80.0, 80.0, 80.0);
     glEnable(GL_DEPTH_TEST);
     // The spin follows the full demo time: 138 degrees on both axes at 13.8 s.
-    float angle = spinDegrees(demoTime, 100.0);
+    float angle = spinDegrees(showClock().demoTime, 100.0);
     glRotatef(angle, 1.0f, 0.0f, 0.0f);
     glRotatef(angle, 0.0f, 1.0f, 0.0f);
     // No colour and no blending of its own: the lines take the frame tail's
@@ -35,11 +35,11 @@ void sceneBody2() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows();
     enterOverlay();
-    drawSceneList(2, pulseRewind(1000.0f, 400.0f, syncLevel[5]));  // glow, spread by channel 5
+    drawSceneList(2, pulseRewind(1000.0f, 400.0f, syncLevels()[5]));  // glow, spread by channel 5
     drawSceneList(6, 0.0f);                                        // bluish panel
-    drawSceneList(3, pulseRewind(1000.0f, 500.0f, syncLevel[10])); // android copies drift apart
-    drawSceneList(4, pulseRewind(1000.0f, 1000.0f, syncLevel[5])); // enlarged copies shrink back
+    drawSceneList(3, pulseRewind(1000.0f, 500.0f, syncLevels()[10])); // android copies drift apart
+    drawSceneList(4, pulseRewind(1000.0f, 1000.0f, syncLevels()[5])); // enlarged copies shrink back
     drawSceneList(4, 1000.0f);                                     // the copies at rest
     drawLetterbox();
-    drawSceneList(7, layerTime(demoTime, windowStart));            // fade
+    drawSceneList(7, layerTime(showClock().demoTime, windowStart));            // fade
 }

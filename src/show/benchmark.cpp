@@ -8,31 +8,18 @@
 #include <GL/gl.h>
 #include <cstdio>
 
-int32_t precalcMs = 0;
 // Each weight turns the frame count of its window into that window's score.
 const float benchWeights[10] = {1.0f, 21.77f, 10.66f, 14.09f, 13.07f, 12.54f, 9.67f, 12.53f, 13.22f, 10.84f};
-float benchSum = 0.0f;
-int32_t benchScore = 0;
-bool resultPending = true;
-
-void resetBenchmark() {
-    for (int32_t& c : benchCounts)
-        c = 0;
-    precalcMs = 0;
-    benchSum = 0.0f;
-    benchScore = 0;
-    resultPending = true;
-}
 
 int32_t processorScoreOf(int32_t ms) { return nearestInt(3000000.0 / (ms > 0 ? ms : 1)); }
 
 void takePrecalcTime() {
-    precalcMs = static_cast<int32_t>(clockMs() - programStartTime);
-    benchCounts[0] = processorScoreOf(precalcMs);
+    benchmark().precalcMs = static_cast<int32_t>(clockMs() - showClock().programStart);
+    benchmark().counts[0] = processorScoreOf(benchmark().precalcMs);
 }
 
 double windowScore(int window) {
-    return static_cast<double>(benchCounts[window]) / static_cast<double>(benchWeights[window]);
+    return static_cast<double>(benchmark().counts[window]) / static_cast<double>(benchWeights[window]);
 }
 
 float benchmarkSum() {
@@ -48,26 +35,26 @@ void drawBenchmarkOverlay() {
     const float row = 98; // pixel rows 588 ... 593
     auto label = [&](float column) {
         glColor3f(0.5f, 0.5f, 0.5f);
-        drawText(textScratch, false, column, row);
+        drawText(scratchBuffers().text, false, column, row);
     };
     auto figure = [&](float column) {
         glColor3f(1.0f, 1.0f, 1.0f);
-        drawText(textScratch, false, column, row);
+        drawText(scratchBuffers().text, false, column, row);
     };
-    benchSum = benchmarkSum();
-    benchScore = nearestInt(benchSum);
-    std::snprintf(textScratch, textScratchSize, "CPU:");
+    benchmark().sum = benchmarkSum();
+    benchmark().score = nearestInt(benchmark().sum);
+    std::snprintf(scratchBuffers().text, textScratchSize, "CPU:");
     label(1);
-    std::snprintf(textScratch, textScratchSize, "%4.1f", windowScore(0));
+    std::snprintf(scratchBuffers().text, textScratchSize, "%4.1f", windowScore(0));
     figure(9);
     for (int i = 1; i <= 9; ++i) {
-        std::snprintf(textScratch, textScratchSize, "GPU %d: ", i);
+        std::snprintf(scratchBuffers().text, textScratchSize, "GPU %d: ", i);
         label(static_cast<float>(18 * i));
-        std::snprintf(textScratch, textScratchSize, "%4.1f", windowScore(i));
+        std::snprintf(scratchBuffers().text, textScratchSize, "%4.1f", windowScore(i));
         figure(static_cast<float>(18 * i + 8));
     }
-    std::snprintf(textScratch, textScratchSize, "SUM:");
+    std::snprintf(scratchBuffers().text, textScratchSize, "SUM:");
     label(180);
-    std::snprintf(textScratch, textScratchSize, "%d", benchScore);
+    std::snprintf(scratchBuffers().text, textScratchSize, "%d", benchmark().score);
     figure(188);
 }

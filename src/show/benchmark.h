@@ -6,20 +6,13 @@
 
 #include <cstdint>
 
-extern int32_t precalcMs;
 extern const float benchWeights[10];
-// The figures of the last overlay frame; 0 until the first one.
-extern float benchSum;
-extern int32_t benchScore;
-// True from start-up until the result screen has made its texture and list.
-extern bool resultPending;
-
-void resetBenchmark();
 
 // nearestInt(3000000 / ms) in floating point: 30 s of start-up score 100,
 // 15 s score 200. A start-up of 0 ms (or less) counts as 1 ms.
 int32_t processorScoreOf(int32_t ms);
-// precalcMs since programStartTime and the processor score into benchCounts[0].
+// benchmark().precalcMs since the clock's start, and the processor score into
+// benchmark().counts[0].
 void takePrecalcTime();
 
 // One window's score: its frames over its weight (entry 0: the processor score).

@@ -10,13 +10,13 @@
 #include <cstdio>
 
 void showResultScreen() {
-    if (resultPending) {
-        std::snprintf(resultScratch, textScratchSize, "%d", benchScore);
+    if (benchmark().resultPending) {
+        std::snprintf(scratchBuffers().result, textScratchSize, "%d", benchmark().score);
         // The registration draws and presents the progress screen once more
         // (151 steps: 100.67 percent) before this frame goes on.
-        makeResultTexture(resultScratch);
+        makeResultTexture(scratchBuffers().result);
         fillShowResultList();
-        resultPending = false;
+        benchmark().resultPending = false;
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glMatrixMode(GL_TEXTURE);
@@ -28,7 +28,7 @@ void showResultScreen() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     // The result screen under the fade of layer list 7.
-    float t = static_cast<float>((demoTime - resultWindowStart) / 13.8);
-    drawLayerList(resultList, t);
-    drawLayerList(layerLists[7], t);
+    float t = static_cast<float>((showClock().demoTime - resultWindowStart) / 13.8);
+    drawLayerList(showLayerLists().result, t);
+    drawLayerList(showLayerLists().lists[7], t);
 }

@@ -2,6 +2,7 @@
 
 #include "core/record_grid.h"
 #include "core/show_time.h"
+#include "show/command_line.h"
 #include "platform/files.h"
 #include "platform/output_file.h"
 
@@ -164,149 +165,210 @@ std::string targetProblem(const ShowOptions& o) {
 }
 } // namespace
 
+// ---- The option table ----------------------------------------------------------------
+//
+// One row per option: what follows its name, its lines in --help, and how it
+// takes its words. The table gives parseOptions its options, --help its
+// text (in the table's order) and, through --help, the manual page's check
+// (tests/builds/install.sh). The options that each exclude or need another
+// are checked after the table (parseOptions, droppedOption, targetProblem).
+
+namespace {
+// Takes the option's words (null where the command line has ended) into the
+// options: null when they are good, else the message for stderr.
+using TakeWords = const char* (*)(const char* const* words, ShowOptions& o);
+
+struct OptionRow {
+    const char* name;
+    const char* alias;   // another spelling, or null
+    const char* syntax;  // what follows the name in --help
+    const char* help;    // --help's lines; null: given by a recording to the processes it starts, not for users
+    int words;           // the words after the name that it takes
+    OptionsResult ends;  // Help or Version end the parse at once; Run goes on
+    TakeWords take;      // null: a switch that ends the parse or is taken by name alone
+};
+
+bool hasText(const char* word) { return word && *word; }
+
+const OptionRow optionRows[] = {
+    {"-bmark", nullptr, "", "benchmark mode (only as the first argument): score line\n"
+                            "during the show, result screen at the end", 0, OptionsResult::Run,
+     // As the first argument it is the benchmark flag (command_line.h) and
+     // never reaches the table.
+     [](const char* const*, ShowOptions&) -> const char* {
+         return "-bmark switches benchmark mode on only as the first argument";
+     }},
+    {"--window", nullptr, "", "an 800 x 600 window (resizable) instead of fullscreen", 0, OptionsResult::Run,
+     [](const char* const*, ShowOptions& o) -> const char* {
+         o.window = true;
+         return nullptr;
+     }},
+    {"--display", nullptr, " N", "the monitor for fullscreen (default 0)", 1, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         return parseIndex(w[0], o.displayIndex) ? nullptr : "--display needs a monitor number (0, 1, ...)";
+     }},
+    {"--headless", nullptr, "", "render off-screen with no sound device, real clock", 0, OptionsResult::Run,
+     [](const char* const*, ShowOptions& o) -> const char* {
+         o.headless = true;
+         return nullptr;
+     }},
+    {"--record", nullptr, " FILE", "render the whole show off-line at a fixed frame rate:\n"
+                                   "FILE.mp4 or FILE.mkv is a video with its sound (needs\n"
+                                   "ffmpeg), any other FILE a folder of PNG frames and song.wav", 1, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         if (!hasText(w[0]))
+             return "--record needs a file (.mp4, .mkv) or a folder";
+         o.recordPath = w[0];
+         return nullptr;
+     }},
+    {"--fps", nullptr, " N", "frames per second of --record and --shot (default 60)", 1, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         return parseFps(w[0], o.fps) ? nullptr : "--fps needs a whole number of frames per second, 1 ... 1000";
+     }},
+    {"--shot", nullptr, " MS FILE.png", "the frame at demo time MS, as --record renders it", 2, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         if (!parseDemoTime(w[0], o.shotMs))
+             return "--shot needs a demo time in ms, 0 ... 165599, then a PNG file";
+         if (!hasText(w[1]))
+             return "--shot needs a PNG file after the time";
+         o.shot = true;
+         o.shotPath = w[1];
+         return nullptr;
+     }},
+    {"--jobs", nullptr, " N", "processes that render a --record side by side, each a\n"
+                              "stretch of the show (default: one for every 2 cores, at\n"
+                              "most 8; 1 renders in order in this process); the\n"
+                              "frames are the same whatever N is; -bmark records\n"
+                              "in one process", 1, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         int jobs = 0;
+         if (!parseIndex(w[0], jobs) || jobs < 1)
+             return "--jobs needs a number of processes, 1 ... 64";
+         o.jobs = static_cast<uint32_t>(jobs);
+         return nullptr;
+     }},
+    {"--start", nullptr, " MS", "begin the show at demo time MS (0 ... 165599)", 1, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         return parseDemoTime(w[0], o.startMs) ? nullptr : "--start needs a demo time in ms, 0 ... 165599";
+     }},
+    {"--export-wav", nullptr, " FILE", "write the song as heard in the show (165.6 s,\n"
+                                       "44100 Hz 16-bit stereo WAV; from --start MS when given)\n"
+                                       "and exit; opens no display", 1, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         if (!hasText(w[0]))
+             return "--export-wav needs a file name";
+         o.exportWav = w[0];
+         return nullptr;
+     }},
+    {"--vsync", nullptr, "", "tie the show's frames to the display refresh", 0, OptionsResult::Run,
+     [](const char* const*, ShowOptions& o) -> const char* {
+         o.vsync = VsyncChoice::On;
+         return nullptr;
+     }},
+    {"--no-vsync", nullptr, "", "never wait for the refresh (default in benchmark mode)", 0, OptionsResult::Run,
+     [](const char* const*, ShowOptions& o) -> const char* {
+         o.vsync = VsyncChoice::Off;
+         return nullptr;
+     }},
+    {"--report", nullptr, " FILE", "at the end, the run's figures as one JSON object in FILE\n"
+                                   "(- for standard output)", 1, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         if (!hasText(w[0]))
+             return "--report needs a file name (- for standard output)";
+         o.reportPath = w[0];
+         return nullptr;
+     }},
+    {"--help", "-h", "", "this text", 0, OptionsResult::Help, nullptr},
+    {"--version", nullptr, "", "the version", 0, OptionsResult::Version, nullptr},
+    {"--record-part", nullptr, "", nullptr, 2, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         if (!parseFrame(w[0], o.partFirst) || !parseFrame(w[1], o.partEnd) || o.partFirst >= o.partEnd)
+             return "--record-part needs a first frame and an end frame after it";
+         o.part = true;
+         return nullptr;
+     }},
+    {"--record-stride", nullptr, "", nullptr, 1, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         int stride = 0;
+         if (!parseIndex(w[0], stride) || stride < 1)
+             return "--record-stride needs a number of processes";
+         o.partStride = static_cast<uint32_t>(stride);
+         return nullptr;
+     }},
+    {"--record-sound", nullptr, "", nullptr, 1, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         if (!hasText(w[0]))
+             return "--record-sound needs a file name";
+         o.partSound = w[0];
+         return nullptr;
+     }},
+};
+constexpr int optionWordsMax = 2;
+
+const OptionRow* findOption(const char* arg) {
+    for (const OptionRow& row : optionRows)
+        if (std::strcmp(arg, row.name) == 0 || (row.alias && std::strcmp(arg, row.alias) == 0))
+            return &row;
+    return nullptr;
+}
+
+// The rows for users, each as "  NAME SYNTAX" with its lines from column 18
+// (two spaces after a longer name), under the usage lines.
+std::string makeHelpText() {
+    std::string text = "usage: zyn [-bmark] [options]\n"
+                       "\n"
+                       "Plays the show: 165.6 seconds, ten scenes, in step with its own music.\n"
+                       "Escape or closing the window ends it early.\n"
+                       "\n";
+    constexpr size_t helpColumn = 18;
+    for (const OptionRow& row : optionRows) {
+        if (!row.help)
+            continue;
+        std::string head = std::string("  ") + row.name + row.syntax;
+        head += head.size() + 2 <= helpColumn ? std::string(helpColumn - head.size(), ' ') : "  ";
+        text += head;
+        for (const char* line = row.help; *line;) {
+            const char* end = std::strchr(line, '\n');
+            const size_t length = end ? static_cast<size_t>(end - line) : std::strlen(line);
+            if (line != row.help)
+                text += std::string(helpColumn, ' ');
+            text.append(line, length);
+            text += '\n';
+            line += length + (end ? 1 : 0);
+        }
+    }
+    return text;
+}
+} // namespace
+
 const char* helpText() {
-    return "usage: zyn [-bmark] [options]\n"
-           "\n"
-           "Plays the show: 165.6 seconds, ten scenes, in step with its own music.\n"
-           "Escape or closing the window ends it early.\n"
-           "\n"
-           "  -bmark          benchmark mode (only as the first argument): score line\n"
-           "                  during the show, result screen at the end\n"
-           "  --window        an 800 x 600 window (resizable) instead of fullscreen\n"
-           "  --display N     the monitor for fullscreen (default 0)\n"
-           "  --headless      render off-screen with no sound device, real clock\n"
-           "  --record FILE   render the whole show off-line at a fixed frame rate:\n"
-           "                  FILE.mp4 or FILE.mkv is a video with its sound (needs\n"
-           "                  ffmpeg), any other FILE a folder of PNG frames and song.wav\n"
-           "  --fps N         frames per second of --record and --shot (default 60)\n"
-           "  --shot MS FILE.png  the frame at demo time MS, as --record renders it\n"
-           "  --jobs N        processes that render a --record side by side, each a\n"
-           "                  stretch of the show (default: one for every 2 cores, at\n"
-           "                  most 8; 1 renders in order in this process); the\n"
-           "                  frames are the same whatever N is; -bmark records\n"
-           "                  in one process\n"
-           "  --start MS      begin the show at demo time MS (0 ... 165599)\n"
-           "  --export-wav FILE  write the song as heard in the show (165.6 s,\n"
-           "                  44100 Hz 16-bit stereo WAV; from --start MS when given)\n"
-           "                  and exit; opens no display\n"
-           "  --vsync         tie the show's frames to the display refresh\n"
-           "  --no-vsync      never wait for the refresh (default in benchmark mode)\n"
-           "  --report FILE   at the end, the run's figures as one JSON object in FILE\n"
-           "                  (- for standard output)\n"
-           "  --help          this text\n"
-           "  --version       the version\n";
+    static const std::string text = makeHelpText();
+    return text.c_str();
 }
 
 OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::string& message) {
-    const bool benchmark = argc > 1 && std::strcmp(argv[1], "-bmark") == 0;
+    const bool benchmark = benchmarkMode(); // read once, from the raw command line
     std::vector<std::string> given; // the options named, for the pairs that exclude each other
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (i == 1 && std::strcmp(arg, "-bmark") == 0)
             continue;
         given.emplace_back(arg);
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0)
-            return OptionsResult::Help;
-        if (std::strcmp(arg, "--version") == 0)
-            return OptionsResult::Version;
-        if (std::strcmp(arg, "--window") == 0) {
-            options.window = true;
-        } else if (std::strcmp(arg, "--headless") == 0) {
-            options.headless = true;
-        } else if (std::strcmp(arg, "--vsync") == 0) {
-            options.vsync = VsyncChoice::On;
-        } else if (std::strcmp(arg, "--no-vsync") == 0) {
-            options.vsync = VsyncChoice::Off;
-        } else if (std::strcmp(arg, "--display") == 0) {
-            if (!parseIndex(i + 1 < argc ? argv[i + 1] : nullptr, options.displayIndex)) {
-                message = "--display needs a monitor number (0, 1, ...)";
-                return OptionsResult::Error;
-            }
-            ++i;
-        } else if (std::strcmp(arg, "--report") == 0) {
-            if (i + 1 >= argc || !*argv[i + 1]) {
-                message = "--report needs a file name (- for standard output)";
-                return OptionsResult::Error;
-            }
-            options.reportPath = argv[++i];
-        } else if (std::strcmp(arg, "--record") == 0) {
-            const char* path = i + 1 < argc ? argv[i + 1] : nullptr;
-            if (!path || !*path) {
-                message = "--record needs a file (.mp4, .mkv) or a folder";
-                return OptionsResult::Error;
-            }
-            options.recordPath = path;
-            ++i;
-        } else if (std::strcmp(arg, "--fps") == 0) {
-            if (!parseFps(i + 1 < argc ? argv[i + 1] : nullptr, options.fps)) {
-                message = "--fps needs a whole number of frames per second, 1 ... 1000";
-                return OptionsResult::Error;
-            }
-            ++i;
-        } else if (std::strcmp(arg, "--shot") == 0) {
-            if (!parseDemoTime(i + 1 < argc ? argv[i + 1] : nullptr, options.shotMs)) {
-                message = "--shot needs a demo time in ms, 0 ... 165599, then a PNG file";
-                return OptionsResult::Error;
-            }
-            const char* path = i + 2 < argc ? argv[i + 2] : nullptr;
-            if (!path || !*path) {
-                message = "--shot needs a PNG file after the time";
-                return OptionsResult::Error;
-            }
-            options.shot = true;
-            options.shotPath = path;
-            i += 2;
-        } else if (std::strcmp(arg, "--start") == 0) {
-            if (!parseDemoTime(i + 1 < argc ? argv[i + 1] : nullptr, options.startMs)) {
-                message = "--start needs a demo time in ms, 0 ... 165599";
-                return OptionsResult::Error;
-            }
-            ++i;
-        } else if (std::strcmp(arg, "--jobs") == 0) {
-            int jobs = 0;
-            if (!parseIndex(i + 1 < argc ? argv[i + 1] : nullptr, jobs) || jobs < 1) {
-                message = "--jobs needs a number of processes, 1 ... 64";
-                return OptionsResult::Error;
-            }
-            options.jobs = static_cast<uint32_t>(jobs);
-            ++i;
-        } else if (std::strcmp(arg, "--record-part") == 0) {
-            // Given by a recording to the processes it starts; not for users.
-            if (!parseFrame(i + 1 < argc ? argv[i + 1] : nullptr, options.partFirst) ||
-                !parseFrame(i + 2 < argc ? argv[i + 2] : nullptr, options.partEnd) ||
-                options.partFirst >= options.partEnd) {
-                message = "--record-part needs a first frame and an end frame after it";
-                return OptionsResult::Error;
-            }
-            options.part = true;
-            i += 2;
-        } else if (std::strcmp(arg, "--record-stride") == 0) {
-            int stride = 0;
-            if (!parseIndex(i + 1 < argc ? argv[i + 1] : nullptr, stride) || stride < 1) {
-                message = "--record-stride needs a number of processes";
-                return OptionsResult::Error;
-            }
-            options.partStride = static_cast<uint32_t>(stride);
-            ++i;
-        } else if (std::strcmp(arg, "--record-sound") == 0) {
-            if (i + 1 >= argc || !*argv[i + 1]) {
-                message = "--record-sound needs a file name";
-                return OptionsResult::Error;
-            }
-            options.partSound = argv[++i];
-        } else if (std::strcmp(arg, "--export-wav") == 0) {
-            if (i + 1 >= argc || !*argv[i + 1]) {
-                message = "--export-wav needs a file name";
-                return OptionsResult::Error;
-            }
-            options.exportWav = argv[++i];
-        } else if (std::strcmp(arg, "-bmark") == 0) {
-            message = "-bmark switches benchmark mode on only as the first argument";
-            return OptionsResult::Error;
-        } else {
+        const OptionRow* row = findOption(arg);
+        if (!row) {
             message = std::string("unknown option ") + arg + " (see zyn --help)";
             return OptionsResult::Error;
         }
+        if (row->ends != OptionsResult::Run)
+            return row->ends;
+        const char* words[optionWordsMax] = {};
+        for (int k = 0; k < row->words && i + 1 + k < argc; ++k)
+            words[k] = argv[i + 1 + k];
+        if (const char* problem = row->take(words, options)) {
+            message = problem;
+            return OptionsResult::Error;
+        }
+        i += row->words;
     }
     if (options.window && options.headless) {
         message = "--window and --headless exclude each other";

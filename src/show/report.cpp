@@ -12,6 +12,7 @@
 #include "platform/output_file.h"
 #include "show/benchmark.h"
 #include "show/timeline.h"
+#include "show/command_line.h"
 #include "text/progress.h"
 #include "textures/texture_store.h"
 
@@ -63,18 +64,18 @@ void captureStartupReport() {
     StartupFigures& s = report.startup;
     s.taken = true;
     s.renderer = platformRendererName();
-    s.precalcMs = precalcMs;
-    s.progressSteps = progressSteps;
+    s.precalcMs = benchmark().precalcMs;
+    s.progressSteps = progressSteps();
     s.randomDraws = randomDraws();
     s.textures.clear();
-    for (int32_t i = 0; i < textureStore.count; ++i)
-        s.textures.emplace_back(textureStore.entries[i].key);
+    for (int32_t i = 0; i < textureState().store.count; ++i)
+        s.textures.emplace_back(textureState().store.entries[i].key);
     s.meshes = report.meshes;
 }
 
 void reportMusicStart(uint32_t startMs) {
     AudioOutputInfo info = audioOutputInfo();
-    report.sound.musicStart = musicStartTime;
+    report.sound.musicStart = showClock().musicStart;
     report.sound.startMs = startMs;
     report.sound.startFrame = info.startFrame;
     report.sound.latencyMs = info.rate > 0 ? info.latencyFrames * 1000.0 / info.rate : 0.0;
@@ -112,13 +113,13 @@ std::string reportJson(const char* mode) {
     // Benchmark runs report the figures of the last overlay frame, as the
     // screen showed them; other runs draw no overlay, so the same sum is
     // formed from the final counts.
-    float sum = benchmarkMode ? benchSum : benchmarkSum();
-    int32_t score = benchmarkMode ? benchScore : nearestInt(sum);
+    float sum = benchmarkMode() ? benchmark().sum : benchmarkSum();
+    int32_t score = benchmarkMode() ? benchmark().score : nearestInt(sum);
 
     std::string j = "{";
     j += "\"version\": " + quoted(ZYN_VERSION);
     j += ", \"mode\": " + quoted(mode);
-    j += std::string(", \"benchmark\": ") + (benchmarkMode ? "true" : "false");
+    j += std::string(", \"benchmark\": ") + (benchmarkMode() ? "true" : "false");
     j += ", \"renderer\": " + quoted(s.renderer);
     j += ", \"cores\": " + std::to_string(std::thread::hardware_concurrency());
     j += ", \"startup\": {\"precalcMs\": " + std::to_string(s.precalcMs);
@@ -138,19 +139,19 @@ std::string reportJson(const char* mode) {
     j += ", \"startMs\": " + std::to_string(report.sound.startMs);
     j += ", \"startFrame\": " + std::to_string(report.sound.startFrame);
     j += ", \"outputLatencyMs\": " + number("%.1f", report.sound.latencyMs);
-    j += ", \"resyncs\": " + std::to_string(soundFollowing.resyncs);
-    j += ", \"lost\": " + (soundFollowing.lost.empty() ? std::string("null") : quoted(soundFollowing.lost)) + "}";
-    j += ", \"cpuScore\": " + std::to_string(benchCounts[0]);
+    j += ", \"resyncs\": " + std::to_string(soundFollowing().resyncs);
+    j += ", \"lost\": " + (soundFollowing().lost.empty() ? std::string("null") : quoted(soundFollowing().lost)) + "}";
+    j += ", \"cpuScore\": " + std::to_string(benchmark().counts[0]);
     j += ", \"windows\": [";
     for (int w = 1; w <= 9; ++w)
         j += std::string(w > 1 ? ", " : "") + "{\"window\": " + std::to_string(w) +
-             ", \"frames\": " + std::to_string(benchCounts[w]) + ", \"score\": " + number("%.4f", windowScore(w)) +
+             ", \"frames\": " + std::to_string(benchmark().counts[w]) + ", \"score\": " + number("%.4f", windowScore(w)) +
              "}";
     j += "]";
     j += ", \"benchSum\": " + number("%.4f", sum);
     j += ", \"benchScore\": " + std::to_string(score);
-    j += ", \"demoTimeEnd\": " + std::to_string(demoTime);
-    j += ", \"ended\": " + quoted(endReasonName(endReason));
+    j += ", \"demoTimeEnd\": " + std::to_string(showClock().demoTime);
+    j += ", \"ended\": " + quoted(endReasonName(runEnd().reason));
     j += "}\n";
     return j;
 }

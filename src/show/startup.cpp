@@ -1,10 +1,11 @@
 // Start-up in its fixed order, the frame loop, the teardown.
 //
-//  1  command line and random seed 54
-//  2  programStartTime
-//  3  process-wide state
+//  1  command line, the benchmark flag and random seed 54 (readCommandLine,
+//     show/command_line.h: main reads it before the options)
+//  2  the clock's start (the precalculation time counts from here)
+//  3  process-wide state (resetShowState)
 //  4  display and context
-//  5  benchmarkMode
+//  5  the benchmark flag holds from here on
 //  6  font texture and the "Calculating" splash
 //  7  meshes 1 to 4
 //  8  camera paths, mesh 5, boot lines, tunnel rings and stars, mesh 6
@@ -26,7 +27,6 @@
 #include "music/music_sync.h"
 #include "music/wav_export.h"
 #include "platform/clock.h"
-#include "platform/command_line.h"
 #include "platform/thread.h"
 #include "scenes/boot_console.h"
 #include "scenes/camera_paths.h"
@@ -42,44 +42,53 @@
 
 #include <cstdio>
 
-ArgumentTable argumentTable{};
-AudioSink offlineAudioSink = nullptr;
-void* offlineAudioSinkUser = nullptr;
-
-void readCommandLine(int argc, char** argv) {
-    argumentTable.count = 0;
-    // Where the system keeps the raw command line (Windows), the table is that
-    // line cut at every space, as designed; else it is argv itself.
-    if (char* line = rawCommandLineCopy()) {
-        splitCommandLine(line, argumentTable);
-    } else {
-        for (int i = 0; i < argc && i < argumentTableSize; ++i)
-            argumentTable.pieces[argumentTable.count++] = argv[i];
-    }
-    seedRandom(54);
-}
-
 namespace {
+struct OfflineSound {
+    AudioSink sink = nullptr;
+    void* user = nullptr;
+};
+OfflineSound offlineSound;
+
 int showSwapInterval(const ShowOptions& options) {
     if (options.vsync == VsyncChoice::On)
         return 1;
-    if (options.vsync == VsyncChoice::Off || benchmarkMode)
+    if (options.vsync == VsyncChoice::Off || benchmarkMode())
         return 0;
     return 1;
 }
 } // namespace
 
+void resetShowState() {
+    const uint32_t programStart = showClock().programStart;
+    showClock() = ShowClock{};
+    showClock().programStart = programStart;
+    resetRunEnd();
+    resetBenchmark();
+    soundFollowing() = SoundFollowing{};
+    setProgressSteps(0);
+    allocateScratchBuffers();
+}
+
+void buildMeshesAndSceneData() {
+    // 7: meshes 1 to 4 (mesh 1's dents are the first random draws).
+    buildMeshes1To4();
+    // 8: scene data and meshes 5 and 6, in the order of the random draws:
+    // the tunnel and the stars take theirs between mesh 5 and mesh 6.
+    setupCameraPaths();
+    buildMesh5();
+    fillBootLines();
+    buildTunnelAndStars();
+    buildMesh6();
+}
+
+void setOfflineAudioSink(AudioSink sink, void* user) { offlineSound = {sink, user}; }
+
 bool startShow(const ShowOptions& options) {
-    soundFollowing = SoundFollowing{};
     // 2: the precalculation time counts from here.
-    programStartTime = clockMs();
+    showClock().programStart = clockMs();
 
     // 3: process-wide state.
-    resetBenchmark();
-    loopDone = 0;
-    progressSteps = 0;
-    allocateScratchBuffers();
-    endReason = EndReason::None;
+    resetShowState();
 
     // 4: the screen.
     DisplaySettings settings;
@@ -93,23 +102,15 @@ bool startShow(const ShowOptions& options) {
     installQuitSignals();
     setPlatformSwapInterval(0); // precalculation is not tied to the refresh
 
-    // 5: the benchmark flag.
-    benchmarkMode = benchmarkFlagOf(argumentTable);
+    // 5: the benchmark flag (read with the command line, step 1) holds from
+    // here on.
 
     // 6: font and splash.
     buildFontTexture();
     showSplash();
 
-    // 7: meshes 1 to 4 (mesh 1's dents are the first random draws).
-    buildMeshes1To4();
-
-    // 8: scene data and meshes 5 and 6, in the order of the random draws:
-    // the tunnel and the stars take theirs between mesh 5 and mesh 6.
-    setupCameraPaths();
-    buildMesh5();
-    fillBootLines();
-    buildTunnelAndStars();
-    buildMesh6();
+    // 7 and 8: meshes 1 to 6 and the scene data.
+    buildMeshesAndSceneData();
 
     // 9: the capture texture and the 32 start-up textures.
     if (!makeStartupTextures()) {
@@ -120,18 +121,18 @@ bool startShow(const ShowOptions& options) {
     // 10: the layer lists, then mesh 7, displaced by the first texture
     // ("plasma"), then the scenes' texture lookups.
     fillShowLayerLists();
-    buildMesh7(textureStore.entries[0].pixels);
+    buildMesh7(textureState().store.entries[0].pixels);
     lookupSceneTextures();
 
     // 11: the music starts; the clock of the show starts with it. Off-line
     // runs hear it through the capture device, headless runs through none.
     AssetBytes song = findAsset("music/song.xm");
-    buildPatternTable(song.data, song.size, patternTable);
-    patternTable.syncDecay = 300.0f;
+    buildPatternTable(song.data, song.size, patternTable());
+    patternTable().syncDecay = 300.0f;
     AudioBackend backend = offlineRun(options) ? AudioBackend::Capture
                            : options.headless  ? AudioBackend::Null
                                                : AudioBackend::System;
-    if (!openAudioOutput(44100, backend, offlineAudioSink, offlineAudioSinkUser)) {
+    if (!openAudioOutput(44100, backend, offlineSound.sink, offlineSound.user)) {
         std::fprintf(stderr, "zyn: %s\n", audioOutputError());
         releaseDisplay();
         return false;
@@ -147,8 +148,8 @@ bool startShow(const ShowOptions& options) {
         }
     }
     takePrecalcTime();
-    for (const Mesh& mesh : startupMeshes)
-        reportMesh(mesh.vertexCount, mesh.faceCount, mesh.edgeCount);
+    for (int n = 1; n <= startupMeshCount; ++n)
+        reportMesh(startupMesh(n).vertexCount, startupMesh(n).faceCount, startupMesh(n).edgeCount);
     captureStartupReport();
     // --start MS: the song is sequenced forward to the frame of demo time MS
     // and the sound starts there. An off-line run plays its capture device
@@ -166,7 +167,7 @@ bool startShow(const ShowOptions& options) {
     // than the device took it. It begins MS into the show. No frame is drawn
     // before that moment, so the first frame's time is never below MS.
     const uint32_t heardAt = firstSoundHeardMs(2000);
-    musicStartTime = heardAt - options.startMs;
+    showClock().musicStart = heardAt - options.startMs;
     while (static_cast<int32_t>(clockMs() - heardAt) < 0)
         sleepMs(1);
     reportMusicStart(options.startMs);
@@ -174,8 +175,7 @@ bool startShow(const ShowOptions& options) {
     return true;
 }
 
-int runShow(int argc, char** argv, const ShowOptions& options) {
-    readCommandLine(argc, argv);
+int runShow(const ShowOptions& options) {
     if (!options.exportWav.empty()) {
         installQuitSignals();
         return exportSongWav(options.exportWav.c_str(), options.startMs);

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "scenes/scenes.h"
 #include "show/benchmark.h"
+#include "show/command_line.h"
 #include "text/font.h"
 
 #include <GL/gl.h>
@@ -31,11 +32,12 @@ void followTheSound(int32_t rate) {
     if (!heardSongFrame(&frame))
         return;
     const uint32_t heardMs = static_cast<uint32_t>(frame * 1000 / static_cast<uint64_t>(rate));
-    const int32_t apart = static_cast<int32_t>(demoTime - heardMs);
+    ShowClock& clock = showClock();
+    const int32_t apart = static_cast<int32_t>(clock.demoTime - heardMs);
     if (apart > soundDriftMs || apart < -soundDriftMs) {
-        musicStartTime = clockMs() - heardMs;
-        demoTime = heardMs;
-        ++soundFollowing.resyncs;
+        clock.musicStart = clockMs() - heardMs;
+        clock.demoTime = heardMs;
+        ++soundFollowing().resyncs;
     }
 }
 
@@ -43,28 +45,30 @@ void followTheSound(int32_t rate) {
 // on silent, on its own clock.
 void sayWhenTheSoundStops() {
     const char* lost = audioDeviceLost();
-    if (*lost && soundFollowing.lost.empty()) {
-        soundFollowing.lost = lost;
+    if (*lost && soundFollowing().lost.empty()) {
+        soundFollowing().lost = lost;
         std::fprintf(stderr, "zyn: the sound device stopped: %s; the show goes on without sound\n", lost);
     }
 }
 } // namespace
 
-int32_t loopDone = 0;
-SoundFollowing soundFollowing;
+SoundFollowing& soundFollowing() {
+    static SoundFollowing record;
+    return record;
+}
 
 void runFrame() {
     // The one clock of the frame; the difference wraps with the timer.
-    demoTime = clockMs() - musicStartTime;
+    showClock().demoTime = clockMs() - showClock().musicStart;
     followTheSound(audioOutputInfo().rate);
     sayWhenTheSoundStops();
-    frameRow = playingRow();
-    frameOrder = playingOrder();
-    updateMusicSync(demoTime, frameRow, frameOrder);
+    showClock().row = playingRow();
+    showClock().order = playingOrder();
+    updateMusicSync(showClock().demoTime, showClock().row, showClock().order);
 
-    int window = sceneWindowAt(demoTime);
+    int window = sceneWindowAt(showClock().demoTime);
     if (window == sceneWindowCount)
-        (benchmarkMode ? showResultScreen : sceneBody10)();
+        (benchmarkMode() ? showResultScreen : sceneBody10)();
     else if (window > 0)
         sceneBodies[window - 1]();
 
@@ -77,20 +81,19 @@ void runFrame() {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glColor3f(0.9f, 0.9f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
-    if (benchmarkMode && demoTime < resultWindowStart)
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
+    if (benchmarkMode() && showClock().demoTime < resultWindowStart)
         drawBenchmarkOverlay();
     swapDisplay();
     pumpMessages();
-    loopDone = quitRequested ? 1 : 0;
-    if (demoTime > showLengthMs - 1) {
-        loopDone = 1;
-        if (endReason == EndReason::None)
-            endReason = EndReason::End;
+    setLoopDone(runEnd().quitRequested);
+    if (showClock().demoTime > showLengthMs - 1) {
+        setLoopDone(true);
+        noteEndReason(EndReason::End);
     }
 }
 
 void runFrameLoop() {
-    while (loopDone == 0)
+    while (runEnd().loopDone == 0)
         runFrame();
 }

@@ -8,18 +8,16 @@
 
 using SceneBody = void (*)();
 
-extern int32_t loopDone;
-
 // How the picture followed the sound this run: the times it took its time
 // back from the sound, and why the sound device stopped ("" while it plays).
 struct SoundFollowing {
     uint32_t resyncs = 0;
     std::string lost;
 };
-extern SoundFollowing soundFollowing;
+SoundFollowing& soundFollowing();
 
 // One frame: clock, music position, sync, the scene body, the frame tail,
 // swap, pump and the end test.
 void runFrame();
-// Runs frames until loopDone.
+// Runs frames until runEnd().loopDone (platform/run_end.h).
 void runFrameLoop();

@@ -56,7 +56,11 @@ const uint8_t fontGlyphBits[fontGlyphBytes] = {
 };
 // clang-format on
 
-uint32_t fontTexture = 0;
+namespace {
+uint32_t fontTextureName = 0;
+} // namespace
+
+uint32_t fontTexture() { return fontTextureName; }
 
 void expandFontImage(uint8_t image[64 * 64]) {
     std::memset(image, 0, 64 * 64);
@@ -70,9 +74,9 @@ void buildFontTexture() {
     expandFontImage(image);
     GLuint name = 0;
     glGenTextures(1, &name);
-    fontTexture = name;
+    fontTextureName = name;
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTextureName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -115,8 +119,8 @@ void showSplash() {
     // Two frames, so that both colour buffers show the word.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (int frame = 0; frame < 2; ++frame) {
-        std::snprintf(textScratch, textScratchSize, "Calculating");
-        drawText(textScratch, false, 1, 1);
+        std::snprintf(scratchBuffers().text, textScratchSize, "Calculating");
+        drawText(scratchBuffers().text, false, 1, 1);
         swapDisplay(PresentKind::StartupFrame);
         pumpMessages();
     }

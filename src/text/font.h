@@ -3,7 +3,7 @@
 // matrices at 800 x 600 a glyph covers exactly 4 x 6 pixels.
 //
 // Neither drawing call binds a texture, sets a colour, blends or touches a
-// matrix: the caller binds fontTexture with GL_TEXTURE_2D on, picks the colour
+// matrix: the caller binds fontTexture() with GL_TEXTURE_2D on, picks the colour
 // and has identity projection and model-view matrices.
 //
 // src/text stands on core and platform; geometry, textures and everything
@@ -14,13 +14,14 @@
 // 36 texel rows of 64 texels, row 0 first, bit j of byte i is texel 8i + j.
 constexpr int fontGlyphBytes = 288;
 extern const uint8_t fontGlyphBits[fontGlyphBytes];
-extern uint32_t fontTexture;
+// The GL name buildFontTexture made; 0 before.
+uint32_t fontTexture();
 
 // Expands the glyph bits into the 64 x 64 image (255 lit, 0 dark; rows 36 ...
 // 63 zero), as the texture holds it. Row 0 of the image is texel row 0.
 void expandFontImage(uint8_t image[64 * 64]);
 
-// Creates fontTexture and leaves texturing on with it bound.
+// Creates the font texture and leaves texturing on with it bound.
 void buildFontTexture();
 
 // screenMode false: x a character column, y a character row of a 200 x 100

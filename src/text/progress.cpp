@@ -10,7 +10,12 @@
 #include <cstdio>
 #include <cstring>
 
-int32_t progressSteps = 0;
+namespace {
+int32_t stepsMade = 0;
+} // namespace
+
+int32_t progressSteps() { return stepsMade; }
+void setProgressSteps(int32_t count) { stepsMade = count; }
 
 namespace {
 // The frame, the bar and the line, over whatever the target holds.
@@ -34,10 +39,10 @@ void drawProgressParts(int32_t c) {
     glEnd();
     glColor3f(1.0f, 1.0f, 1.0f);
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
-    std::snprintf(textScratch, textScratchSize, "Please wait! Calculating : [%3.2f] percent.",
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
+    std::snprintf(scratchBuffers().text, textScratchSize, "Please wait! Calculating : [%3.2f] percent.",
                   static_cast<double>(c) / 1.5);
-    drawText(textScratch, false, 150, 55);
+    drawText(scratchBuffers().text, false, 150, 55);
 }
 
 // What the frame target held after the last step's two presents: that
@@ -75,7 +80,7 @@ void drawProgressScreen(int32_t c) {
 // spares a software renderer two full-screen clears per step, most of what
 // start-up spends on the screen.
 void showProgress() {
-    int32_t c = ++progressSteps;
+    int32_t c = ++stepsMade;
     GLfloat clearColour[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
     if (targetHoldsStepBefore(c, clearColour))

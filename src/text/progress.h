@@ -5,7 +5,9 @@
 #pragma once
 #include <cstdint>
 
-extern int32_t progressSteps;
+// The steps made since start-up set the count to 0.
+int32_t progressSteps();
+void setProgressSteps(int32_t count);
 
 void showProgress();
 // The progress screen for step count c, without presenting (tests, and the two

@@ -81,8 +81,8 @@ constexpr int32_t red = 0;
 constexpr int32_t alpha = 3;
 constexpr PackedColour white = 0xFFFFFFFF;
 
-WorkImage& image1 = workImages[1];
-WorkImage& image2 = workImages[2];
+WorkImage& image1 = textureState().workImages[1];
+WorkImage& image2 = textureState().workImages[2];
 
 struct Recipe;
 using RecipeBody = void (*)(const Recipe&);

@@ -23,10 +23,22 @@
 #define GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT 0x84FF
 #endif
 
-WorkImage workImages[workImageCount];
-TextureStore textureStore{};
-uint32_t captureTexture = 0;
-void (*textureProgressStep)() = showProgress;
+namespace {
+TextureState textureRecord;
+
+void (*progressStep)() = showProgress;
+} // namespace
+
+TextureState& textureState() { return textureRecord; }
+
+void textureProgressStep() { progressStep(); }
+
+// A hook of show/test_hooks.h.
+void (*setTextureProgressStep(void (*step)()))() {
+    void (*replaced)() = progressStep;
+    progressStep = step ? step : showProgress;
+    return replaced;
+}
 
 namespace {
 constexpr int keyBufferSize = 256;
@@ -39,20 +51,20 @@ void resetWorkImages(int32_t count) {
     if (count < 1)
         return;
     for (int32_t i = 1; i <= count; ++i) {
-        workImages[i].width = workImageSize;
-        workImages[i].height = workImageSize;
+        textureState().workImages[i].width = workImageSize;
+        textureState().workImages[i].height = workImageSize;
     }
     // Rows of all the images at once, spread over the cores.
     constexpr size_t rowBytes = pixelBytes / workImageSize;
     parallelRows(count * workImageSize, [](int32_t begin, int32_t end) {
         for (int32_t r = begin; r < end; ++r)
-            std::memset(workImages[1 + r / workImageSize].pixels + (r % workImageSize) * rowBytes, 0, rowBytes);
+            std::memset(textureState().workImages[1 + r / workImageSize].pixels + (r % workImageSize) * rowBytes, 0, rowBytes);
     });
 }
 
 bool registerTexture(const char* key, const WorkImage& image) {
     textureProgressStep();
-    if (textureStore.count >= textureStoreSize)
+    if (textureState().store.count >= textureStoreSize)
         return false;
 
     char* keyCopy = new (std::nothrow) char[keyBufferSize];
@@ -69,7 +81,7 @@ bool registerTexture(const char* key, const WorkImage& image) {
     // so more of them only spend more processor time on the same wall time.
     std::memcpy(pixelCopy, image.pixels, pixelBytes);
 
-    TextureEntry& entry = textureStore.entries[textureStore.count];
+    TextureEntry& entry = textureState().store.entries[textureState().store.count];
     entry.key = keyCopy;
     entry.pixels = pixelCopy;
     GLuint name = 0;
@@ -83,7 +95,7 @@ bool registerTexture(const char* key, const WorkImage& image) {
     // the extension both calls only raise a GL error nobody reads.
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, textureAnisotropy());
     uploadMipmaps(image);
-    ++textureStore.count;
+    ++textureState().store.count;
     return true;
 }
 
@@ -105,9 +117,9 @@ const TextureEntry* findTextureEntry(const char* key) {
     const TextureEntry* found = nullptr;
     if (!key)
         return nullptr;
-    for (int32_t i = 0; i < textureStore.count; ++i)
-        if (std::strcmp(textureStore.entries[i].key, key) == 0)
-            found = &textureStore.entries[i];
+    for (int32_t i = 0; i < textureState().store.count; ++i)
+        if (std::strcmp(textureState().store.entries[i].key, key) == 0)
+            found = &textureState().store.entries[i];
     return found;
 }
 
@@ -120,7 +132,7 @@ void createCaptureTexture() {
     glEnable(GL_TEXTURE_2D);
     GLuint name = 0;
     glGenTextures(1, &name);
-    captureTexture = name;
+    textureState().captureTexture = name;
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -131,13 +143,13 @@ void createCaptureTexture() {
 }
 
 void releaseTextureStore() {
-    for (int32_t i = 0; i < textureStore.count; ++i) {
-        TextureEntry& entry = textureStore.entries[i];
+    for (int32_t i = 0; i < textureState().store.count; ++i) {
+        TextureEntry& entry = textureState().store.entries[i];
         GLuint name = entry.glName;
         glDeleteTextures(1, &name);
         delete[] entry.key;
         delete[] entry.pixels;
         entry = TextureEntry{};
     }
-    textureStore.count = 0;
+    textureState().store.count = 0;
 }

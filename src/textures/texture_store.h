@@ -19,7 +19,6 @@ struct WorkImage {
 };
 
 constexpr int workImageCount = 32;
-extern WorkImage workImages[workImageCount];
 
 // Bits 0 ... 3 select red, green, blue, alpha; higher bits are ignored.
 using ChannelMask = uint8_t;
@@ -37,7 +36,18 @@ struct TextureStore {
     TextureEntry entries[textureStoreSize];
     int32_t count;
 };
-extern TextureStore textureStore;
+
+// The textures' process-wide state, in one record (static storage, zeroed at
+// start): the pool of working images, the store of registered textures and
+// the GL name of the capture texture.
+struct TextureState {
+    WorkImage workImages[workImageCount];
+    TextureStore store;
+    // The 512 x 512 RGBA texture without mipmaps that the scenes' capture
+    // fills (createCaptureTexture); 0 until then.
+    uint32_t captureTexture;
+};
+TextureState& textureState();
 
 // Images 1 ... count become 512 x 512 and all zero; image 0 is never reset.
 // A count beyond the pool resets images 1 ... 31.
@@ -55,16 +65,10 @@ float textureAnisotropy();
 // The entry of the last registration under key, or nullptr.
 const TextureEntry* findTextureEntry(const char* key);
 
-// The 512 x 512 RGBA texture without mipmaps that the scenes' capture fills;
-// created all black.
-extern uint32_t captureTexture;
+// Creates the capture texture (textureState().captureTexture) all black.
 void createCaptureTexture();
 
-// ---- Hooks for tests, tools and benchmarks (the show never calls these) ----
-
-// Every progress step of the texture code goes through this pointer, which
-// is showProgress unless a benchmark swaps it to leave the display out.
-extern void (*textureProgressStep)();
-// Deletes every entry's GL texture and copies and empties the table, so a
-// test or benchmark can make the set again from the start.
-void releaseTextureStore();
+// One progress step of the texture code: the progress display's, unless a
+// test or benchmark leaves the display out (show/test_hooks.h, where the
+// other hooks of the store are).
+void textureProgressStep();

@@ -75,7 +75,7 @@ TEST(FrameAllocations, NoneAfterStartUp) {
     // compiles a shader (with C++ of its own) the first time it meets a state,
     // and a scene grows its buffers on its first frame.
     for (uint32_t t = 0; t < showLengthMs; t += 1000) {
-        useVirtualClock(musicStartTime + t);
+        useVirtualClock(showClock().musicStart + t);
         audioStep();
         runFrame();
     }
@@ -86,7 +86,7 @@ TEST(FrameAllocations, NoneAfterStartUp) {
     ASSERT_EQ(allocations.load(), probe + 1);
     long before = allocations.load();
     for (uint32_t t = 500; t < showLengthMs; t += 1000) { // between the warm-up's frames
-        useVirtualClock(musicStartTime + t);
+        useVirtualClock(showClock().musicStart + t);
         audioStep();
         runFrame();
     }

@@ -4,6 +4,8 @@
 #include "platform/display.h"
 #include "support/gl_test.h"
 #include "text/progress.h"
+#include "show/test_hooks.h"
+#include "show/startup.h"
 
 #include <GL/gl.h>
 #include <csignal>
@@ -14,8 +16,7 @@ void freshDisplay() {
     if (platformDisplayIsOpen())
         closePlatformDisplay();
     useHeadlessDisplay();
-    quitRequested = false;
-    endReason = EndReason::None;
+    resetShowState();
 }
 } // namespace
 
@@ -29,13 +30,13 @@ TEST(Window, EscapeAndCloseTearDownAndQuit) {
         pushPlatformEvent(c.event);
         pumpMessages();
         EXPECT_FALSE(platformDisplayIsOpen());
-        EXPECT_TRUE(quitRequested);
-        EXPECT_EQ(endReason, c.reason);
+        EXPECT_TRUE(runEnd().quitRequested);
+        EXPECT_EQ(runEnd().reason, c.reason);
         // Later GL calls, swaps and a second teardown are harmless.
         glClear(GL_COLOR_BUFFER_BIT);
         swapDisplay();
         releaseDisplay();
-        EXPECT_TRUE(quitRequested);
+        EXPECT_TRUE(runEnd().quitRequested);
     }
 }
 
@@ -43,33 +44,33 @@ TEST(Window, QuitFromElsewhereSetsTheFlagWithoutTeardown) {
     freshDisplay();
     pushPlatformEvent(DisplayEvent::Quit);
     pumpMessages();
-    EXPECT_TRUE(quitRequested);
+    EXPECT_TRUE(runEnd().quitRequested);
     EXPECT_TRUE(platformDisplayIsOpen());
-    EXPECT_EQ(endReason, EndReason::Signal);
+    EXPECT_EQ(runEnd().reason, EndReason::Signal);
 }
 
 TEST(Window, SignalsArriveAsQuit) {
     freshDisplay();
     installQuitSignals();
     for (int sig : {SIGINT, SIGTERM}) {
-        quitRequested = false;
+        resetShowState();
         std::raise(sig);
         pumpMessages();
-        EXPECT_TRUE(quitRequested) << sig;
+        EXPECT_TRUE(runEnd().quitRequested) << sig;
         EXPECT_TRUE(platformDisplayIsOpen());
     }
 }
 
 TEST(Window, EscapeDuringPrecalculationIsHandledByTheNextProgressStep) {
     freshDisplay();
-    int32_t before = progressSteps;
+    int32_t before = progressSteps();
     pushPlatformEvent(DisplayEvent::Escape);
     EXPECT_TRUE(platformDisplayIsOpen()); // nothing happens between steps
     showProgress();
     EXPECT_FALSE(platformDisplayIsOpen());
-    EXPECT_TRUE(quitRequested);
+    EXPECT_TRUE(runEnd().quitRequested);
     // Later steps keep counting without a display.
     showProgress();
     showProgress();
-    EXPECT_EQ(progressSteps, before + 3);
+    EXPECT_EQ(progressSteps(), before + 3);
 }

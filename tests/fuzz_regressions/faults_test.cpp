@@ -74,8 +74,8 @@ TEST(FuzzFaults, EnvelopeSlidingPastItsEndWrapsAndKeepsVolumesInRange) {
     std::vector<int32_t> levels;
     for (int t = 0; t < 1000; ++t) {
         advanceTick(*m);
-        levels.push_back(sequencer.channels[0].envelopeVolume);
-        for (const Voice& v : sequencer.voices)
+        levels.push_back(sequencer().channels[0].envelopeVolume);
+        for (const Voice& v : sequencer().voices)
             ASSERT_TRUE(v.volume >= 0 && v.volume <= 127 && v.targetLeft >= 0 && v.targetRight >= 0);
     }
     size_t start = std::find(levels.begin(), levels.end(), 128) - levels.begin();

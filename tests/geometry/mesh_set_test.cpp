@@ -17,17 +17,17 @@ std::vector<uint8_t> texture(uint8_t fill) { return std::vector<uint8_t>(512 * 5
 TEST(StartupMeshes, EveryRecipeEndsWithItsCountsAndSteps) {
     const int32_t steps[startupMeshCount] = {10, 6, 2, 4, 6, 6, 9};
     std::vector<uint8_t> grey = texture(100);
-    int32_t before = progressSteps;
+    int32_t before = progressSteps();
     for (int n = 1; n <= startupMeshCount; ++n) {
         SCOPED_TRACE("mesh " + std::to_string(n));
-        int32_t at = progressSteps;
+        int32_t at = progressSteps();
         Mesh mesh{};
         runMeshRecipe(n, mesh, grey.data(), showMeshPasses);
         const MeshRecipe& r = meshRecipes[n - 1];
         EXPECT_EQ(mesh.vertexCount, r.vertices);
         EXPECT_EQ(mesh.faceCount, r.faces);
         EXPECT_EQ(mesh.edgeCount, r.edges);
-        EXPECT_EQ(progressSteps - at, steps[n - 1]);
+        EXPECT_EQ(progressSteps() - at, steps[n - 1]);
         // Finished meshes carry unit normals pointing into the surface.
         int32_t notUnit = 0;
         for (int32_t v = 0; v < mesh.vertexCount; ++v)
@@ -35,19 +35,19 @@ TEST(StartupMeshes, EveryRecipeEndsWithItsCountsAndSteps) {
         EXPECT_EQ(notUnit, 0);
         releaseMesh(mesh);
     }
-    EXPECT_EQ(progressSteps - before, 43);
+    EXPECT_EQ(progressSteps() - before, 43);
 }
 
 TEST(StartupMeshes, TheStartupCallsBuildAllSevenInOrder) {
     seedRandom(54);
-    int32_t before = progressSteps;
+    int32_t before = progressSteps();
     std::vector<uint8_t> plasma = texture(40);
     buildMeshes1To4();
     EXPECT_EQ(randomDraws(), 162u); // mesh 1's dents are the first draws
     buildMesh5();
     buildMesh6();
     buildMesh7(plasma.data());
-    EXPECT_EQ(progressSteps - before, 43);
+    EXPECT_EQ(progressSteps() - before, 43);
     EXPECT_EQ(randomDraws(), 162u);
     for (int n = 1; n <= startupMeshCount; ++n)
         EXPECT_EQ(startupMesh(n).vertexCount, meshRecipes[n - 1].vertices) << n;

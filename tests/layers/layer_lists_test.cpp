@@ -65,11 +65,11 @@ TEST_F(LayerLists, OnlyTheBlurAndMirrorListsDrawTheCapturedFrame) {
     fillShowing({});
     for (int n = 1; n <= layerListCount; ++n) {
         bool captured = n == 2 || n == 8 || n == 10;
-        for (int32_t i = 0; i < layerLists[n].count; ++i)
-            EXPECT_EQ(layerLists[n].layers[i].texture == captureName, captured) << "list " << n << " layer " << i;
+        for (int32_t i = 0; i < showLayerLists().lists[n].count; ++i)
+            EXPECT_EQ(showLayerLists().lists[n].layers[i].texture == captureName, captured) << "list " << n << " layer " << i;
     }
-    EXPECT_EQ(layerLists[2].count, 18);
-    EXPECT_EQ(layerLists[0].count, 0);
+    EXPECT_EQ(showLayerLists().lists[2].count, 18);
+    EXPECT_EQ(showLayerLists().lists[0].count, 0);
 }
 
 TEST_F(LayerLists, WindowFadeIsOpaqueAtTheEndsAndClearBetween) {
@@ -79,7 +79,7 @@ TEST_F(LayerLists, WindowFadeIsOpaqueAtTheEndsAndClearBetween) {
         int grey; // over a white screen
     } cases[] = {{0, 0}, {50, 128}, {100, 255}, {500, 255}, {900, 255}, {950, 128}, {1000, 0}, {1200, 0}};
     for (const Case& c : cases) {
-        std::vector<Rgba> screen = drawOn(1, 1, 1, layerLists[7], c.t);
+        std::vector<Rgba> screen = drawOn(1, 1, 1, showLayerLists().lists[7], c.t);
         for (auto [x, y] : {std::pair{512.0f, 384.0f}, {3.0f, 3.0f}, {1020.0f, 765.0f}})
             EXPECT_NEAR(layoutPixel(screen, x, y).g, c.grey, 1) << "t " << c.t;
     }
@@ -105,7 +105,7 @@ TEST_F(LayerLists, CreditsCaptionLightsAndHandlesSlideIn) {
                {420, 180, 255, "caption top"}, {892, 85, 0, "right of coder2"}}},
     };
     for (const Case& c : cases) {
-        std::vector<Rgba> screen = drawOn(0, 0, 0, layerLists[9], c.t);
+        std::vector<Rgba> screen = drawOn(0, 0, 0, showLayerLists().lists[9], c.t);
         for (const Point& p : c.points)
             EXPECT_NEAR(layoutPixel(screen, p.x, p.y).r, p.grey, 2) << p.what << " at " << c.t;
     }
@@ -113,7 +113,7 @@ TEST_F(LayerLists, CreditsCaptionLightsAndHandlesSlideIn) {
 
 TEST_F(LayerLists, FirstQuotationLineIsLitWithItsEchoAt200) {
     fillShowing({"szoveg01", "szoveg02"});
-    std::vector<Rgba> screen = drawOn(0, 0, 0, layerLists[12], 200);
+    std::vector<Rgba> screen = drawOn(0, 0, 0, showLayerLists().lists[12], 200);
     EXPECT_NEAR(layoutPixel(screen, 512, 384).r, 255, 1);  // the line, at its centre
     EXPECT_NEAR(layoutPixel(screen, 262, 384).r, 255, 1);  // its left edge at 256
     EXPECT_NEAR(layoutPixel(screen, 250, 384).r, 64, 1);   // the echo only
@@ -123,26 +123,26 @@ TEST_F(LayerLists, FirstQuotationLineIsLitWithItsEchoAt200) {
 
 TEST_F(LayerLists, ResultPicturesSlideInTransparentAndThenStandStill) {
     fillShowing({"android", "amber02", "aqweb"});
-    std::vector<Rgba> start = drawOn(0, 0, 0, resultList, 0);
+    std::vector<Rgba> start = drawOn(0, 0, 0, showLayerLists().result, 0);
     for (const Rgba& p : start)
         ASSERT_EQ(p.r, 0);
     // Halfway: android at x 896, half opaque.
-    std::vector<Rgba> half = drawOn(0, 0, 0, resultList, 50);
+    std::vector<Rgba> half = drawOn(0, 0, 0, showLayerLists().result, 50);
     EXPECT_NEAR(layoutPixel(half, 650, 611).r, 128, 1);
     EXPECT_NEAR(layoutPixel(half, 630, 611).r, 0, 1);
 
-    std::vector<Rgba> arrived = drawOn(0, 0, 0, resultList, 100);
+    std::vector<Rgba> arrived = drawOn(0, 0, 0, showLayerLists().result, 100);
     EXPECT_EQ(layoutPixel(arrived, 1000, 611).r, 255); // android at (768, 611)
     EXPECT_EQ(layoutPixel(arrived, 520, 611).r, 255);
     EXPECT_EQ(layoutPixel(arrived, 20, 616).r, 255);   // amber02 at (256, 616)
     EXPECT_EQ(layoutPixel(arrived, 512, 5).r, 255);    // aqweb at (512, 128)
     EXPECT_EQ(layoutPixel(arrived, 100, 340).r, 0);    // beside them
-    EXPECT_TRUE(drawOn(0, 0, 0, resultList, 700) == arrived);
+    EXPECT_TRUE(drawOn(0, 0, 0, showLayerLists().result, 700) == arrived);
 }
 
 TEST_F(LayerLists, ResultScoreGlowAddsFiveDimCopies) {
     fillShowing({"result"});
-    std::vector<Rgba> screen = drawOn(0, 0, 0, resultList, 500);
+    std::vector<Rgba> screen = drawOn(0, 0, 0, showLayerLists().result, 500);
     // Outward from the centre (499.2, 374.4): inside all six, then one copy
     // fewer past each edge. 31.875 each.
     struct Case {

@@ -38,7 +38,7 @@ std::vector<int16_t> distinctFrames(int n) {
 // A voice already at its volumes (no ramp) at step 1.0.
 Voice steadyVoice(const Sample& s, int32_t left, int32_t right) {
     initVoices(44100);
-    Voice v = sequencer.voices[0];
+    Voice v = sequencer().voices[0];
     v.sample = &s;
     v.targetLeft = v.seenTargetLeft = left;
     v.targetRight = v.seenTargetRight = right;
@@ -160,8 +160,8 @@ TEST(Mixer, RampReachesItsTargetAfterExactlyRFrames) {
     for (int32_t rate : {44100, 22050}) {
         Sample s = makeSample(std::vector<int16_t>(5000, 1000), 2, 0, 5000);
         initVoices(rate);
-        const int R = sequencer.rampFrames;
-        Voice v = sequencer.voices[3];
+        const int R = sequencer().rampFrames;
+        Voice v = sequencer().voices[3];
         v.sample = &s;
         v.targetLeft = 100;
         v.targetRight = 50;
@@ -200,7 +200,7 @@ TEST(Mixer, RampReachesItsTargetAfterExactlyRFrames) {
 TEST(Mixer, ATargetChangeDuringARampStartsANewOne) {
     Sample s = makeSample(std::vector<int16_t>(5000, 1000), 2, 0, 5000);
     initVoices(44100);
-    Voice v = sequencer.voices[0];
+    Voice v = sequencer().voices[0];
     v.sample = &s;
     v.targetLeft = 127;
     std::vector<float> acc(2 * 400, 0.0f);
@@ -218,20 +218,20 @@ TEST(Mixer, ATargetChangeDuringARampStartsANewOne) {
 TEST(Mixer, OnlyVoicesWithSamplesBelow64AreMixed) {
     Sample s = makeSample(distinctFrames(100));
     initVoices(44100);
-    sequencer.voices[64] = steadyVoice(s, 100, 100);
-    sequencer.voices[64].index = 64;
+    sequencer().voices[64] = steadyVoice(s, 100, 100);
+    sequencer().voices[64].index = 64;
     std::vector<float> acc(200, 0.0f);
     mixVoices(acc.data(), 100);
     for (float x : acc)
         ASSERT_EQ(x, 0.0f);
-    sequencer.voices[63] = steadyVoice(s, 100, 100);
+    sequencer().voices[63] = steadyVoice(s, 100, 100);
     mixVoices(acc.data(), 100);
     EXPECT_NE(acc[2], 0.0f);
     // The empty sample stops its voice without a read.
-    sequencer.voices[5].sample = &emptySample;
-    sequencer.voices[5].targetLeft = 100;
+    sequencer().voices[5].sample = &emptySample;
+    sequencer().voices[5].targetLeft = 100;
     mixVoices(acc.data(), 10);
-    EXPECT_EQ(sequencer.voices[5].sample, nullptr);
+    EXPECT_EQ(sequencer().voices[5].sample, nullptr);
     initVoices(44100);
 }
 

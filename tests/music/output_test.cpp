@@ -98,8 +98,8 @@ TEST(AudioOutput, RingSizes) {
         EXPECT_EQ(info.ringFrames / info.blockFrames, 100);
         EXPECT_EQ(info.rampFrames, r.ramp) << r.rate;
         for (int v : {0, 31, 255}) {
-            EXPECT_EQ(sequencer.voices[v].index, v);
-            EXPECT_EQ(sequencer.voices[v].stepInteger, 1u);
+            EXPECT_EQ(sequencer().voices[v].index, v);
+            EXPECT_EQ(sequencer().voices[v].stepInteger, 1u);
         }
         closeAudioOutput();
     }

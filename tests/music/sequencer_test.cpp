@@ -34,8 +34,8 @@ struct Player {
         for (int i = 0; i < n; ++i)
             advanceTick(*module);
     }
-    Channel& channel(int c = 0) { return sequencer.channels[c]; }
-    Voice& voice(int c = 0) { return *sequencer.channels[c].voice; }
+    Channel& channel(int c = 0) { return sequencer().channels[c]; }
+    Voice& voice(int c = 0) { return *sequencer().channels[c].voice; }
 };
 
 TEST(Sequencer, PeriodAndStepOfNotes) {
@@ -170,25 +170,25 @@ TEST(Sequencer, NoteStartMovesToThePartnerVoice) {
     song.cell(0, 2, 1) = {57, 1, 0, 0, 0};
     Player p(song);
     p.ticks(1);
-    EXPECT_EQ(p.channel(1).voice, &sequencer.voices[1]);
-    sequencer.voices[1].position = 77; // as if mixed
+    EXPECT_EQ(p.channel(1).voice, &sequencer().voices[1]);
+    sequencer().voices[1].position = 77; // as if mixed
     p.ticks(6);
-    ASSERT_EQ(p.channel(1).voice, &sequencer.voices[33]);
-    Voice& old = sequencer.voices[1];
+    ASSERT_EQ(p.channel(1).voice, &sequencer().voices[33]);
+    Voice& old = sequencer().voices[1];
     EXPECT_NE(old.sample, nullptr); // rings out
     EXPECT_EQ(old.volume, 0);
     EXPECT_EQ(old.targetLeft, 0);
     EXPECT_EQ(old.targetRight, 0);
     EXPECT_EQ(old.position, 77u);
-    Voice& fresh = sequencer.voices[33];
+    Voice& fresh = sequencer().voices[33];
     EXPECT_EQ(fresh.index, 33);
     EXPECT_EQ(fresh.position, 0u);
     EXPECT_EQ(fresh.currentLeft, 0);
     EXPECT_EQ(fresh.rampFramesLeft, 0);
     EXPECT_GT(fresh.targetLeft + fresh.targetRight, 0);
     p.ticks(6);
-    EXPECT_EQ(p.channel(1).voice, &sequencer.voices[1]); // and back
-    EXPECT_EQ(sequencer.voices[1].index, 1);
+    EXPECT_EQ(p.channel(1).voice, &sequencer().voices[1]); // and back
+    EXPECT_EQ(sequencer().voices[1].index, 1);
 }
 
 TEST(Sequencer, VolumeAndPanningToTheVoice) {

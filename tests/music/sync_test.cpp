@@ -121,13 +121,13 @@ TEST(MusicSync, DamagedImagesGiveAPartialTable) {
 }
 
 TEST(MusicSync, ShowTableFeedsThePlaybackLevels) {
-    patternTable.syncLevel[8] = 0.25f;
-    EXPECT_EQ(syncLevel[8], 0.25f);
-    patternTable.syncDecay = 300.0f;
-    patternTable.lastSyncTime = 0;
+    patternTable().syncLevel[8] = 0.25f;
+    EXPECT_EQ(syncLevels()[8], 0.25f);
+    patternTable().syncDecay = 300.0f;
+    patternTable().lastSyncTime = 0;
     updateMusicSync(30u, 0, 0);
-    EXPECT_FLOAT_EQ(syncLevel[8], 0.15f);
-    std::memset(&patternTable, 0, sizeof patternTable);
+    EXPECT_FLOAT_EQ(syncLevels()[8], 0.15f);
+    std::memset(&patternTable(), 0, sizeof patternTable());
 }
 
 TEST(MusicSync, EmbeddedSong) {

@@ -6,6 +6,8 @@
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "text/progress.h"
+#include "show/test_hooks.h"
+#include "show/startup.h"
 
 #include <GL/gl.h>
 #include <cstdlib>
@@ -21,8 +23,7 @@ protected:
         settings.backend = DisplayBackend::Window;
         settings.fullscreen = GetParamFullscreen();
         ASSERT_TRUE(openDisplay(settings)) << platformDisplayError();
-        quitRequested = false;
-        endReason = EndReason::None;
+        resetShowState();
     }
     void TearDown() override { closePlatformDisplay(); }
     virtual bool GetParamFullscreen() { return false; }
@@ -65,8 +66,8 @@ TEST_F(SdlDisplay, CloseRequestAndEscapeTakeTheTeardownPath) {
     pushPlatformEvent(DisplayEvent::CloseRequest);
     pumpMessages();
     EXPECT_FALSE(platformDisplayIsOpen());
-    EXPECT_TRUE(quitRequested);
-    EXPECT_EQ(endReason, EndReason::Close);
+    EXPECT_TRUE(runEnd().quitRequested);
+    EXPECT_EQ(runEnd().reason, EndReason::Close);
     glClear(GL_COLOR_BUFFER_BIT); // harmless after the teardown
     swapDisplay();
 }
@@ -76,13 +77,13 @@ TEST_F(SdlDisplay, EscapeDuringAProgressStep) {
     pushPlatformEvent(DisplayEvent::Escape);
     showProgress();
     EXPECT_FALSE(platformDisplayIsOpen());
-    EXPECT_EQ(endReason, EndReason::Escape);
+    EXPECT_EQ(runEnd().reason, EndReason::Escape);
     showProgress(); // keeps counting with no window
 }
 
 TEST_F(SdlDisplay, SdlQuitOnlyAsksToEnd) {
     pushPlatformEvent(DisplayEvent::Quit);
     pumpMessages();
-    EXPECT_TRUE(quitRequested);
+    EXPECT_TRUE(runEnd().quitRequested);
     EXPECT_TRUE(platformDisplayIsOpen());
 }

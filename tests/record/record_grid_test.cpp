@@ -4,6 +4,7 @@
 #include "show/options.h"
 #include "platform/thread.h"
 #include "support/affinity.h"
+#include "support/parse.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -26,24 +27,6 @@ TEST(RecordGrid, FractionsAreCarriedSoNothingDrifts) {
         for (uint64_t i = 0; i < 2000; ++i)
             ASSERT_EQ(firstRecordFrame(recordFrameTime(i, fps), fps), i) << fps << " " << i;
 }
-
-namespace {
-struct Parsed {
-    OptionsResult result;
-    ShowOptions options;
-    std::string message;
-};
-
-Parsed parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "zyn");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    Parsed p;
-    p.result = parseOptions(static_cast<int>(argv.size()), argv.data(), p.options, p.message);
-    return p;
-}
-} // namespace
 
 TEST(RecordOptions, BadInputIsRefusedWithAReason) {
     const std::vector<std::vector<std::string>> bad = {

@@ -1,3 +1,4 @@
+#include "scenes/scene_kit.h"
 #include "scenes/boot_console.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +9,13 @@
 TEST(BootLines, FifteenLinesOfThirtyNineEndingInOk) {
     fillBootLines();
     for (int i = 0; i < bootLineCount; ++i) {
-        std::string line = bootLines[i];
+        std::string line = sceneState().bootLines[i];
         EXPECT_EQ(line.size(), 39u) << i;
         EXPECT_EQ(line.substr(37), "OK") << i;
         EXPECT_EQ(line[0], '[') << i;
     }
-    EXPECT_STREQ(bootLines[0], "[L01] Power on...                    OK");
-    EXPECT_STREQ(bootLines[14], "[L10] All systems fully functional...OK");
+    EXPECT_STREQ(sceneState().bootLines[0], "[L01] Power on...                    OK");
+    EXPECT_STREQ(sceneState().bootLines[14], "[L10] All systems fully functional...OK");
 }
 
 TEST(BootCursor, TypingClock) {
@@ -45,7 +46,7 @@ TEST(BootCursor, TypingClock) {
 
 namespace {
 std::string cut(int line, int col, char letter) {
-    return std::string(bootLines[line], static_cast<size_t>(col)) + letter;
+    return std::string(sceneState().bootLines[line], static_cast<size_t>(col)) + letter;
 }
 } // namespace
 
@@ -71,7 +72,7 @@ TEST(BootConsole, DrawsFinishedLinesThenTheTwoCursorLetters) {
         ASSERT_EQ(n, c.finished + 2) << c.s;
         for (int i = 0; i < c.finished; ++i) {
             EXPECT_EQ(draws[i].row, i + 9);
-            EXPECT_STREQ(draws[i].text, bootLines[i]);
+            EXPECT_STREQ(draws[i].text, sceneState().bootLines[i]);
         }
         EXPECT_EQ(draws[n - 2].row, c.cursorLine + 9) << c.s;
         EXPECT_EQ(draws[n - 1].row, c.cursorLine + 9) << c.s;
@@ -93,7 +94,7 @@ TEST(BootConsole, PastTheLastLineEverythingStandsWithoutCursor) {
     for (uint32_t s : {13830u, 20000u, 4000000000u}) {
         int n = bootConsoleDraws(s, draws);
         ASSERT_EQ(n, bootLineCount) << s;
-        EXPECT_STREQ(draws[14].text, bootLines[14]);
+        EXPECT_STREQ(draws[14].text, sceneState().bootLines[14]);
         EXPECT_EQ(draws[14].row, 23);
     }
 }

@@ -14,6 +14,7 @@
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -52,9 +53,8 @@ void useSpineFor(int number) {
 class LateSceneFrames : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        useHeadlessDisplay();
+        useHeadlessDisplayWithFont();
         allocateScratchBuffers();
-        buildFontTexture();
         createCaptureTexture();
         seedRandom(54);
         setupCameraPaths();
@@ -74,21 +74,21 @@ protected:
     LayerList savedLists[layerListCount + 1];
     void SetUp() override {
         for (int i = 0; i <= layerListCount; ++i) {
-            savedLists[i] = layerLists[i];
-            layerLists[i] = LayerList{};
+            savedLists[i] = showLayerLists().lists[i];
+            showLayerLists().lists[i] = LayerList{};
         }
-        std::fill(std::begin(syncLevel), std::end(syncLevel), 0.0f);
+        std::fill(std::begin(syncLevels()), std::end(syncLevels()), 0.0f);
         listDraws.clear();
-        sceneListHook = recordList;
+        setSceneListHook(recordList);
     }
     void TearDown() override {
-        sceneListHook = nullptr;
+        setSceneListHook(nullptr);
         for (int i = 0; i <= layerListCount; ++i)
-            layerLists[i] = savedLists[i];
+            showLayerLists().lists[i] = savedLists[i];
     }
 
     static void runAt(SceneBody body, uint32_t t) {
-        demoTime = t;
+        showClock().demoTime = t;
         body();
     }
 };
@@ -118,9 +118,9 @@ TEST_F(LateSceneFrames, LayerListsEachBodyDraws) {
     };
     // clang-format on
     for (const Case& c : cases) {
-        std::fill(std::begin(syncLevel), std::end(syncLevel), 0.0f);
+        std::fill(std::begin(syncLevels()), std::end(syncLevels()), 0.0f);
         if (c.channel >= 0)
-            syncLevel[c.channel] = 1.0f;
+            syncLevels()[c.channel] = 1.0f;
         listDraws.clear();
         runAt(c.body, c.t);
         ASSERT_EQ(listDraws.size(), c.lists.size()) << c.what;
@@ -133,20 +133,20 @@ TEST_F(LateSceneFrames, LayerListsEachBodyDraws) {
 
 TEST_F(LateSceneFrames, FrameCountersAndSpinLeads) {
     resetBenchmark();
-    spinLeadZ = 777;
-    spinLeadX = -55;
+    sceneState().spinLeadZ = 777;
+    sceneState().spinLeadX = -55;
     runAt(sceneBody6, 70000);
     runAt(sceneBody6, 70020);
     runAt(sceneBody7, 100000);
     runAt(sceneBody8, 120000);
-    EXPECT_EQ(spinLeadZ, 0); // the tunnel flight zeroes the chrome scene's kicks
-    EXPECT_EQ(spinLeadX, 0);
+    EXPECT_EQ(sceneState().spinLeadZ, 0); // the tunnel flight zeroes the chrome scene's kicks
+    EXPECT_EQ(sceneState().spinLeadX, 0);
     runAt(sceneBody9, 140000);
     runAt(sceneBody10, 160000);
     runAt(sceneBody10, 160020);
     const int32_t want[10] = {0, 0, 0, 0, 0, 0, 2, 1, 1, 1};
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(benchCounts[i], want[i]) << "counter " << i;
+        EXPECT_EQ(benchmark().counts[i], want[i]) << "counter " << i;
 }
 
 namespace {
@@ -181,7 +181,7 @@ TEST_F(LateSceneFrames, EndScreenDrawsNo3D) {
     // none of the meshes that earlier windows drew reaches it.
     runAt(sceneBody9, 151799);
     ASSERT_GT(centreColumnPeak(readScreen()), 0);
-    spinLeadZ = 12345;
+    sceneState().spinLeadZ = 12345;
     glDepthFunc(GL_ALWAYS);
     runAt(sceneBody10, 151800);
     std::vector<Rgba> screen = readScreen();

@@ -1,3 +1,4 @@
+#include "scenes/scene_kit.h"
 #include "scenes/late_scenes.h"
 
 #include "scenes/camera_paths.h"
@@ -14,8 +15,8 @@ TEST(FlightTime, PathParameterOverTheWindow) {
         EXPECT_EQ(flightParam(c.s), c.u) << c.s;
     // The first frame's camera is key 3 of both paths.
     setupCameraPaths();
-    Vec3 eye = evalCameraPath(eyePath, flightParam(0));
-    Vec3 centre = evalCameraPath(targetPath, flightParam(0));
+    Vec3 eye = evalCameraPath(sceneState().eyePath, flightParam(0));
+    Vec3 centre = evalCameraPath(sceneState().targetPath, flightParam(0));
     EXPECT_EQ(eye.x, -372.9207f);
     EXPECT_EQ(eye.y, 675.5685f);
     EXPECT_EQ(eye.z, 162.8552f);
@@ -25,9 +26,11 @@ TEST(FlightTime, PathParameterOverTheWindow) {
 }
 
 TEST(FlightTime, GlowGreyFollowsChannelTen) {
-    EXPECT_FLOAT_EQ(flightGlowGrey(0.0f), 0.01f);
-    EXPECT_FLOAT_EQ(flightGlowGrey(0.5f), 0.03f);
-    EXPECT_FLOAT_EQ(flightGlowGrey(1.0f), 0.05f);
+    // 0.01 + 0.04 * level in double, rounded once to float: the nearest
+    // floats to 0.01, 0.03 and 0.05.
+    EXPECT_EQ(flightGlowGrey(0.0f), 0.01f);
+    EXPECT_EQ(flightGlowGrey(0.5f), 0.03f);
+    EXPECT_EQ(flightGlowGrey(1.0f), 0.05f);
 }
 
 TEST(MirrorTime, DistanceAngleAndOutline) {
@@ -35,17 +38,19 @@ TEST(MirrorTime, DistanceAngleAndOutline) {
         uint32_t s;
         float distance, angle, grey;
     };
+    // Each value is the double expression rounded once to float, written out
+    // (512 - 13800 / 55 = 261.0909...; 5500 / 138000 = 0.039855...).
     // clang-format off
     const Case cases[] = {
-        {     0, 512.0f,              220.0f, 0.0f },         // outline black, adds nothing
-        {  5500, 412.0f,              495.0f, 5500 / 138000.0f },
-        { 13800, float(512 - 13800 / 55.0), 910.0f, 0.1f },   // faint to the end
+        {     0, 512.0f,      220.0f, 0.0f },          // outline black, adds nothing
+        {  5500, 412.0f,      495.0f, 0.0398550741f },
+        { 13800, 261.090912f, 910.0f, 0.1f },          // faint to the end
     };
     // clang-format on
     for (const Case& c : cases) {
-        EXPECT_FLOAT_EQ(mirrorDistance(c.s), c.distance) << c.s;
-        EXPECT_FLOAT_EQ(mirrorAngle(c.s), c.angle) << c.s;
-        EXPECT_FLOAT_EQ(mirrorOutlineGrey(c.s), c.grey) << c.s;
+        EXPECT_EQ(mirrorDistance(c.s), c.distance) << c.s;
+        EXPECT_EQ(mirrorAngle(c.s), c.angle) << c.s;
+        EXPECT_EQ(mirrorOutlineGrey(c.s), c.grey) << c.s;
     }
     EXPECT_NEAR(mirrorDistance(13800), 261.1, 0.05);
     EXPECT_LE(mirrorOutlineGrey(13799), 0.1f);

@@ -14,6 +14,8 @@
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
+#include "show/startup.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -56,7 +58,7 @@ void clearMeshes() {
 
 std::vector<Rgba> readCapture() {
     std::vector<Rgba> texels(512 * 512);
-    glBindTexture(GL_TEXTURE_2D, captureTexture);
+    glBindTexture(GL_TEXTURE_2D, textureState().captureTexture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
     return texels;
@@ -102,39 +104,38 @@ void recordList(int number, float time) { listCalls.push_back({number, time}); }
 class SceneFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        useHeadlessDisplay();
+        useHeadlessDisplayWithFont();
         static bool ready = false;
         if (!ready) {
-            buildFontTexture();
             createCaptureTexture();
             white = solidTexture(255, 255, 255, 255);
             ready = true;
         }
-        sceneTextures = SceneTextures{white, white, white, white};
-        for (float& level : syncLevel)
+        sceneState().textures = SceneTextures{white, white, white, white};
+        for (float& level : syncLevels())
             level = 0.0f;
         clearMeshes();
-        for (LayerList& list : layerLists)
+        for (LayerList& list : showLayerLists().lists)
             list = LayerList{0, nullptr};
         listCalls.clear();
-        sceneListHook = recordList;
-        benchmarkMode = 0;
-        quitRequested = false;
+        setSceneListHook(recordList);
+        resetShowState();
+        setBenchmarkModeForTest(false);
         glViewport(0, 0, 800, 600);
         glDisable(GL_BLEND);
         glDepthFunc(GL_LESS);
     }
-    void TearDown() override { sceneListHook = nullptr; }
+    void TearDown() override { setSceneListHook(nullptr); }
 
     // One frame at demo time t through the frame loop (tail and swap included).
     static void frameAt(uint32_t t) {
         useVirtualClock(1000 + t);
-        musicStartTime = 1000;
+        showClock().musicStart = 1000;
         runFrame();
     }
     // One body at demo time t, nothing else.
     static void bodyAt(uint32_t t) {
-        demoTime = t;
+        showClock().demoTime = t;
         static const SceneBody bodies[] = {sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5};
         bodies[sceneWindowAt(t) - 1]();
     }
@@ -158,11 +159,11 @@ TEST_F(SceneFrames, EachFrameCountsOnceForItsOwnWindowAndBoundariesGoToTheLater)
                  {41400, 4}, {55199, 4}, {55200, 5}, {68999, 5}};
     for (auto c : cases) {
         int before[10];
-        std::copy(benchCounts, benchCounts + 10, before);
+        std::copy(benchmark().counts, benchmark().counts + 10, before);
         listCalls.clear();
         bodyAt(c.t);
         for (int i = 1; i < 10; ++i)
-            EXPECT_EQ(benchCounts[i] - before[i], i == c.counter ? 1 : 0) << "t " << c.t << " counter " << i;
+            EXPECT_EQ(benchmark().counts[i] - before[i], i == c.counter ? 1 : 0) << "t " << c.t << " counter " << i;
         // The window that owns the boundary draws its fade (or, in window 1,
         // the title) at its own layer time 0.
         if (c.t % 13800 == 0) {
@@ -174,8 +175,8 @@ TEST_F(SceneFrames, EachFrameCountsOnceForItsOwnWindowAndBoundariesGoToTheLater)
 }
 
 TEST_F(SceneFrames, EachWindowDrawsItsListsInOrderAtItsTimes) {
-    syncLevel[5] = 1.0f;
-    syncLevel[10] = 0.5f;
+    syncLevels()[5] = 1.0f;
+    syncLevels()[10] = 0.5f;
     const struct {
         uint32_t t;
         std::vector<std::pair<int, float>> lists;
@@ -201,7 +202,7 @@ TEST_F(SceneFrames, EachWindowDrawsItsListsInOrderAtItsTimes) {
 }
 
 TEST_F(SceneFrames, TitleJitterFollowsChannelOnePastTheFirstTenth) {
-    syncLevel[1] = 1.0f;
+    syncLevels()[1] = 1.0f;
     const struct {
         uint32_t t;
         float time;
@@ -212,7 +213,7 @@ TEST_F(SceneFrames, TitleJitterFollowsChannelOnePastTheFirstTenth) {
         ASSERT_EQ(listCalls.size(), 1u);
         EXPECT_EQ(listCalls[0].time, c.time) << c.t;
     }
-    syncLevel[1] = 0.0f;
+    syncLevels()[1] = 0.0f;
     listCalls.clear();
     bodyAt(6900);
     EXPECT_EQ(listCalls[0].time, 500.0f);
@@ -227,7 +228,7 @@ TEST_F(SceneFrames, WithNoNotesTheWireframeListsRestAt1000) {
 }
 
 TEST_F(SceneFrames, FadeCoversTheFirstFrameInBlackAndClearsInTheMiddle) {
-    fillLayerLists(whiteLookup, captureTexture);
+    fillLayerLists(whiteLookup, textureState().captureTexture);
     // A triangle in the middle of every mesh slot, so each window has
     // something to show.
     for (int n = 1; n <= startupMeshCount; ++n)
@@ -244,7 +245,7 @@ TEST_F(SceneFrames, FadeCoversTheFirstFrameInBlackAndClearsInTheMiddle) {
 }
 
 TEST_F(SceneFrames, WireframeTakesTheColourAndBlendingTheLastFrameLeft) {
-    fillLayerLists(whiteLookup, captureTexture);
+    fillLayerLists(whiteLookup, textureState().captureTexture);
     // One big triangle facing the camera at (80, 80, 80), seen edge-on by no spin.
     setMesh(1, {{-40, 40, 0}, {40, -40, 0}, {0, 0, 50}}, {{0, {1, 2}}});
     const struct {
@@ -252,13 +253,13 @@ TEST_F(SceneFrames, WireframeTakesTheColourAndBlendingTheLastFrameLeft) {
         uint8_t red, blue;
     } cases[] = {{0, 230, 255}, {1, 255, 255}};
     for (auto c : cases) {
-        benchmarkMode = c.benchmark;
+        setBenchmarkModeForTest(c.benchmark);
         frameAt(20000); // leaves the tail colour and the fade's blending
         GLint source = 0;
         glGetIntegerv(GL_BLEND_SRC, &source);
         EXPECT_EQ(source, GL_SRC_ALPHA);
         EXPECT_TRUE(glIsEnabled(GL_BLEND));
-        sceneListHook = nullptr;
+        setSceneListHook(nullptr);
         bodyAt(20010);
         std::vector<Rgba> capture = readCapture();
         Rgba brightest{0, 0, 0, 0};
@@ -268,9 +269,9 @@ TEST_F(SceneFrames, WireframeTakesTheColourAndBlendingTheLastFrameLeft) {
         EXPECT_EQ(brightest.r, c.red) << "benchmark " << c.benchmark;
         EXPECT_EQ(brightest.g, c.red);
         EXPECT_EQ(brightest.b, c.blue);
-        sceneListHook = recordList;
+        setSceneListHook(recordList);
     }
-    benchmarkMode = 0;
+    setBenchmarkModeForTest(0);
 }
 
 TEST_F(SceneFrames, CrosshairsStandAtEverySeventeenthProjectedVertex) {
@@ -284,23 +285,23 @@ TEST_F(SceneFrames, CrosshairsStandAtEverySeventeenthProjectedVertex) {
     uint32_t t = 30000;
     // Row 20 lies under a letterbox bar, which these frames' lists do not
     // draw; the rows it covers are drawn here for the look at the lines.
-    sceneSkipsHiddenRows = false;
+    setSceneSkipsHiddenRows(false);
     bodyAt(t);
-    sceneSkipsHiddenRows = true;
+    setSceneSkipsHiddenRows(true);
 
     // The body projects through its camera and spin into the 800 x 600 window.
     for (int i : {0, 17, 100, 391, 417}) {
         double x, y;
         projectThroughCamera(303.0, 1200.0, spinDegrees(t, 40.0), 800, points[i], x, y);
-        EXPECT_NEAR(screenPoints[i].x, x, 1e-3) << i;
-        EXPECT_NEAR(screenPoints[i].y, y, 1e-3) << i;
+        EXPECT_NEAR(sceneState().screenPoints[i].x, x, 1e-3) << i;
+        EXPECT_NEAR(sceneState().screenPoints[i].y, y, 1e-3) << i;
     }
     // Above the middle row only the vertical lines show: the top rows are
     // lit in the columns of the stride points and dark elsewhere.
     std::vector<Rgba> screen = readScreen();
     std::vector<bool> lit(800, false);
     for (int i = 0; i < 24; ++i) {
-        int column = static_cast<int>(std::floor(screenPoints[17 * i].x));
+        int column = static_cast<int>(std::floor(sceneState().screenPoints[17 * i].x));
         ASSERT_GE(column, 1);
         ASSERT_LT(column, 799);
         for (int c = column - 1; c <= column + 1; ++c)
@@ -318,9 +319,9 @@ TEST_F(SceneFrames, CrosshairsStandAtEverySeventeenthProjectedVertex) {
     // The number column ends with entry 190 + row at row 98.
     char expected[128];
     std::snprintf(expected, sizeof expected, "  %d.:  %5.5f - %5.5f", 190 + playingRow(),
-                  static_cast<double>(screenPoints[190 + playingRow()].x),
-                  static_cast<double>(screenPoints[190 + playingRow()].y));
-    EXPECT_STREQ(textScratch, expected);
+                  static_cast<double>(sceneState().screenPoints[190 + playingRow()].x),
+                  static_cast<double>(sceneState().screenPoints[190 + playingRow()].y));
+    EXPECT_STREQ(scratchBuffers().text, expected);
 }
 
 TEST_F(SceneFrames, KicksAddRoundedMillisecondsOncePerFrame) {
@@ -334,20 +335,20 @@ TEST_F(SceneFrames, KicksAddRoundedMillisecondsOncePerFrame) {
         {1.5f / 32.0f, 0.5f / 32.0f, 2, 0},
     };
     for (auto c : cases) {
-        syncLevel[5] = c.levelZ;
-        syncLevel[10] = c.levelX;
-        int32_t z = spinLeadZ, x = spinLeadX;
+        syncLevels()[5] = c.levelZ;
+        syncLevels()[10] = c.levelX;
+        int32_t z = sceneState().spinLeadZ, x = sceneState().spinLeadX;
         bodyAt(50000);
-        EXPECT_EQ(spinLeadZ - z, c.addZ) << c.levelZ;
-        EXPECT_EQ(spinLeadX - x, c.addX) << c.levelX;
+        EXPECT_EQ(sceneState().spinLeadZ - z, c.addZ) << c.levelZ;
+        EXPECT_EQ(sceneState().spinLeadX - x, c.addX) << c.levelX;
     }
     // Other windows leave the leads alone.
-    int32_t z = spinLeadZ, x = spinLeadX;
-    syncLevel[5] = syncLevel[10] = 1.0f;
+    int32_t z = sceneState().spinLeadZ, x = sceneState().spinLeadX;
+    syncLevels()[5] = syncLevels()[10] = 1.0f;
     bodyAt(30000);
     bodyAt(60000);
-    EXPECT_EQ(spinLeadZ, z);
-    EXPECT_EQ(spinLeadX, x);
+    EXPECT_EQ(sceneState().spinLeadZ, z);
+    EXPECT_EQ(sceneState().spinLeadX, x);
 }
 
 TEST_F(SceneFrames, DepthFunctionStaysLessUntilTheChromeSetsIt) {
@@ -419,8 +420,8 @@ TEST_F(SceneFrames, StructureStartsWithTwoFacesOldestDimNewestWhite) {
     // The tracked point is the first corner of face 2, the face drawn last.
     double x, y;
     projectThroughCamera(707.0, 2200.0, reverseSpinDegrees(t, 40.0), 800, vertices[6], x, y);
-    EXPECT_NEAR(screenPoints[0].x, x, 1e-3);
-    EXPECT_NEAR(screenPoints[0].y, y, 1e-3);
+    EXPECT_NEAR(sceneState().screenPoints[0].x, x, 1e-3);
+    EXPECT_NEAR(sceneState().screenPoints[0].y, y, 1e-3);
 }
 
 TEST_F(SceneFrames, AnalysisPercentageReaches100AtTheLastTenthOfAPercent) {
@@ -436,14 +437,14 @@ TEST_F(SceneFrames, AnalysisPercentageReaches100AtTheLastTenthOfAPercent) {
     };
     for (auto c : cases) {
         bodyAt(55200 + c.s);
-        EXPECT_STREQ(textScratch, c.line) << c.s;
+        EXPECT_STREQ(scratchBuffers().text, c.line) << c.s;
     }
 }
 
 TEST_F(SceneFrames, DigitGridDrawsFiveDrawsPerBlockLastValueFirst) {
     useHeadlessDisplay();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     enterOverlay();
     seedRandom(7);
     drawDigitGrid("%3d %3d %3d %3d", 10000.0f);
@@ -458,28 +459,28 @@ TEST_F(SceneFrames, DigitGridDrawsFiveDrawsPerBlockLastValueFirst) {
     std::snprintf(expected, sizeof expected, "%3d %3d %3d %3d", d, c, b, a);
     seedRandom(7);
     drawDigitGrid("%3d %3d %3d %3d", 10000.0f);
-    EXPECT_STREQ(textScratch, expected);
+    EXPECT_STREQ(scratchBuffers().text, expected);
 }
 
 TEST_F(SceneFrames, LookupsHandBackEnvmap2ForTheKeysNoRecipeMakes) {
-    WorkImage& image = workImages[1];
+    WorkImage& image = textureState().workImages[1];
     resetWorkImages(1);
     registerTexture("envmap", image);
     registerTexture("envmap2", image);
     lookupSceneTextures();
-    EXPECT_EQ(sceneTextures.envmap, findTexture("envmap"));
-    EXPECT_EQ(sceneTextures.envmap2, findTexture("envmap2"));
-    EXPECT_NE(sceneTextures.envmap, sceneTextures.envmap2);
-    EXPECT_EQ(sceneTextures.envmap3, sceneTextures.envmap2);
-    EXPECT_EQ(sceneTextures.bumpy, sceneTextures.envmap2);
+    EXPECT_EQ(sceneState().textures.envmap, findTexture("envmap"));
+    EXPECT_EQ(sceneState().textures.envmap2, findTexture("envmap2"));
+    EXPECT_NE(sceneState().textures.envmap, sceneState().textures.envmap2);
+    EXPECT_EQ(sceneState().textures.envmap3, sceneState().textures.envmap2);
+    EXPECT_EQ(sceneState().textures.bumpy, sceneState().textures.envmap2);
 }
 
 TEST_F(SceneFrames, NumberColumnStartsAtEntry100PlusTheRow) {
     for (int i = 0; i < screenPointCount; ++i)
-        screenPoints[i] = ScreenPoint{static_cast<float>(i), static_cast<float>(1000 + i), 0.5f, 1.0f};
+        sceneState().screenPoints[i] = ScreenPoint{static_cast<float>(i), static_cast<float>(1000 + i), 0.5f, 1.0f};
     enterOverlay();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     const struct {
         int row;
         const char* last; // the line at the bottom of the column
@@ -491,7 +492,7 @@ TEST_F(SceneFrames, NumberColumnStartsAtEntry100PlusTheRow) {
     };
     for (auto c : cases) {
         drawNumberColumn(c.row);
-        EXPECT_STREQ(textScratch, c.last) << c.row;
+        EXPECT_STREQ(scratchBuffers().text, c.last) << c.row;
     }
 }
 
@@ -503,7 +504,7 @@ TEST_F(SceneFrames, KitCallsLeaveTheStatesTheBodiesRelyOn) {
     captureFrame();
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
-    EXPECT_EQ(static_cast<uint32_t>(value), captureTexture);
+    EXPECT_EQ(static_cast<uint32_t>(value), textureState().captureTexture);
 
     setSceneCamera(54.0, 1200.0, 0.0, 256.0, 0.0);
     glGetIntegerv(GL_MATRIX_MODE, &value);
@@ -536,7 +537,7 @@ TEST_F(SceneFrames, KitCallsLeaveTheStatesTheBodiesRelyOn) {
 }
 
 TEST_F(SceneFrames, VertexAnalysisLeavesTextureGenerationOffAndLightOneOn) {
-    fillLayerLists(whiteLookup, captureTexture);
+    fillLayerLists(whiteLookup, textureState().captureTexture);
     setMesh(2, {{-60, 0, -40}, {60, 0, -40}, {0, 0, 60}}, {{0, {1, 2}}});
     bodyAt(30000);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
@@ -553,11 +554,11 @@ TEST_F(SceneFrames, VertexAnalysisLeavesTextureGenerationOffAndLightOneOn) {
 }
 
 TEST_F(SceneFrames, BodiesRaiseNoGlErrors) {
-    fillLayerLists(whiteLookup, captureTexture);
+    fillLayerLists(whiteLookup, textureState().captureTexture);
     for (int n = 1; n <= startupMeshCount; ++n)
         setMesh(n, {{-60, 0, -40}, {60, 0, -40}, {0, 0, 60}}, {{0, {1, 2}}, {0, {2, 1}}});
     for (bool arrays : {true, false}) {
-        sceneVertexArrays = arrays;
+        setSceneVertexArrays(arrays);
         while (glGetError() != GL_NO_ERROR) {
         }
         for (uint32_t t : {0u, 7000u, 13800u, 20000u, 27600u, 35000u, 41400u, 50000u, 55200u, 68999u}) {
@@ -565,5 +566,5 @@ TEST_F(SceneFrames, BodiesRaiseNoGlErrors) {
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "t " << t << (arrays ? " arrays" : " immediate");
         }
     }
-    sceneVertexArrays = true;
+    setSceneVertexArrays(true);
 }

@@ -1,3 +1,4 @@
+#include "scenes/scene_kit.h"
 #include "scenes/tunnel.h"
 
 #include "core/state.h"
@@ -40,9 +41,9 @@ TEST(TunnelAndStars, RingsFollowTheDrawOrder) {
         float a = float(18 * j + randomBelow(18) - 9);
         float r = float(randomBelow(30) / 30.0 + 8.0);
         float phi = float(double(3.14159274f) * a / 180.0);
-        EXPECT_EQ(tunnelRings[0][j].x, 0.0f);
-        EXPECT_NEAR(tunnelRings[0][j].y, std::sin(phi) * r, 1e-5) << j;
-        EXPECT_NEAR(tunnelRings[0][j].z, std::cos(phi) * r, 1e-5) << j;
+        EXPECT_EQ(sceneState().tunnelRings[0][j].x, 0.0f);
+        EXPECT_NEAR(sceneState().tunnelRings[0][j].y, std::sin(phi) * r, 1e-5) << j;
+        EXPECT_NEAR(sceneState().tunnelRings[0][j].z, std::cos(phi) * r, 1e-5) << j;
     }
 }
 
@@ -52,7 +53,7 @@ TEST(TunnelAndStars, RingGeometry) {
     for (int k = 0; k < tunnelRingCount; ++k) {
         float prevAngle = -1000;
         for (int j = 0; j < tunnelRingPoints; ++j) {
-            const Vec3& p = tunnelRings[k][j];
+            const Vec3& p = sceneState().tunnelRings[k][j];
             ASSERT_EQ(p.x, float(20 * k));
             double r = std::hypot(p.y, p.z);
             ASSERT_GE(r, 8.0 - 1e-4);
@@ -74,7 +75,7 @@ TEST(TunnelAndStars, StarsWithinTheirRanges) {
     buildTunnelAndStars();
     float lo = 1e9f, hi = -1e9f;
     for (int i = 0; i < starCount; ++i) {
-        const Vec3& p = starField.positions[i];
+        const Vec3& p = sceneState().starField.positions[i];
         for (float c : {p.x, p.y, p.z}) {
             ASSERT_EQ(c, std::floor(c));
             ASSERT_GE(c, -1000.0f);
@@ -82,7 +83,7 @@ TEST(TunnelAndStars, StarsWithinTheirRanges) {
             lo = std::min(lo, c);
             hi = std::max(hi, c);
         }
-        float b = starField.brightness[i];
+        float b = sceneState().starField.brightness[i];
         ASSERT_GE(b, 0.5f);
         ASSERT_LE(b, 0.999f + 1e-6f);
     }
@@ -104,9 +105,9 @@ TEST(TunnelSlide, StartAndEndOfTheWindow) {
     seedAsAtStartup();
     buildTunnelAndStars();
     float d = tunnelSlide(27600);
-    EXPECT_EQ(tunnelRings[172][0].x + d, -10.0f);
-    EXPECT_EQ(tunnelRings[173][0].x + d, 10.0f);
-    EXPECT_EQ(tunnelRings[0][0].x + tunnelSlide(0), 0.0f);
+    EXPECT_EQ(sceneState().tunnelRings[172][0].x + d, -10.0f);
+    EXPECT_EQ(sceneState().tunnelRings[173][0].x + d, 10.0f);
+    EXPECT_EQ(sceneState().tunnelRings[0][0].x + tunnelSlide(0), 0.0f);
 }
 
 TEST(TunnelLines, RingsJoinAlongAndAroundAndCloseAtPointNineteen) {
@@ -116,7 +117,7 @@ TEST(TunnelLines, RingsJoinAlongAndAroundAndCloseAtPointNineteen) {
     const float d = -100.0f;
     tunnelLineVertices(d, lines);
     auto at = [&](int k, int j) {
-        Vec3 p = tunnelRings[k][j];
+        Vec3 p = sceneState().tunnelRings[k][j];
         return Vec3{p.x + d, p.y, p.z};
     };
     auto same = [](Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; };

@@ -18,6 +18,8 @@
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
+#include "show/startup.h"
+#include "show/test_hooks.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -53,56 +55,50 @@ uint32_t listLookup(const char*) { return listTexture; }
 class VertexArrays : public ::testing::Test {
 protected:
     void SetUp() override {
-        useHeadlessDisplay();
+        useHeadlessDisplayWithFont();
         static bool ready = false;
         if (!ready) {
-            buildFontTexture();
             createCaptureTexture();
             listTexture = patternTexture(0);
-            sceneTextures = SceneTextures{patternTexture(30), patternTexture(60), patternTexture(90), 0};
+            sceneState().textures = SceneTextures{patternTexture(30), patternTexture(60), patternTexture(90), 0};
             // The start-up's order, so that the random draws are the show's.
             seedRandom(54);
-            buildMeshes1To4();
-            setupCameraPaths();
-            buildMesh5();
-            fillBootLines();
-            buildTunnelAndStars();
-            buildMesh6();
+            buildMeshesAndSceneData();
             std::vector<uint8_t> plasma(512 * 512 * 4);
             for (size_t i = 0; i < plasma.size(); ++i)
                 plasma[i] = static_cast<uint8_t>((i * 7) >> 5);
             buildMesh7(plasma.data());
-            fillLayerLists(listLookup, captureTexture);
+            fillLayerLists(listLookup, textureState().captureTexture);
             ready = true;
         }
-        for (float& level : syncLevel)
+        for (float& level : syncLevels())
             level = 0.0f;
     }
     void TearDown() override {
-        sceneVertexArrays = true;
-        sceneSkipsHiddenRows = true;
+        setSceneVertexArrays(true);
+        setSceneSkipsHiddenRows(true);
     }
 
     // Two frames (the second inherits what the first leaves), then the screen
     // and the capture; with both shortcuts, or plainly.
     static std::vector<Rgba> drawBoth(uint32_t t, bool shortcuts) {
-        sceneVertexArrays = shortcuts;
-        sceneSkipsHiddenRows = shortcuts;
+        setSceneVertexArrays(shortcuts);
+        setSceneSkipsHiddenRows(shortcuts);
         glDepthFunc(t >= 41400 ? GL_LEQUAL : GL_LESS);
         static const SceneBody bodies[] = {sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5,
                                            sceneBody6, sceneBody7, sceneBody8, sceneBody9};
         std::vector<Rgba> pixels;
         // Both ways start from the same spin leads.
-        spinLeadZ = 100;
-        spinLeadX = -50;
+        sceneState().spinLeadZ = 100;
+        sceneState().spinLeadX = -50;
         for (uint32_t frame : {t - 10, t}) {
             seedRandom(1);
-            demoTime = frame;
+            showClock().demoTime = frame;
             bodies[sceneWindowAt(frame) - 1]();
         }
         pixels = readScreen();
         std::vector<Rgba> capture(512 * 512);
-        glBindTexture(GL_TEXTURE_2D, captureTexture);
+        glBindTexture(GL_TEXTURE_2D, textureState().captureTexture);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, capture.data());
         pixels.insert(pixels.end(), capture.begin(), capture.end());
@@ -120,9 +116,9 @@ size_t differences(const std::vector<Rgba>& a, const std::vector<Rgba>& b) {
 } // namespace
 
 TEST_F(VertexArrays, WholeFramesMatchPlainImmediateDrawing) {
-    syncLevel[5] = 0.4f;
-    syncLevel[8] = 0.5f;
-    syncLevel[10] = 0.7f;
+    syncLevels()[5] = 0.4f;
+    syncLevels()[8] = 0.5f;
+    syncLevels()[10] = 0.7f;
     // Windows 2 to 9; 5 at its start and near its end, as its build-up grows.
     for (uint32_t t : {20700u, 34500u, 48300u, 55200u + 3000u, 55200u + 13000u, 76000u, 103500u, 124200u, 144900u}) {
         std::vector<Rgba> immediate = drawBoth(t, false);
@@ -142,12 +138,12 @@ TEST_F(VertexArrays, WholeFramesMatchPlainImmediateDrawing) {
 
 TEST_F(VertexArrays, DigitGridMatchesTheFontsOwnQuads) {
     for (bool arrays : {false, true}) {
-        sceneVertexArrays = arrays;
+        setSceneVertexArrays(arrays);
         glViewport(0, 0, 800, 600);
         glClear(GL_COLOR_BUFFER_BIT);
         enterOverlay();
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, fontTexture);
+        glBindTexture(GL_TEXTURE_2D, fontTexture());
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
         glDisable(GL_DEPTH_TEST);
@@ -203,7 +199,7 @@ TEST_F(VertexArrays, ArrayDrawsLeaveTheCurrentValuesOfTheImmediateCalls) {
         bool operator==(const Current&) const = default;
     };
     auto drawn = [&](const Case& c, bool arrays) {
-        sceneVertexArrays = arrays;
+        setSceneVertexArrays(arrays);
         glNormal3f(0.3f, -0.2f, 0.9f);
         glTexCoord4f(0.7f, 0.1f, 0.2f, 0.5f);
         glColor4f(0.25f, 0.5f, 0.75f, 0.6f);

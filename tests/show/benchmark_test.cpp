@@ -9,6 +9,8 @@
 #include "text/font.h"
 #include "text/progress.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
+#include "show/startup.h"
 
 #include <GL/gl.h>
 #include <cstring>
@@ -21,18 +23,13 @@ namespace {
 class Benchmark : public ::testing::Test {
 protected:
     void SetUp() override {
-        useHeadlessDisplay();
-        static bool fontBuilt = false;
-        if (!fontBuilt) {
-            buildFontTexture();
-            fontBuilt = true;
-        }
-        resetBenchmark();
-        benchmarkMode = 1;
+        useHeadlessDisplayWithFont();
+        resetShowState();
+        setBenchmarkModeForTest(true);
     }
     void TearDown() override {
-        benchmarkMode = 0;
-        resetBenchmark();
+        setBenchmarkModeForTest(false);
+        resetShowState();
     }
 };
 
@@ -47,7 +44,7 @@ std::vector<Rgba> overlayScreen() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTexture);
+    glBindTexture(GL_TEXTURE_2D, fontTexture());
     drawBenchmarkOverlay();
     return readScreen();
 }
@@ -93,20 +90,20 @@ TEST(ProcessorScore, ThreeMillionOverTheStartUpTime) {
 }
 
 TEST_F(Benchmark, TakesThePrecalculationTimeFromTheProgramStart) {
-    programStartTime = clockMs() - 12000;
+    showClock().programStart = clockMs() - 12000;
     takePrecalcTime();
-    EXPECT_GE(precalcMs, 12000);
-    EXPECT_LE(precalcMs, 12002);
-    EXPECT_EQ(benchCounts[0], 250);
+    EXPECT_GE(benchmark().precalcMs, 12000);
+    EXPECT_LE(benchmark().precalcMs, 12002);
+    EXPECT_EQ(benchmark().counts[0], 250);
 }
 
 TEST_F(Benchmark, ScoreLineShowsEachFigureInItsCells) {
-    benchCounts[0] = 250;
-    benchCounts[1] = 437; // 437 / 21.77 = 20.07...
-    benchCounts[6] = 1000; // 1000 / 9.67 = 103.41...
+    benchmark().counts[0] = 250;
+    benchmark().counts[1] = 437; // 437 / 21.77 = 20.07...
+    benchmark().counts[6] = 1000; // 1000 / 9.67 = 103.41...
     std::vector<Rgba> screen = overlayScreen();
-    EXPECT_NEAR(benchSum, 250 + 437 / 21.77 + 1000 / 9.67, 1e-3);
-    EXPECT_EQ(benchScore, 373);
+    EXPECT_NEAR(benchmark().sum, 250 + 437 / 21.77 + 1000 / 9.67, 1e-3);
+    EXPECT_EQ(benchmark().score, 373);
     struct Case {
         const char* text;
         float column;
@@ -136,65 +133,64 @@ struct ProgressWatch {
     static inline std::string lastLine;
     static void step() {
         showProgress();
-        lastLine = textScratch;
+        lastLine = scratchBuffers().text;
     }
 };
 
 void registerWhite(const char* key) {
     resetWorkImages(1);
-    std::memset(workImages[1].pixels, 255, sizeof workImages[1].pixels);
-    registerTexture(key, workImages[1]);
+    std::memset(textureState().workImages[1].pixels, 255, sizeof textureState().workImages[1].pixels);
+    registerTexture(key, textureState().workImages[1]);
 }
 
 TEST_F(Benchmark, ResultScreenWithNoCountedFramesShowsZeroAndRegistersOnce) {
     for (const char* key : {"ray2", "android", "amber02", "aqweb", "benchmark", "white"})
         registerWhite(key);
-    fillLayerLists(findTexture, captureTexture);
-    benchCounts[0] = 250; // the processor score alone never reaches the result
-    progressSteps = 150;
-    void (*step)() = textureProgressStep;
-    textureProgressStep = ProgressWatch::step;
-    int32_t entries = textureStore.count;
+    fillLayerLists(findTexture, textureState().captureTexture);
+    benchmark().counts[0] = 250; // the processor score alone never reaches the result
+    setProgressSteps(150);
+    TextureProgressStep step = setTextureProgressStep(ProgressWatch::step);
+    int32_t entries = textureState().store.count;
 
     glViewport(0, 0, 800, 600);
-    demoTime = resultWindowStart;
+    showClock().demoTime = resultWindowStart;
     showResultScreen();
-    EXPECT_STREQ(resultScratch, "0");
-    EXPECT_EQ(benchScore, 0);
-    EXPECT_FALSE(resultPending);
-    EXPECT_EQ(textureStore.count, entries + 1);
-    EXPECT_EQ(std::string(textureStore.entries[entries].key), "result");
-    EXPECT_EQ(progressSteps, 151);
+    EXPECT_STREQ(scratchBuffers().result, "0");
+    EXPECT_EQ(benchmark().score, 0);
+    EXPECT_FALSE(benchmark().resultPending);
+    EXPECT_EQ(textureState().store.count, entries + 1);
+    EXPECT_EQ(std::string(textureState().store.entries[entries].key), "result");
+    EXPECT_EQ(progressSteps(), 151);
     EXPECT_NE(ProgressWatch::lastLine.find("[100.67] percent"), std::string::npos) << ProgressWatch::lastLine;
-    EXPECT_EQ(resultList.count, 12);
+    EXPECT_EQ(showLayerLists().result.count, 12);
     // At its first frame the fade of list 7 covers everything.
     std::vector<Rgba> first = readScreen();
     EXPECT_EQ(screenPixel(first, 400, 300), (Rgba{0, 0, 0, 255}));
 
     // Later frames only draw: no second texture, no progress step.
-    demoTime = resultWindowStart + 6900; // layer time 500
+    showClock().demoTime = resultWindowStart + 6900; // layer time 500
     showResultScreen();
-    EXPECT_EQ(textureStore.count, entries + 1);
-    EXPECT_EQ(progressSteps, 151);
+    EXPECT_EQ(textureState().store.count, entries + 1);
+    EXPECT_EQ(progressSteps(), 151);
     std::vector<Rgba> middle = readScreen();
     EXPECT_EQ(screenPixel(middle, 400, 210).r, 255); // the caption, white here
     EXPECT_EQ(screenPixel(middle, 790, 120).r, 255); // android at its place
-    textureProgressStep = step;
+    setTextureProgressStep(step);
 }
 
 TEST_F(Benchmark, WindowTenRunsTheResultScreenOnlyInBenchmarkMode) {
     useVirtualClock(1000000);
     struct Case {
         int32_t mode;
-        bool resultAfter; // resultPending afterwards
+        bool resultAfter; // benchmark().resultPending afterwards
     } cases[] = {{0, true}, {1, false}};
     for (const Case& c : cases) {
         resetBenchmark();
-        benchmarkMode = c.mode;
-        musicStartTime = clockMs() - 160000;
-        loopDone = 0;
+        setBenchmarkModeForTest(c.mode);
+        showClock().musicStart = clockMs() - 160000;
+        setLoopDone(false);
         runFrame();
-        EXPECT_EQ(resultPending, c.resultAfter) << "benchmark " << c.mode;
+        EXPECT_EQ(benchmark().resultPending, c.resultAfter) << "benchmark " << c.mode;
     }
 }
 
@@ -202,18 +198,18 @@ TEST_F(Benchmark, EveryWindowBodyCountsItsFramesInEveryMode) {
     useVirtualClock(2000000);
     for (int32_t mode : {0, 1}) {
         resetBenchmark();
-        benchmarkMode = mode;
+        setBenchmarkModeForTest(mode);
         for (int w = 0; w < sceneWindowCount; ++w) {
             for (uint32_t t : {sceneWindows[w].from, sceneWindows[w].to - 1}) {
-                musicStartTime = clockMs() - t;
+                showClock().musicStart = clockMs() - t;
                 runFrame();
             }
         }
         for (int w = 1; w <= 9; ++w)
-            EXPECT_EQ(benchCounts[w], 2) << "window " << w << " mode " << mode;
-        EXPECT_EQ(benchCounts[0], 0);
+            EXPECT_EQ(benchmark().counts[w], 2) << "window " << w << " mode " << mode;
+        EXPECT_EQ(benchmark().counts[0], 0);
         // In benchmark mode the last overlay frame (window 9) fixed the score.
-        EXPECT_EQ(benchScore, mode ? nearestInt(benchmarkSum()) : 0);
+        EXPECT_EQ(benchmark().score, mode ? nearestInt(benchmarkSum()) : 0);
     }
 }
 

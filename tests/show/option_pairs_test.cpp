@@ -2,6 +2,8 @@
 // outputs that would overwrite each other, are refused before any work, each
 // with one line naming the pair.
 #include "show/options.h"
+#include "show/test_hooks.h"
+#include "support/parse.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -10,21 +12,6 @@
 #include <vector>
 
 namespace {
-struct Parsed {
-    OptionsResult result;
-    std::string message;
-};
-
-Parsed parse(std::vector<std::string> args) {
-    args.insert(args.begin(), "zyn");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    ShowOptions options;
-    Parsed p;
-    p.result = parseOptions(static_cast<int>(argv.size()), argv.data(), options, p.message);
-    return p;
-}
 
 TEST(OptionPairs, RefusedWithTheirNames) {
     // An empty folder to record into, with the report inside it.
@@ -77,5 +64,21 @@ TEST(OptionPairs, WhatWorksTogetherIsTaken) {
         Parsed p = parse(args);
         EXPECT_EQ(p.result, OptionsResult::Run) << args[0] << " " << args[1] << ": " << p.message;
     }
+}
+
+// The benchmark flag is the command line's, read once: where the raw line
+// says no benchmark (Windows, started through a quoted path with a space),
+// an argv[1] of -bmark is passed over and refuses nothing.
+TEST(OptionPairs, TheBenchmarkFlagComesFromTheCommandLineReadOnce) {
+    std::string args[] = {"zyn", "-bmark", "--export-wav", "/tmp/s.wav"};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data()};
+    for (bool flag : {false, true}) {
+        setBenchmarkModeForTest(flag);
+        ShowOptions options;
+        std::string message;
+        EXPECT_EQ(parseOptions(4, argv, options, message), flag ? OptionsResult::Error : OptionsResult::Run) << flag;
+        EXPECT_EQ(message, flag ? "--export-wav writes only the song and exits; it does not go with -bmark" : "");
+    }
+    setBenchmarkModeForTest(false);
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include "platform/clock.h"
 #include "show/benchmark.h"
 #include "show/report.h"
+#include "show/startup.h"
+#include "show/test_hooks.h"
 #include "support/gl_test.h"
 #include "text/progress.h"
 #include "textures/texture_store.h"
@@ -34,7 +36,7 @@ protected:
     void SetUp() override {
         useHeadlessDisplay();
         resetReport();
-        resetBenchmark();
+        resetShowState();
         folder = fs::path(artefactPath("report")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -47,23 +49,24 @@ TEST_F(Report, StartUpFiguresAreThoseOfTheMomentTheMusicStarts) {
     for (int i = 0; i < 45; ++i)
         randomBelow(7);
     resetWorkImages(1);
-    registerTexture("quote\"back\\slash", workImages[1]); // makes a progress step
-    progressSteps = 150;
-    precalcMs = 1234;
+    registerTexture("quote\"back\\slash", textureState().workImages[1]); // makes a progress step
+    setProgressSteps(150);
+    benchmark().precalcMs = 1234;
     reportMesh(2562, 5120, 7680);
     reportMesh(418, 832, 1248);
-    int32_t lastEntry = textureStore.count - 1;
+    int32_t lastEntry = textureState().store.count - 1;
     captureStartupReport();
     // Later changes are not part of the start-up figures.
     reportMesh(1, 2, 3);
-    progressSteps = 151;
+    setProgressSteps(151);
     randomBelow(7);
 
-    benchmarkMode = 0;
-    benchCounts[0] = 250;
-    benchCounts[1] = 437;
-    demoTime = 9000;
-    endReason = EndReason::Escape;
+    setBenchmarkModeForTest(0);
+    benchmark().counts[0] = 250;
+    benchmark().counts[1] = 437;
+    showClock().demoTime = 9000;
+    resetRunEnd();
+    noteEndReason(EndReason::Escape);
     std::string json = reportJson("headless");
     EXPECT_TRUE(contains(json, "\"startup\": {\"precalcMs\": 1234, \"progressSteps\": 150, \"randomDraws\": 45, "))
         << json;
@@ -72,7 +75,7 @@ TEST_F(Report, StartUpFiguresAreThoseOfTheMomentTheMusicStarts) {
         << json;
     // Keys are JSON strings whatever they hold; the store's keys come in order.
     EXPECT_TRUE(contains(json, "\"quote\\\"back\\\\slash\"]")) << json;
-    EXPECT_EQ(std::string(textureStore.entries[lastEntry].key), "quote\"back\\slash");
+    EXPECT_EQ(std::string(textureState().store.entries[lastEntry].key), "quote\"back\\slash");
     EXPECT_TRUE(contains(json, "\"renderer\": \"llvmpipe")) << json;
     EXPECT_TRUE(contains(json, "\"mode\": \"headless\", \"benchmark\": false")) << json;
     EXPECT_TRUE(contains(json, "\"cpuScore\": 250, \"windows\": [{\"window\": 1, \"frames\": 437, \"score\": 20.0735}"))
@@ -82,7 +85,7 @@ TEST_F(Report, StartUpFiguresAreThoseOfTheMomentTheMusicStarts) {
     EXPECT_TRUE(contains(json, "\"benchSum\": 270.0735, \"benchScore\": 270, \"demoTimeEnd\": 9000, "
                                "\"ended\": \"escape\"}"))
         << json;
-    endReason = EndReason::None;
+    resetRunEnd();
 }
 
 // The sound's start as a --start run on the capture device takes it: the
@@ -92,7 +95,7 @@ TEST_F(Report, SoundFiguresAreThoseOfTheMusicStart) {
     useVirtualClock(500);
     ASSERT_TRUE(openAudioOutput(44100, AudioBackend::Capture));
     ASSERT_TRUE(startPlayback(nullptr, 441000));
-    musicStartTime = firstSoundHeardMs(100) - 10000;
+    showClock().musicStart = firstSoundHeardMs(100) - 10000;
     reportMusicStart(10000);
     closeAudioOutput();
     std::string json = reportJson("record");
@@ -104,12 +107,12 @@ TEST_F(Report, SoundFiguresAreThoseOfTheMusicStart) {
 
 TEST_F(Report, BenchmarkRunsReportTheLastOverlayFigures) {
     // No frame in windows 1 to 9: the overlay never ran, the score stays 0.
-    benchmarkMode = 1;
-    benchCounts[0] = 250;
+    setBenchmarkModeForTest(1);
+    benchmark().counts[0] = 250;
     std::string json = reportJson("window");
     EXPECT_TRUE(contains(json, "\"benchmark\": true")) << json;
     EXPECT_TRUE(contains(json, "\"benchSum\": 0.0000, \"benchScore\": 0,")) << json;
-    benchmarkMode = 0;
+    setBenchmarkModeForTest(0);
 }
 
 TEST_F(Report, WritesThroughATemporaryFileAndReplacesAnOldReport) {
@@ -153,32 +156,29 @@ TEST_F(Report, RefusesPathsItCannotWriteWithAReason) {
 } // namespace
 
 #include "show/options.h"
+#include "show/startup.h"
+#include "support/parse.h"
 
 namespace {
 
 TEST(ReportOption, TakesOneFileNameOrDash) {
     struct Case {
-        std::vector<const char*> args;
+        std::vector<std::string> args;
         OptionsResult result;
         std::string path; // or a piece of the message
     } cases[] = {
-        {{"zyn", "--report", "run.json"}, OptionsResult::Run, "run.json"},
-        {{"zyn", "-bmark", "--headless", "--report", "-"}, OptionsResult::Run, "-"},
-        {{"zyn", "--report"}, OptionsResult::Error, "needs a file name"},
-        {{"zyn", "--report", ""}, OptionsResult::Error, "needs a file name"},
+        {{"--report", "run.json"}, OptionsResult::Run, "run.json"},
+        {{"-bmark", "--headless", "--report", "-"}, OptionsResult::Run, "-"},
+        {{"--report"}, OptionsResult::Error, "needs a file name"},
+        {{"--report", ""}, OptionsResult::Error, "needs a file name"},
     };
     for (const Case& c : cases) {
-        ShowOptions options;
-        std::string message;
-        std::vector<char*> argv;
-        for (const char* a : c.args)
-            argv.push_back(const_cast<char*>(a));
-        OptionsResult result = parseOptions(static_cast<int>(argv.size()), argv.data(), options, message);
-        EXPECT_EQ(result, c.result) << c.path;
-        if (result == OptionsResult::Run)
-            EXPECT_EQ(options.reportPath, c.path);
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.result, c.result) << c.path;
+        if (p.result == OptionsResult::Run)
+            EXPECT_EQ(p.options.reportPath, c.path);
         else
-            EXPECT_NE(message.find(c.path), std::string::npos) << message;
+            EXPECT_NE(p.message.find(c.path), std::string::npos) << p.message;
     }
     EXPECT_NE(std::string(helpText()).find("--report FILE"), std::string::npos);
 }

@@ -5,6 +5,7 @@
 #include "geometry/mesh_set.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "scenes/scene_kit.h"
 #include "scenes/boot_console.h"
 #include "scenes/camera_paths.h"
 #include "scenes/tunnel.h"
@@ -15,6 +16,7 @@
 #include "support/gl_test.h"
 #include "text/progress.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +39,7 @@ TEST(StartupOrder, HundredFiftyStepsAndTheDrawsInTheirPlace) {
     options.headless = true;
     ASSERT_TRUE(startShow(options));
 
-    EXPECT_EQ(progressSteps, 150);
+    EXPECT_EQ(progressSteps(), 150);
     const uint64_t meshDraws = 162, tunnelDraws = 24060, starDraws = 20004, textureDraws = 865;
     EXPECT_EQ(randomDraws(), meshDraws + tunnelDraws + starDraws + textureDraws);
     uint32_t state = randomState();
@@ -48,19 +50,19 @@ TEST(StartupOrder, HundredFiftyStepsAndTheDrawsInTheirPlace) {
 
     // The tunnel and stars took the draws right after mesh 1's: building them
     // again from that point gives the same points.
-    std::vector<Vec3> rings(&tunnelRings[0][0], &tunnelRings[0][0] + tunnelRingCount * tunnelRingPoints);
-    std::vector<float> brightness(starField.brightness, starField.brightness + starCount);
+    std::vector<Vec3> rings(&sceneState().tunnelRings[0][0], &sceneState().tunnelRings[0][0] + tunnelRingCount * tunnelRingPoints);
+    std::vector<float> brightness(sceneState().starField.brightness, sceneState().starField.brightness + starCount);
     seedRandom(54);
     for (uint64_t i = 0; i < meshDraws; ++i)
         (void)randomNext();
     buildTunnelAndStars();
-    EXPECT_EQ(std::memcmp(rings.data(), tunnelRings, rings.size() * sizeof(Vec3)), 0);
-    EXPECT_EQ(std::memcmp(brightness.data(), starField.brightness, starCount * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(rings.data(), sceneState().tunnelRings, rings.size() * sizeof(Vec3)), 0);
+    EXPECT_EQ(std::memcmp(brightness.data(), sceneState().starField.brightness, starCount * sizeof(float)), 0);
 
     // The rest of the scene data is in place.
-    EXPECT_STREQ(bootLines[14], "[L10] All systems fully functional...OK");
-    EXPECT_EQ(eyePath.pathKeys[3].x, -372.9207f);
-    EXPECT_EQ(targetPath.pathKeyCount, 39);
+    EXPECT_STREQ(sceneState().bootLines[14], "[L10] All systems fully functional...OK");
+    EXPECT_EQ(sceneState().eyePath.pathKeys[3].x, -372.9207f);
+    EXPECT_EQ(sceneState().targetPath.pathKeyCount, 39);
     for (int n = 1; n <= startupMeshCount; ++n)
         EXPECT_EQ(startupMesh(n).faceCount, meshRecipes[n - 1].faces) << "mesh " << n;
 
@@ -68,7 +70,7 @@ TEST(StartupOrder, HundredFiftyStepsAndTheDrawsInTheirPlace) {
     // on the start-up's real data: every window shows a picture, windows 6 to
     // 9 under the letterbox bars.
     resetBenchmark();
-    const uint32_t start = musicStartTime;
+    const uint32_t start = showClock().musicStart;
     struct Shot {
         int window;
         uint32_t t;
@@ -90,5 +92,5 @@ TEST(StartupOrder, HundredFiftyStepsAndTheDrawsInTheirPlace) {
         writeScreenPng(artefactPath("startup_window" + std::to_string(shot.window) + ".png"));
     }
     for (int w = 6; w <= 9; ++w)
-        EXPECT_EQ(benchCounts[w], 1) << w;
+        EXPECT_EQ(benchmark().counts[w], 1) << w;
 }

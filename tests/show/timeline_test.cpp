@@ -6,6 +6,8 @@
 #include "show/timeline.h"
 #include "support/gl_test.h"
 #include "text/font.h"
+#include "show/test_hooks.h"
+#include "show/startup.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -28,23 +30,19 @@ TEST(Timeline, WindowBoundariesBelongToTheLaterWindow) {
 }
 
 namespace {
-// Runs one frame at demo time t on the virtual clock, musicStartTime at start.
+// Runs one frame at demo time t on the virtual clock, showClock().musicStart at start.
 void frameAt(uint32_t start, uint32_t t) {
     useVirtualClock(start + t);
-    musicStartTime = start;
+    showClock().musicStart = start;
     runFrame();
 }
 
 class FrameLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        useHeadlessDisplay();
-        buildFontTexture();
-        resetBenchmark();
-        benchmarkMode = 0;
-        quitRequested = false;
-        loopDone = 0;
-        endReason = EndReason::None;
+        useHeadlessDisplayWithFont();
+        resetShowState();
+        setBenchmarkModeForTest(false);
     }
 };
 } // namespace
@@ -56,34 +54,34 @@ TEST_F(FrameLoop, EachFrameCountsForItsWindowOnly) {
     } cases[] = {{0, 1}, {13799, 1}, {13800, 2}, {30000, 3}, {69000, 6}, {138000, 9}};
     for (auto c : cases) {
         int before[10];
-        std::copy(benchCounts, benchCounts + 10, before);
+        std::copy(benchmark().counts, benchmark().counts + 10, before);
         frameAt(1000, c.t);
         for (int i = 1; i < 10; ++i)
-            EXPECT_EQ(benchCounts[i] - before[i], i == c.counter ? 1 : 0) << "t " << c.t << " counter " << i;
-        EXPECT_EQ(loopDone, 0);
+            EXPECT_EQ(benchmark().counts[i] - before[i], i == c.counter ? 1 : 0) << "t " << c.t << " counter " << i;
+        EXPECT_FALSE(runEnd().loopDone);
     }
     int before[10];
-    std::copy(benchCounts, benchCounts + 10, before);
+    std::copy(benchmark().counts, benchmark().counts + 10, before);
     frameAt(1000, 160000); // window 10 has no counter
-    EXPECT_TRUE(std::equal(benchCounts, benchCounts + 10, before));
+    EXPECT_TRUE(std::equal(benchmark().counts, benchmark().counts + 10, before));
 }
 
 TEST_F(FrameLoop, EndsAfterTheFirstFrameAt165600) {
     frameAt(5, 165599);
-    EXPECT_EQ(loopDone, 0);
+    EXPECT_FALSE(runEnd().loopDone);
     frameAt(5, 165600);
-    EXPECT_EQ(loopDone, 1);
-    EXPECT_EQ(endReason, EndReason::End);
+    EXPECT_TRUE(runEnd().loopDone);
+    EXPECT_EQ(runEnd().reason, EndReason::End);
 }
 
 TEST_F(FrameLoop, DemoTimeIsRightAcrossTheClockWrap) {
     // The music started 10 ms before the 32-bit timer wrapped; 30 s later the
     // difference is still 30000 and window 3 runs.
     uint32_t start = 0xFFFFFFFFu - 9;
-    int before = benchCounts[3];
+    int before = benchmark().counts[3];
     frameAt(start, 30000);
-    EXPECT_EQ(demoTime, 30000u);
-    EXPECT_EQ(benchCounts[3], before + 1);
+    EXPECT_EQ(showClock().demoTime, 30000u);
+    EXPECT_EQ(benchmark().counts[3], before + 1);
 }
 
 TEST_F(FrameLoop, LeavesTheTailState) {
@@ -99,18 +97,18 @@ TEST_F(FrameLoop, LeavesTheTailState) {
     EXPECT_FLOAT_EQ(colour[2], 1.0f);
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(static_cast<uint32_t>(bound), fontTexture);
+    EXPECT_EQ(static_cast<uint32_t>(bound), fontTexture());
 }
 
 TEST_F(FrameLoop, QuitDuringTheShowEndsAfterThatFrame) {
     frameAt(0, 50000);
-    EXPECT_EQ(loopDone, 0);
+    EXPECT_FALSE(runEnd().loopDone);
     pushPlatformEvent(DisplayEvent::Escape); // Escape in the middle of window 4
     frameAt(0, 50010);
-    EXPECT_EQ(loopDone, 1);
-    EXPECT_EQ(endReason, EndReason::Escape);
+    EXPECT_TRUE(runEnd().loopDone);
+    EXPECT_EQ(runEnd().reason, EndReason::Escape);
     EXPECT_FALSE(platformDisplayIsOpen());
     // The loop's own teardown after that frame only sets the flag again.
     releaseDisplay();
-    EXPECT_TRUE(quitRequested);
+    EXPECT_TRUE(runEnd().quitRequested);
 }

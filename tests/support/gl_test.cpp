@@ -5,6 +5,7 @@
 #include "platform/display.h"
 #include "platform/media_files.h"
 #include "show/startup.h"
+#include "text/font.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -28,6 +29,18 @@ void useHeadlessDisplay() {
     DisplaySettings settings;
     settings.backend = DisplayBackend::Headless;
     ASSERT_TRUE(openDisplay(settings)) << platformDisplayError();
+}
+
+void useHeadlessDisplayWithFont() {
+    // A display opened here is a new context: the font of an earlier one
+    // (a test that ended with the teardown) is gone with it.
+    const bool opening = !platformDisplayIsOpen();
+    useHeadlessDisplay();
+    static bool fontBuilt = false;
+    if ((opening || !fontBuilt) && platformDisplayIsOpen()) {
+        buildFontTexture();
+        fontBuilt = true;
+    }
 }
 
 std::vector<Rgba> readScreen() {

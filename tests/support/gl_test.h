@@ -14,6 +14,10 @@ bool startHeadlessShow();
 // Fails the calling test when no display can be opened.
 void useHeadlessDisplay();
 
+// useHeadlessDisplay, then the bitmap font's texture, made again only with a
+// new display (the scene, benchmark and frame-loop tests draw text).
+void useHeadlessDisplayWithFont();
+
 struct Rgba {
     uint8_t r, g, b, a;
     bool operator==(const Rgba&) const = default;

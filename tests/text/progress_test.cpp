@@ -52,16 +52,16 @@ TEST(Progress, ScreenAfterSteps1And150And151) {
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(static_cast<uint32_t>(bound), fontTexture);
+    EXPECT_EQ(static_cast<uint32_t>(bound), fontTexture());
 }
 
 TEST(Progress, EachCallIsOneStep) {
     useHeadlessDisplay();
     buildFontTexture();
-    int32_t before = progressSteps;
+    int32_t before = progressSteps();
     showProgress();
     showProgress();
-    EXPECT_EQ(progressSteps, before + 2);
+    EXPECT_EQ(progressSteps(), before + 2);
     std::vector<Rgba> screen = readScreen();
     std::string expected = "[" + std::to_string((before + 2) * 100 / 150) + ".";
     (void)expected;
@@ -99,10 +99,10 @@ TEST(Progress, EveryStepGivesTheClearedScreensPixels) {
         } else if (s.before == Between::OtherClearColour) {
             glClearColor(0, 0, 0.5f, 1);
         }
-        progressSteps = s.fromStep - 1;
+        setProgressSteps(s.fromStep - 1);
         for (int32_t c = s.fromStep; c <= s.toStep; ++c) {
             showProgress();
-            ASSERT_EQ(progressSteps, c);
+            ASSERT_EQ(progressSteps(), c);
             std::vector<Rgba> drawn = readScreen();
             drawProgressScreen(c);
             ASSERT_TRUE(drawn == readScreen()) << "step " << c << " of " << s.fromStep << " ... " << s.toStep;

@@ -2,6 +2,7 @@
 #include "textures/filters.h"
 #include "textures/parallel.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ struct FilterFixture : ::testing::Test {
     std::unique_ptr<WorkImage> a = std::make_unique<WorkImage>();
     std::unique_ptr<WorkImage> b = std::make_unique<WorkImage>();
     void SetUp() override {
-        textureProgressStep = countStep;
+        setTextureProgressStep(countStep);
         stepsTaken = 0;
         clear(*a);
         clear(*b);

@@ -3,6 +3,7 @@
 #include "core/state.h"
 #include "textures/generators.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@ void countStep() { ++stepsTaken; }
 struct GeneratorFixture : ::testing::Test {
     std::unique_ptr<WorkImage> image = std::make_unique<WorkImage>();
     void SetUp() override {
-        textureProgressStep = countStep;
+        setTextureProgressStep(countStep);
         stepsTaken = 0;
         image->width = image->height = workImageSize;
         std::memset(image->pixels, 0, sizeof image->pixels);

@@ -9,6 +9,7 @@
 #include "textures/parallel.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ struct SetFixture : ::testing::Test {
         useHeadlessDisplay();
         allocateScratchBuffers();
         releaseTextureStore();
-        textureProgressStep = showProgress;
+        setTextureProgressStep(showProgress);
     }
     void TearDown() override {
         releaseTextureStore();
@@ -40,9 +41,9 @@ struct SetFixture : ::testing::Test {
 };
 
 const uint8_t* pixelsOf(const char* key) {
-    for (int i = textureStore.count - 1; i >= 0; --i)
-        if (std::strcmp(textureStore.entries[i].key, key) == 0)
-            return textureStore.entries[i].pixels;
+    for (int i = textureState().store.count - 1; i >= 0; --i)
+        if (std::strcmp(textureState().store.entries[i].key, key) == 0)
+            return textureState().store.entries[i].pixels;
     return nullptr;
 }
 
@@ -56,19 +57,19 @@ const char* const expectedKeys[startupTextureCount] = {
 
 TEST_F(SetFixture, ThirtyTwoEntriesInOrderWith107StepsAnd865Draws) {
     startAsStartUpDoes();
-    int32_t stepsBefore = progressSteps;
+    int32_t stepsBefore = progressSteps();
     ASSERT_TRUE(makeStartupTextures()) << startupTexturesError();
-    EXPECT_EQ(progressSteps - stepsBefore, 107);
+    EXPECT_EQ(progressSteps() - stepsBefore, 107);
     EXPECT_EQ(randomDraws(), static_cast<uint64_t>(earlierDraws + 625 + 40 + 200));
-    ASSERT_EQ(textureStore.count, startupTextureCount);
+    ASSERT_EQ(textureState().store.count, startupTextureCount);
     for (int i = 0; i < startupTextureCount; ++i) {
-        EXPECT_STREQ(textureStore.entries[i].key, expectedKeys[i]) << i;
+        EXPECT_STREQ(textureState().store.entries[i].key, expectedKeys[i]) << i;
         EXPECT_STREQ(startupTextureKey(i), expectedKeys[i]) << i;
-        EXPECT_EQ(findTexture(expectedKeys[i]), textureStore.entries[i].glName) << i;
-        EXPECT_NE(textureStore.entries[i].glName, 0u);
+        EXPECT_EQ(findTexture(expectedKeys[i]), textureState().store.entries[i].glName) << i;
+        EXPECT_NE(textureState().store.entries[i].glName, 0u);
     }
     EXPECT_EQ(findTexture("3D"), 0u);
-    EXPECT_NE(captureTexture, 0u);
+    EXPECT_NE(textureState().captureTexture, 0u);
 
     // "black" and "white" are opaque; "plasma" keeps alpha 0 everywhere.
     const uint8_t* black = pixelsOf("black");
@@ -143,7 +144,7 @@ TEST_F(SetFixture, CellAlphaIsTheRawPatternAndColourItsStretch) {
     auto raw = std::make_unique<WorkImage>();
     raw->width = raw->height = 512;
     std::memset(raw->pixels, 0, imageBytes);
-    textureProgressStep = [] {};
+    setTextureProgressStep([] {});
     cellsScreen(*raw, 15, 20, 256.0f);
     auto stretched = std::make_unique<WorkImage>(*raw);
     normalise(*stretched, 7, *stretched, 0, 255);
@@ -159,28 +160,28 @@ TEST_F(SetFixture, CellAlphaIsTheRawPatternAndColourItsStretch) {
 }
 
 TEST_F(SetFixture, TwoRunsGiveIdenticalImagesOnOneThreadOrAll) {
-    textureProgressStep = [] {};
+    setTextureProgressStep([] {});
     setTextureThreads(1);
     startAsStartUpDoes();
     ASSERT_TRUE(makeStartupTextures());
     std::vector<std::vector<uint8_t>> first;
-    for (int i = 0; i < textureStore.count; ++i)
-        first.emplace_back(textureStore.entries[i].pixels, textureStore.entries[i].pixels + imageBytes);
+    for (int i = 0; i < textureState().store.count; ++i)
+        first.emplace_back(textureState().store.entries[i].pixels, textureState().store.entries[i].pixels + imageBytes);
     releaseTextureStore();
 
     setTextureThreads(0);
     startAsStartUpDoes();
     ASSERT_TRUE(makeStartupTextures());
-    ASSERT_EQ(textureStore.count, static_cast<int32_t>(first.size()));
-    for (int i = 0; i < textureStore.count; ++i)
-        EXPECT_EQ(std::memcmp(textureStore.entries[i].pixels, first[i].data(), imageBytes), 0)
-            << textureStore.entries[i].key;
+    ASSERT_EQ(textureState().store.count, static_cast<int32_t>(first.size()));
+    for (int i = 0; i < textureState().store.count; ++i)
+        EXPECT_EQ(std::memcmp(textureState().store.entries[i].pixels, first[i].data(), imageBytes), 0)
+            << textureState().store.entries[i].key;
 }
 
 TEST_F(SetFixture, ResultTextureTakesOneStepAndShowsTheScore) {
-    int32_t before = progressSteps;
+    int32_t before = progressSteps();
     makeResultTexture("12345");
-    EXPECT_EQ(progressSteps, before + 1);
+    EXPECT_EQ(progressSteps(), before + 1);
     ASSERT_NE(findTexture("result"), 0u);
     const uint8_t* p = pixelsOf("result");
     int ink = 0;

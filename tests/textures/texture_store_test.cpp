@@ -4,6 +4,7 @@
 #include "text/progress.h"
 #include "textures/mipmaps.h"
 #include "textures/texture_store.h"
+#include "show/test_hooks.h"
 
 #include <GL/gl.h>
 #include <cstring>
@@ -19,12 +20,12 @@ struct StoreFixture : ::testing::Test {
     void SetUp() override {
         useHeadlessDisplay();
         releaseTextureStore();
-        textureProgressStep = countStep;
+        setTextureProgressStep(countStep);
         stepsTaken = 0;
     }
     void TearDown() override {
         releaseTextureStore();
-        textureProgressStep = showProgress;
+        setTextureProgressStep(showProgress);
     }
 };
 
@@ -48,18 +49,18 @@ std::vector<uint8_t> readLevel(uint32_t name, int level) {
 
 TEST(WorkImages, ResetClearsOnlyTheCountedImages) {
     for (int i = 0; i < workImageCount; ++i) {
-        workImages[i].width = 7;
-        workImages[i].height = 9;
-        std::memset(workImages[i].pixels, 0x5A, sizeof workImages[i].pixels);
+        textureState().workImages[i].width = 7;
+        textureState().workImages[i].height = 9;
+        std::memset(textureState().workImages[i].pixels, 0x5A, sizeof textureState().workImages[i].pixels);
     }
     resetWorkImages(2);
     for (int i = 0; i < workImageCount; ++i) {
         bool cleared = i == 1 || i == 2;
-        EXPECT_EQ(workImages[i].width, cleared ? 512 : 7) << i;
-        EXPECT_EQ(workImages[i].height, cleared ? 512 : 9) << i;
-        const uint8_t* p = workImages[i].pixels;
+        EXPECT_EQ(textureState().workImages[i].width, cleared ? 512 : 7) << i;
+        EXPECT_EQ(textureState().workImages[i].height, cleared ? 512 : 9) << i;
+        const uint8_t* p = textureState().workImages[i].pixels;
         bool allCleared = true, allKept = true;
-        for (size_t k = 0; k < sizeof workImages[i].pixels; ++k) {
+        for (size_t k = 0; k < sizeof textureState().workImages[i].pixels; ++k) {
             allCleared &= p[k] == 0;
             allKept &= p[k] == 0x5A;
         }
@@ -69,43 +70,43 @@ TEST(WorkImages, ResetClearsOnlyTheCountedImages) {
     // 0 is still never touched.
     resetWorkImages(0);
     resetWorkImages(-3);
-    EXPECT_EQ(workImages[3].width, 7);
+    EXPECT_EQ(textureState().workImages[3].width, 7);
     resetWorkImages(1000);
-    EXPECT_EQ(workImages[0].width, 7);
-    EXPECT_EQ(workImages[31].width, 512);
-    EXPECT_EQ(workImages[31].pixels[sizeof workImages[31].pixels - 1], 0);
+    EXPECT_EQ(textureState().workImages[0].width, 7);
+    EXPECT_EQ(textureState().workImages[31].width, 512);
+    EXPECT_EQ(textureState().workImages[31].pixels[sizeof textureState().workImages[31].pixels - 1], 0);
 }
 
 TEST_F(StoreFixture, RegistrationCopiesPixelsAndFindsTheLaterEntry) {
-    paint(workImages[1], 1);
-    EXPECT_TRUE(registerTexture("3d", workImages[1]));
-    paint(workImages[1], 2);
-    EXPECT_TRUE(registerTexture("plasma", workImages[1]));
-    paint(workImages[1], 3);
-    EXPECT_TRUE(registerTexture("3d", workImages[1]));
+    paint(textureState().workImages[1], 1);
+    EXPECT_TRUE(registerTexture("3d", textureState().workImages[1]));
+    paint(textureState().workImages[1], 2);
+    EXPECT_TRUE(registerTexture("plasma", textureState().workImages[1]));
+    paint(textureState().workImages[1], 3);
+    EXPECT_TRUE(registerTexture("3d", textureState().workImages[1]));
     EXPECT_EQ(stepsTaken, 3);
-    ASSERT_EQ(textureStore.count, 3);
+    ASSERT_EQ(textureState().store.count, 3);
 
-    EXPECT_EQ(findTexture("3d"), textureStore.entries[2].glName);
-    EXPECT_EQ(findTexture("plasma"), textureStore.entries[1].glName);
-    EXPECT_EQ(findTextureEntry("3d"), &textureStore.entries[2]);
+    EXPECT_EQ(findTexture("3d"), textureState().store.entries[2].glName);
+    EXPECT_EQ(findTexture("plasma"), textureState().store.entries[1].glName);
+    EXPECT_EQ(findTextureEntry("3d"), &textureState().store.entries[2]);
     // Exact, case-sensitive keys; an unknown key is the name of no texture.
     EXPECT_EQ(findTexture("3D"), 0u);
     EXPECT_EQ(findTexture("plasm"), 0u);
     EXPECT_EQ(findTexture(""), 0u);
-    EXPECT_NE(textureStore.entries[0].glName, textureStore.entries[2].glName);
+    EXPECT_NE(textureState().store.entries[0].glName, textureState().store.entries[2].glName);
 
     // The copy is the image as it was at registration, not the live canvas.
-    paint(workImages[1], 9);
+    paint(textureState().workImages[1], 9);
     WorkImage expected;
     paint(expected, 2);
-    EXPECT_EQ(std::memcmp(textureStore.entries[1].pixels, expected.pixels, sizeof expected.pixels), 0);
-    EXPECT_STREQ(textureStore.entries[1].key, "plasma");
+    EXPECT_EQ(std::memcmp(textureState().store.entries[1].pixels, expected.pixels, sizeof expected.pixels), 0);
+    EXPECT_STREQ(textureState().store.entries[1].key, "plasma");
 }
 
 TEST_F(StoreFixture, TextureIsTrilinearAnisotropicAndMipmapped) {
-    paint(workImages[1], 4);
-    ASSERT_TRUE(registerTexture("t", workImages[1]));
+    paint(textureState().workImages[1], 4);
+    ASSERT_TRUE(registerTexture("t", textureState().workImages[1]));
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(static_cast<uint32_t>(bound), findTexture("t"));
@@ -131,20 +132,20 @@ TEST_F(StoreFixture, TextureIsTrilinearAnisotropicAndMipmapped) {
     // Level 0 is the image as it stands, row 0 the bottom row (t = 0); the
     // chain goes down to 1 x 1.
     std::vector<uint8_t> level0 = readLevel(findTexture("t"), 0);
-    ASSERT_EQ(level0.size(), sizeof workImages[1].pixels);
-    EXPECT_EQ(std::memcmp(level0.data(), workImages[1].pixels, level0.size()), 0);
+    ASSERT_EQ(level0.size(), sizeof textureState().workImages[1].pixels);
+    EXPECT_EQ(std::memcmp(level0.data(), textureState().workImages[1].pixels, level0.size()), 0);
     EXPECT_EQ(readLevel(findTexture("t"), 9).size(), 4u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(StoreFixture, TheHundredAndFirstRegistrationIsRefused) {
-    paint(workImages[1], 5);
+    paint(textureState().workImages[1], 5);
     for (int i = 0; i < textureStoreSize; ++i)
-        ASSERT_TRUE(registerTexture(i == 0 ? "first" : "more", workImages[1])) << i;
+        ASSERT_TRUE(registerTexture(i == 0 ? "first" : "more", textureState().workImages[1])) << i;
     uint32_t last = findTexture("more");
-    EXPECT_FALSE(registerTexture("more", workImages[1]));
-    EXPECT_FALSE(registerTexture("extra", workImages[1]));
-    EXPECT_EQ(textureStore.count, textureStoreSize);
+    EXPECT_FALSE(registerTexture("more", textureState().workImages[1]));
+    EXPECT_FALSE(registerTexture("extra", textureState().workImages[1]));
+    EXPECT_EQ(textureState().store.count, textureStoreSize);
     EXPECT_EQ(findTexture("more"), last);
     EXPECT_EQ(findTexture("extra"), 0u);
     // Refused registrations still take their progress step.
@@ -153,16 +154,16 @@ TEST_F(StoreFixture, TheHundredAndFirstRegistrationIsRefused) {
 
 TEST_F(StoreFixture, LongKeysAreCutTo255Bytes) {
     std::string longKey(300, 'k');
-    paint(workImages[1], 6);
-    ASSERT_TRUE(registerTexture(longKey.c_str(), workImages[1]));
-    EXPECT_EQ(std::strlen(textureStore.entries[0].key), 255u);
-    EXPECT_EQ(findTexture(longKey.substr(0, 255).c_str()), textureStore.entries[0].glName);
+    paint(textureState().workImages[1], 6);
+    ASSERT_TRUE(registerTexture(longKey.c_str(), textureState().workImages[1]));
+    EXPECT_EQ(std::strlen(textureState().store.entries[0].key), 255u);
+    EXPECT_EQ(findTexture(longKey.substr(0, 255).c_str()), textureState().store.entries[0].glName);
 }
 
 TEST_F(StoreFixture, CaptureTextureStartsBlackWithoutMipmaps) {
     createCaptureTexture();
-    ASSERT_NE(captureTexture, 0u);
-    std::vector<uint8_t> texels = readLevel(captureTexture, 0);
+    ASSERT_NE(textureState().captureTexture, 0u);
+    std::vector<uint8_t> texels = readLevel(textureState().captureTexture, 0);
     ASSERT_EQ(texels.size(), 512u * 512u * 4u);
     bool allZero = true;
     for (uint8_t v : texels)
@@ -175,29 +176,29 @@ TEST_F(StoreFixture, CaptureTextureStartsBlackWithoutMipmaps) {
 }
 
 TEST_F(StoreFixture, RegistrationDrawsOneProgressStep) {
-    textureProgressStep = showProgress;
-    int32_t before = progressSteps;
-    paint(workImages[1], 7);
-    ASSERT_TRUE(registerTexture("step", workImages[1]));
-    EXPECT_EQ(progressSteps, before + 1);
+    setTextureProgressStep(showProgress);
+    int32_t before = progressSteps();
+    paint(textureState().workImages[1], 7);
+    ASSERT_TRUE(registerTexture("step", textureState().workImages[1]));
+    EXPECT_EQ(progressSteps(), before + 1);
 }
 
 TEST_F(StoreFixture, MipmapChainEqualsGlusLevelByLevel) {
     // Random bytes exercise the rounding of every 2 x 2 box; sizes below 512
     // read tightly packed rows as GLU does.
     uint32_t state = 12345;
-    for (size_t i = 0; i < sizeof workImages[1].pixels; ++i) {
+    for (size_t i = 0; i < sizeof textureState().workImages[1].pixels; ++i) {
         state = state * 1664525u + 1013904223u;
-        workImages[1].pixels[i] = static_cast<uint8_t>(state >> 24);
+        textureState().workImages[1].pixels[i] = static_cast<uint8_t>(state >> 24);
     }
     for (int32_t size : {512, 64, 2}) {
-        workImages[1].width = workImages[1].height = size;
+        textureState().workImages[1].width = textureState().workImages[1].height = size;
         GLuint names[2];
         glGenTextures(2, names);
         glBindTexture(GL_TEXTURE_2D, names[0]);
-        uploadMipmaps(workImages[1]);
+        uploadMipmaps(textureState().workImages[1]);
         glBindTexture(GL_TEXTURE_2D, names[1]);
-        uploadMipmapsWithGlu(workImages[1]);
+        uploadMipmapsWithGlu(textureState().workImages[1]);
         int levels = 0;
         for (int32_t s = size; s >= 1; s /= 2, ++levels) {
             std::vector<uint8_t> ours = readLevel(names[0], levels);
@@ -207,5 +208,5 @@ TEST_F(StoreFixture, MipmapChainEqualsGlusLevelByLevel) {
         }
         glDeleteTextures(2, names);
     }
-    workImages[1].width = workImages[1].height = workImageSize;
+    textureState().workImages[1].width = textureState().workImages[1].height = workImageSize;
 }
