@@ -27,6 +27,10 @@ int main(int argc, char** argv) {
     case OptionsResult::Run:
         break;
     }
+    if (options.benchmarkFlagUnread)
+        std::fputs("zyn: -bmark is not the first word of the command line as the show reads it (the program's "
+                   "path holds a space), so this run is no benchmark; start zyn from a path without spaces\n",
+                   stderr);
     if (offlineRun(options))
         return runOfflineShow(options);
     return runShow(options);

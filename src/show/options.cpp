@@ -351,8 +351,10 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
     std::vector<std::string> given; // the options named, for the pairs that exclude each other
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (i == 1 && std::strcmp(arg, "-bmark") == 0)
+        if (i == 1 && std::strcmp(arg, "-bmark") == 0) {
+            options.benchmarkFlagUnread = !benchmark;
             continue;
+        }
         given.emplace_back(arg);
         const OptionRow* row = findOption(arg);
         if (!row) {
