@@ -2,11 +2,36 @@
 #include "record/record.h"
 #include "show/command_line.h"
 #include "show/options.h"
+#include "show/report.h"
 #include "show/startup.h"
 #include "platform/command_line.h"
+#include "platform/run_end.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
+#include <system_error>
+
+namespace {
+// The run, after the command line: the show, or an off-line run.
+int run(const ShowOptions& options) {
+    if (offlineRun(options))
+        return runOfflineShow(options);
+    return runShow(options);
+}
+
+// A run that ran out of memory (an allocation, or a thread the system could
+// not start) ends with one line, and the report where one was asked for.
+int outOfMemory(const ShowOptions& options, const char* what) {
+    std::fprintf(stderr, "zyn: not enough memory: %s\n", what);
+    noteEndReason(EndReason::Failure);
+    try {
+        writeRunReport(options.reportPath, offlineRun(options) ? "record" : options.headless ? "headless" : "window");
+    } catch (const std::exception&) {
+    }
+    return 1;
+}
+} // namespace
 
 int main(int argc, char** argv) {
     useSystemConsole();             // Windows: the console it was started from, in UTF-8
@@ -31,7 +56,13 @@ int main(int argc, char** argv) {
         std::fputs("zyn: -bmark is not the first word of the command line as the show reads it (the program's "
                    "path holds a space), so this run is no benchmark; start zyn from a path without spaces\n",
                    stderr);
-    if (offlineRun(options))
-        return runOfflineShow(options);
-    return runShow(options);
+    try {
+        return run(options);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(options, "an allocation failed");
+    } catch (const std::system_error& e) {
+        if (e.code() != std::errc::resource_unavailable_try_again && e.code() != std::errc::not_enough_memory)
+            throw;
+        return outOfMemory(options, "the system could start no more threads");
+    }
 }

@@ -15,6 +15,7 @@ const char* endReasonName(EndReason reason) {
     case EndReason::Escape: return "escape";
     case EndReason::Close: return "close";
     case EndReason::Signal: return "signal";
+    case EndReason::Failure: return "failure";
     case EndReason::None: break;
     }
     return "none";

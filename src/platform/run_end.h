@@ -8,7 +8,8 @@
 #pragma once
 
 // Why the run ended, for the report: the first reason seen wins.
-enum class EndReason { None, End, Escape, Close, Signal };
+// Failure: the run could not go on (for now: it ran out of memory).
+enum class EndReason { None, End, Escape, Close, Signal, Failure };
 const char* endReasonName(EndReason reason);
 
 // Main thread only. The signals are apart (below): a handler may touch

@@ -24,6 +24,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -62,6 +64,11 @@ struct Pool {
     std::atomic<uint32_t> finished{0};
     std::atomic<int32_t> sleepers{0};
     std::atomic<bool> callerSleeps{false};
+    // A chunk that threw (no memory): the first one's exception, raised
+    // again on the calling thread once the job is done. Written before that
+    // chunk's rows count as done.
+    std::atomic<bool> failing{false};
+    std::exception_ptr failure;
 };
 // Never destroyed: the workers wait on it until the process ends.
 Pool& pool = *new Pool;
@@ -117,7 +124,13 @@ void work(uint32_t number) {
         if (!pool.claim.compare_exchange_weak(word, next))
             continue;
         insideChunk = true;
-        job.body(job.context, begin, end);
+        try {
+            job.body(job.context, begin, end);
+        } catch (...) {
+            bool first = false;
+            if (pool.failing.compare_exchange_strong(first, true))
+                pool.failure = std::current_exception();
+        }
         insideChunk = false;
         // The chunk that completes the job says so, and wakes the caller if
         // it sleeps.
@@ -158,8 +171,14 @@ void parallelRanges(int32_t count, RangeBody body, void* context) {
         body(context, 0, count);
         return;
     }
+    // A system that gives no more threads (a limit, no memory for a stack)
+    // leaves the job to those there are: the rows are the same either way.
     while (pool.started < threads - 1) {
-        std::thread(workerLoop).detach();
+        try {
+            std::thread(workerLoop).detach();
+        } catch (const std::system_error&) {
+            break;
+        }
         ++pool.started;
     }
     // The previous job is finished, but a worker may still be reading its
@@ -187,5 +206,11 @@ void parallelRanges(int32_t count, RangeBody body, void* context) {
         for (uint32_t last = pool.finished.load(); last != number; last = pool.finished.load())
             waitWhileEquals(pool.finished, last);
         pool.callerSleeps.store(false);
+    }
+    if (pool.failing.load()) {
+        std::exception_ptr failure = pool.failure;
+        pool.failure = nullptr;
+        pool.failing.store(false);
+        std::rethrow_exception(failure);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <new>
 #include <vector>
 
 TEST(ParallelRows, EveryIndexExactlyOnce) {
@@ -26,6 +27,37 @@ TEST(ParallelRows, EveryIndexExactlyOnce) {
                 ASSERT_EQ(wrong, 0) << "threads " << threads << " count " << count;
             }
         }
+    }
+    setTextureThreads(0);
+}
+
+// A chunk that runs out of memory on any thread ends the job with that
+// exception on the calling thread, once every other chunk is done; the pool
+// then runs the next job as before.
+TEST(ParallelRows, AChunkThatThrowsReachesTheCaller) {
+    setTextureThreads(4);
+    for (int32_t failing : {0, 500, 999}) {
+        std::vector<std::atomic<int32_t>> hits(1000);
+        bool caught = false;
+        try {
+            parallelRows(1000, [&](int32_t begin, int32_t end) {
+                for (int32_t i = begin; i < end; ++i) {
+                    if (i == failing)
+                        throw std::bad_alloc();
+                    hits[i].fetch_add(1);
+                }
+            });
+        } catch (const std::bad_alloc&) {
+            caught = true;
+        }
+        EXPECT_TRUE(caught) << "row " << failing;
+        int32_t once = 0;
+        for (auto& h : hits)
+            once += h.load() == 1;
+        EXPECT_GE(once, 1000 - 1000 / 4) << "the other chunks still ran";
+        std::atomic<int32_t> after{0};
+        parallelRows(1000, [&](int32_t begin, int32_t end) { after.fetch_add(end - begin); });
+        EXPECT_EQ(after.load(), 1000);
     }
     setTextureThreads(0);
 }
