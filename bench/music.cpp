@@ -12,6 +12,7 @@
 #include "music/module.h"
 #include "music/sequencer.h"
 #include "support/gl_test.h"
+#include "music/xm_builder.h"
 
 #include <xmp.h>
 
@@ -115,8 +116,7 @@ int main(int argc, char** argv) {
         songs.push_back({argv[i], readFileBytes(argv[i])});
     if (songs.empty()) {
         namespace fs = std::filesystem;
-        const char* env = std::getenv("ZYN_XM_DIR");
-        fs::path dir = env ? env : "/work/shared/xm";
+        fs::path dir = sharedXmDir();
         fs::path largest;
         uintmax_t size = 0;
         if (fs::exists(dir))

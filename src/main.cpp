@@ -8,6 +8,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    useSystemConsole();             // Windows: the console it was started from, in UTF-8
     useSystemArguments(argc, argv); // Windows: the UTF-8 list of its own quoting
     ShowOptions options;
     std::string message;

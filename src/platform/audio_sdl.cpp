@@ -22,16 +22,28 @@
 // which the device was full, and so the time the first frame was heard; from
 // then on the heard position follows the clock, never ahead of what the
 // callback has taken.
+//
+// A sound server that stops answering (stopped, hung) blocks SDL inside its
+// open and its close: the close joins SDL's thread, which waits in the
+// server's poll. Both run on a thread of their own and the show waits for
+// them for a bounded time (less when a quit signal comes); a call still
+// running then is left behind, and cleans up after itself if it ever returns.
 #include "platform/audio.h"
 #include "platform/audio_server_latency.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/thread.h"
 
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 // Each period is asked for when the device has room for it: 4096 frames
@@ -39,12 +51,20 @@ namespace {
 // under heavy load; 1024 did not.
 constexpr Uint16 periodFrames = 4096;
 
+// How long the show waits for the sound system: an open takes tens of
+// milliseconds, a close one period (93 ms) or so.
+constexpr uint32_t openDeadlineMs = 2000;
+constexpr uint32_t closeDeadlineMs = 500;
+
 struct SdlAudio {
     SDL_AudioDeviceID device = 0;
     bool subsystem = false;
     int rate = 44100;
     uint32_t bufferFrames = 0;  // the driver's buffer, when no server says
     bool throughServer = false; // the driver plays through a pulse server's stream
+    // Whether the callback may read the ring: off before the device is
+    // closed, so a close that is left behind never reads a freed ring.
+    std::atomic<bool> playing{false};
     const int16_t* ring = nullptr; // set under the device lock before unpausing
     uint32_t ringFrames = 0;
     uint32_t firstFrame = 0;
@@ -69,7 +89,7 @@ void SDLCALL playRing(void*, Uint8* stream, int len) {
     const int64_t entryUs = static_cast<int64_t>(clockUs());
     uint32_t frames = static_cast<uint32_t>(len) / 4;
     (void)sdlAudio.published.load(std::memory_order_acquire); // the blocks written so far
-    const int16_t* ring = sdlAudio.ring;
+    const int16_t* ring = sdlAudio.playing.load(std::memory_order_acquire) ? sdlAudio.ring : nullptr;
     if (!ring || sdlAudio.ringFrames == 0) {
         std::memset(stream, 0, static_cast<size_t>(len));
         return;
@@ -96,37 +116,118 @@ void SDLCALL playRing(void*, Uint8* stream, int len) {
 }
 
 bool driverIs(const char* driver, const char* name) { return driver && std::strcmp(driver, name) == 0; }
+
+// One call into SDL's audio on a thread of its own. The record is shared by
+// the caller and the thread, so either may leave first.
+struct SdlCall {
+    std::mutex lock;
+    std::condition_variable finishedSignal;
+    bool finished = false;
+    bool abandoned = false;
+    // what the open gives
+    bool subsystem = false;
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec have{};
+    char error[200] = {};
+};
+
+// Waits for the call at most deadlineMs, and not past a quit signal; false
+// (and the call abandoned) when it has not finished by then.
+bool awaitCall(SdlCall& call, uint32_t deadlineMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
+    std::unique_lock<std::mutex> held(call.lock);
+    while (!call.finished) {
+        if (std::chrono::steady_clock::now() >= until || quitSignalPending()) {
+            call.abandoned = true;
+            return false;
+        }
+        call.finishedSignal.wait_for(held, std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Starts a thread; false when the system has none to give.
+template <typename Body> bool runDetached(Body body) {
+    try {
+        std::thread(std::move(body)).detach();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Initialises the audio subsystem and opens the device. When the caller has
+// gone, whatever opened is closed again here.
+void openOnItsThread(std::shared_ptr<SdlCall> call, SDL_AudioSpec want) {
+    bool subsystem = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec have{};
+    char error[200] = "";
+    if (subsystem) {
+        // No changes allowed: SDL converts to whatever the hardware takes.
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device == 0) {
+            std::snprintf(error, sizeof error, "%s", SDL_GetError()); // SDL's error is per thread
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            subsystem = false;
+        }
+    } else {
+        std::snprintf(error, sizeof error, "%s", SDL_GetError());
+    }
+    std::lock_guard<std::mutex> held(call->lock);
+    if (call->abandoned) {
+        if (device)
+            SDL_CloseAudioDevice(device);
+        if (subsystem)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    call->subsystem = subsystem;
+    call->device = device;
+    call->have = have;
+    std::memcpy(call->error, error, sizeof error);
+    call->finished = true;
+    call->finishedSignal.notify_all();
+}
+
+bool failOpen(const char** error, const char* reason) {
+    std::snprintf(sdlAudio.error, sizeof sdlAudio.error, "the sound device does not open: %s", reason);
+    *error = sdlAudio.error;
+    return false;
+}
 } // namespace
 
 void quietAlsa(); // alsa_quiet.cpp
 
 bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     quietAlsa();
+    sdlAudio.playing.store(false);
     sdlAudio.ring = nullptr;
     sdlAudio.ringFrames = 0;
     sdlAudio.consumed.store(0);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::snprintf(sdlAudio.error, sizeof sdlAudio.error, "the sound device does not open: %s", SDL_GetError());
-        *error = sdlAudio.error;
-        return false;
-    }
-    sdlAudio.subsystem = true;
     SDL_AudioSpec want{};
     want.freq = settings.rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = periodFrames;
     want.callback = playRing;
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware takes.
-    sdlAudio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (sdlAudio.device == 0) {
-        std::snprintf(sdlAudio.error, sizeof sdlAudio.error, "the sound device does not open: %s", SDL_GetError());
-        *error = sdlAudio.error;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        sdlAudio.subsystem = false;
-        return false;
+    auto call = std::make_shared<SdlCall>();
+    if (!runDetached([call, want] { openOnItsThread(call, want); }))
+        return failOpen(error, "no thread to open it on");
+    if (!awaitCall(*call, openDeadlineMs)) {
+        static char reason[96];
+        if (quitSignalPending())
+            std::snprintf(reason, sizeof reason, "a quit signal came first");
+        else
+            std::snprintf(reason, sizeof reason, "the sound system did not answer within %u s",
+                          static_cast<unsigned>(openDeadlineMs / 1000));
+        return failOpen(error, reason);
     }
+    if (call->device == 0)
+        return failOpen(error, call->error);
+    sdlAudio.subsystem = call->subsystem;
+    sdlAudio.device = call->device;
+    const SDL_AudioSpec have = call->have;
     sdlAudio.rate = settings.rate; // SDL converts to it
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool alsa = driverIs(driver, "alsa");
@@ -146,6 +247,7 @@ void startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFr
     sdlAudio.clocked.store(false, std::memory_order_relaxed);
     sdlAudio.lastPosition.store(firstFrame, std::memory_order_relaxed);
     sdlAudio.measured = false;
+    sdlAudio.playing.store(true, std::memory_order_release);
     SDL_UnlockAudioDevice(sdlAudio.device);
     SDL_PauseAudioDevice(sdlAudio.device, 0);
 }
@@ -214,14 +316,33 @@ AudioDeviceTiming systemAudioTiming() {
 void systemAudioRingWritten() { sdlAudio.published.fetch_add(1, std::memory_order_release); }
 
 void closeSystemAudio() {
+    // From here the callback plays silence; the lock waits out a callback
+    // that is reading the ring now (it never waits on the device itself).
+    sdlAudio.playing.store(false, std::memory_order_release);
     if (sdlAudio.device) {
-        SDL_CloseAudioDevice(sdlAudio.device);
-        sdlAudio.device = 0;
+        SDL_LockAudioDevice(sdlAudio.device);
+        SDL_UnlockAudioDevice(sdlAudio.device);
     }
-    if (sdlAudio.subsystem) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        sdlAudio.subsystem = false;
-    }
+    const SDL_AudioDeviceID device = sdlAudio.device;
+    const bool subsystem = sdlAudio.subsystem;
+    sdlAudio.device = 0;
+    sdlAudio.subsystem = false;
     sdlAudio.ring = nullptr;
     sdlAudio.ringFrames = 0;
+    if (!device && !subsystem)
+        return;
+    // A close that does not come back in time is left to finish on its own
+    // thread: the process may end first.
+    auto call = std::make_shared<SdlCall>();
+    const bool started = runDetached([call, device, subsystem] {
+        if (device)
+            SDL_CloseAudioDevice(device);
+        if (subsystem)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        std::lock_guard<std::mutex> held(call->lock);
+        call->finished = true;
+        call->finishedSignal.notify_all();
+    });
+    if (started)
+        awaitCall(*call, closeDeadlineMs);
 }

@@ -11,6 +11,13 @@
 // one of its own (Windows); elsewhere leaves them as they are. The strings
 // live until the process ends.
 void useSystemArguments(int& argc, char**& argv);
+// The console of whoever started the program. Windows: the exe is a windowed
+// program, so a double-click opens no console; started from one (cmd,
+// PowerShell) it writes --help, --version and its failures there, and a
+// redirected output (a pipe, a file) stays as it is. The console shows the
+// UTF-8 the program writes, and gets its code page back at the exit.
+// Elsewhere nothing changes.
+void useSystemConsole();
 // A copy of the raw command line that the caller may cut in place, or null
 // where there is none.
 char* rawCommandLineCopy();

@@ -2,4 +2,5 @@
 #include "platform/command_line.h"
 
 void useSystemArguments(int&, char**&) {}
+void useSystemConsole() {}
 char* rawCommandLineCopy() { return nullptr; }

@@ -5,6 +5,8 @@
 #include "platform/command_line.h"
 
 #include <shellapi.h>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -14,7 +16,31 @@ struct SystemArguments {
     std::string raw;
 };
 SystemArguments systemArguments;
+
+UINT savedOutputCodePage = 0;
+void restoreOutputCodePage() { SetConsoleOutputCP(savedOutputCodePage); }
+
+// A handle the starter gave the process: a file, a pipe or a console.
+bool handedOver(DWORD which) {
+    HANDLE h = GetStdHandle(which);
+    return h && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+}
 } // namespace
+
+void useSystemConsole() {
+    const bool out = handedOver(STD_OUTPUT_HANDLE), err = handedOver(STD_ERROR_HANDLE);
+    if ((!out || !err) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        if (!out)
+            std::freopen("CONOUT$", "w", stdout);
+        if (!err)
+            std::freopen("CONOUT$", "w", stderr);
+    }
+    const UINT codePage = GetConsoleOutputCP(); // 0 without a console
+    if (codePage && codePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
+        savedOutputCodePage = codePage;
+        std::atexit(restoreOutputCodePage);
+    }
+}
 
 void useSystemArguments(int& argc, char**& argv) {
     int count = 0;

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 #include <atomic>
+#include <cstdio>
 
 namespace {
 struct DisplayState {
@@ -20,6 +21,16 @@ std::atomic<bool> quitSeen{false};
 void signalQuit() {
     quitSignalled.store(true);
     quitSeen.store(true);
+}
+
+const char* noSuchMonitor(int display, int count) {
+    static char message[96];
+    if (count == 1)
+        std::snprintf(message, sizeof message, "there is no display %d: only monitor 0 is present", display);
+    else
+        std::snprintf(message, sizeof message, "there is no display %d: monitors 0 ... %d are present", display,
+                      count - 1);
+    return message;
 }
 
 bool openPlatformDisplay(const DisplaySettings& settings) {

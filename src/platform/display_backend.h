@@ -16,6 +16,10 @@ struct DisplayBackendOps {
 extern const DisplayBackendOps windowDisplayOps;
 extern const DisplayBackendOps headlessDisplayOps;
 
+// The line for a --display beyond the monitors the system has (count of
+// them); the text lives until the next call.
+const char* noSuchMonitor(int display, int count);
+
 // Turns a quit from outside (SIGINT, SIGTERM, a console's Ctrl-C) into the
 // next Quit event; safe to call from a signal handler or another thread.
 void signalQuit();

@@ -76,12 +76,7 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
 
     int display = settings.displayIndex;
     if (display < 0 || display >= SDL_GetNumVideoDisplays()) {
-        int count = SDL_GetNumVideoDisplays();
-        SDL_snprintf(message, sizeof message, "there is no display %d: monitors 0 ... %d are present", display,
-                     count - 1);
-        if (count == 1)
-            SDL_snprintf(message, sizeof message, "there is no display %d: only monitor 0 is present", display);
-        *error = message;
+        *error = noSuchMonitor(display, SDL_GetNumVideoDisplays());
         return false;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;

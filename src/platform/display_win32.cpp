@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <deque>
+#include <vector>
 
 namespace {
 using SwapIntervalProc = BOOL(WINAPI*)(int);
@@ -52,6 +53,20 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (wParam == 27)
             win.events.push_back(DisplayEvent::Escape);
         return 0;
+    case WM_SYSCOMMAND:
+        // Nothing of the system's may stop or cover the show: Alt or F10
+        // would enter the window menu's loop (and stop the frame loop inside
+        // DispatchMessage while the sound plays on), and 165 s without input
+        // would start the screen saver or power the monitor off.
+        switch (wParam & 0xFFF0) {
+        case SC_KEYMENU:
+        case SC_SCREENSAVE:
+        case SC_MONITORPOWER:
+            return 0;
+        default:
+            break;
+        }
+        break;
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT) {
             SetCursor(nullptr); // hidden over the show, whatever the class says
@@ -77,33 +92,22 @@ bool registerClass() {
     return win.windowClass != 0;
 }
 
-// The rectangle of monitor `index` in the system's order of monitors; the
-// primary monitor when there is no such one.
-struct MonitorSearch {
-    int wanted;
-    int seen;
-    RECT rect;
-    bool found;
-};
+// The monitors in the system's order, as --display counts them.
 BOOL CALLBACK visitMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
-    MonitorSearch& search = *reinterpret_cast<MonitorSearch*>(data);
-    if (search.seen++ != search.wanted)
-        return TRUE;
+    std::vector<RECT>& rects = *reinterpret_cast<std::vector<RECT>*>(data);
     MONITORINFO info{};
     info.cbSize = sizeof info;
-    if (GetMonitorInfoA(monitor, &info)) {
-        search.rect = info.rcMonitor;
-        search.found = true;
-    }
-    return FALSE;
+    if (GetMonitorInfoA(monitor, &info))
+        rects.push_back(info.rcMonitor);
+    return TRUE;
 }
 
-RECT monitorRect(int index) {
-    MonitorSearch search{index, 0, {}, false};
-    EnumDisplayMonitors(nullptr, nullptr, visitMonitor, reinterpret_cast<LPARAM>(&search));
-    if (search.found)
-        return search.rect;
-    return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+std::vector<RECT> monitorRects() {
+    std::vector<RECT> rects;
+    EnumDisplayMonitors(nullptr, nullptr, visitMonitor, reinterpret_cast<LPARAM>(&rects));
+    if (rects.empty()) // a system that lists none still has its screen
+        rects.push_back(RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)});
+    return rects;
 }
 
 // ---- GL entry points past 1.1 ---------------------------------------------------------
@@ -134,7 +138,13 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
     DWORD style = WS_POPUP;
     int x = 0, y = 0, width = displayWidth, height = displayHeight;
     if (!hidden && settings.fullscreen) {
-        RECT r = monitorRect(settings.displayIndex);
+        const std::vector<RECT> monitors = monitorRects();
+        const int wanted = settings.displayIndex;
+        if (wanted < 0 || wanted >= static_cast<int>(monitors.size())) {
+            *error = noSuchMonitor(wanted, static_cast<int>(monitors.size()));
+            return false;
+        }
+        const RECT r = monitors[wanted];
         x = r.left, y = r.top, width = r.right - r.left, height = r.bottom - r.top;
     } else if (!hidden) {
         style = WS_OVERLAPPEDWINDOW;
@@ -153,6 +163,9 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
         SetForegroundWindow(win.window);
         SetFocus(win.window);
         ShowCursor(FALSE);
+        // No sleep and no display power-off while the show runs, whatever the
+        // power plan says; close() hands the decision back.
+        SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
     }
     win.deviceContext = GetDC(win.window);
     PIXELFORMATDESCRIPTOR format{};
@@ -236,6 +249,8 @@ void close() {
         win.deviceContext = nullptr;
     }
     if (win.window) {
+        if (!win.hidden)
+            SetThreadExecutionState(ES_CONTINUOUS);
         DestroyWindow(win.window); // WM_DESTROY posts the WM_QUIT the next pump sees
         win.window = nullptr;
     }

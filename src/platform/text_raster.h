@@ -1,6 +1,7 @@
 // The text raster seam: anti-aliased coverage of one line of a TrueType face
 // into a zeroed bottom-up 8-bit buffer, the way the show's text textures
-// expect it (text_raster_freetype.cpp, FreeType + fontconfig).
+// expect it (text_raster_freetype.cpp, FreeType + fontconfig;
+// text_raster_gdi_win32.cpp, GDI).
 //
 // Sizes and placement follow the classic desktop font mapper: a positive
 // height is the cell height, ascender + descender of the face; weight 0 ...
@@ -45,3 +46,7 @@ bool rasteriseText(uint8_t* coverage, int32_t width, int32_t height, const TextR
 
 // The file fontconfig picked for a face, weight and slant (tests, reports).
 const char* textRasterFontFile(const char* face, int32_t weight, bool italic);
+
+// The Unicode code point of a Windows-1252 byte; 0 for the five bytes the code
+// page leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D).
+uint32_t unicodeOfCp1252(uint8_t byte);

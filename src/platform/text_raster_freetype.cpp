@@ -1,6 +1,5 @@
 // Text raster on FreeType + fontconfig.
 //
-//  - Windows-1252 to Unicode
 //  - face lookup through fontconfig, with the scalable fallback and a cache
 //  - cell-height sizing (win ascent + win descent, as the classic mapper)
 //  - layout, alignment and the bottom-up coverage blit
@@ -19,20 +18,6 @@
 #include <vector>
 
 namespace {
-
-// 0x80 ... 0x9F of Windows-1252; 0 marks the five unassigned bytes.
-const uint16_t cp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,      // 88-8F
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178, // 98-9F
-};
-
-uint32_t unicodeOf(uint8_t byte) {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return cp1252High[byte - 0x80];
-    return byte; // ASCII and 0xA0 ... 0xFF are Latin-1
-}
 
 // One resolved face: the file fontconfig chose and what must be synthesised.
 struct ResolvedFace {
@@ -214,7 +199,7 @@ bool rasteriseText(uint8_t* coverage, int32_t width, int32_t height, const TextR
     const size_t length = std::strlen(request.text);
     FT_Pos total = 0;
     for (size_t i = 0; i < length; ++i) {
-        uint32_t code = unicodeOf(static_cast<uint8_t>(request.text[i]));
+        uint32_t code = unicodeOfCp1252(static_cast<uint8_t>(request.text[i]));
         if (code && loadGlyph(*f, code))
             total += roundedAdvance(f->face->glyph);
     }
@@ -232,7 +217,7 @@ bool rasteriseText(uint8_t* coverage, int32_t width, int32_t height, const TextR
     }
 
     for (size_t i = 0; i < length; ++i) {
-        uint32_t code = unicodeOf(static_cast<uint8_t>(request.text[i]));
+        uint32_t code = unicodeOfCp1252(static_cast<uint8_t>(request.text[i]));
         if (!code || !loadGlyph(*f, code))
             continue;
         FT_GlyphSlot slot = f->face->glyph;

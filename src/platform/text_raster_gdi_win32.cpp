@@ -1,8 +1,10 @@
 // Text raster on GDI: the font mapper picks the face (a TrueType one, as
-// OUT_TT_ONLY_PRECIS asks), ExtTextOutA draws white anti-aliased text on
+// OUT_TT_ONLY_PRECIS asks), ExtTextOutW draws white anti-aliased text on
 // black into a zeroed bottom-up 32-bit DIB section with the alignment flags
 // as given, and the blue byte of each texel is the coverage. The text is
-// 8-bit Windows-1252, as the ANSI call takes it on a western system.
+// 8-bit Windows-1252: it is turned into UTF-16 here, so the pixels do not
+// depend on the machine's code page (the ANSI call would read it in the
+// system's own, Cyrillic on a 1251 machine).
 #include "platform/win32.h"
 
 #include "platform/text_raster.h"
@@ -17,9 +19,21 @@ struct GdiRaster {
 GdiRaster gdi;
 
 HFONT createFont(const TextRasterRequest& request) {
-    return CreateFontA(request.height, 0, 0, 0, request.weight, request.italic ? 1 : 0, 0, 0, DEFAULT_CHARSET,
+    return CreateFontW(request.height, 0, 0, 0, request.weight, request.italic ? 1 : 0, 0, 0, DEFAULT_CHARSET,
                        OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, FF_ROMAN | DEFAULT_PITCH,
-                       request.face ? request.face : "");
+                       wideOf(request.face ? request.face : "").c_str());
+}
+
+// The code page's unassigned bytes become the control characters of the same
+// number, as the system's own conversion of Windows-1252 gives them.
+std::wstring wideOfCp1252(const char* text) {
+    std::wstring wide;
+    for (const char* c = text; *c; ++c) {
+        const uint8_t byte = static_cast<uint8_t>(*c);
+        const uint32_t code = unicodeOfCp1252(byte);
+        wide.push_back(static_cast<wchar_t>(code ? code : byte));
+    }
+    return wide;
 }
 } // namespace
 
@@ -33,12 +47,12 @@ const char* textRasterFontFile(const char* face, int32_t weight, bool italic) {
     HDC dc = CreateCompatibleDC(nullptr);
     HFONT font = createFont(request);
     HGDIOBJ old = SelectObject(dc, font);
-    char name[LF_FACESIZE] = "";
-    GetTextFaceA(dc, sizeof name, name);
+    wchar_t name[LF_FACESIZE] = L"";
+    GetTextFaceW(dc, LF_FACESIZE, name);
     SelectObject(dc, old);
     DeleteObject(font);
     DeleteDC(dc);
-    gdi.faceName = name;
+    gdi.faceName = utf8OfWide(name);
     return gdi.faceName.c_str();
 }
 
@@ -73,8 +87,8 @@ bool rasteriseText(uint8_t* coverage, int32_t width, int32_t height, const TextR
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
     SetTextAlign(dc, request.align);
-    ExtTextOutA(dc, request.x, request.y, 0, nullptr, request.text, static_cast<UINT>(std::strlen(request.text)),
-                nullptr);
+    const std::wstring text = wideOfCp1252(request.text);
+    ExtTextOutW(dc, request.x, request.y, 0, nullptr, text.c_str(), static_cast<UINT>(text.size()), nullptr);
     GdiFlush();
     // Memory row r is the r-th scan line from the bottom, as the coverage's.
     const uint8_t* texels = static_cast<const uint8_t*>(bits);

@@ -63,4 +63,8 @@ psnr=$(ffmpeg -hide_banner -nostdin -i "$work/icon.png" -i "$source/dist/zyn.png
        grep -oE 'average:[0-9.inf]+' | cut -d: -f2)
 check "dist/zyn.png is what build/make_icon makes now (PSNR ${psnr:-none} dB; run it to remake)" \
   '[ "$psnr" = inf ] || awk -v p="$psnr" "BEGIN { exit !(p >= 40) }"'
+# The Windows exe's icon is the same picture (dist/windows/make_ico.sh wraps
+# the PNG into the icon file).
+check "dist/windows/zyn.ico holds dist/zyn.png (run dist/windows/make_ico.sh to remake it)" \
+  'tail -c +23 "$source/dist/windows/zyn.ico" | cmp -s - "$source/dist/zyn.png"'
 exit $fail

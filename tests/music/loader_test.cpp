@@ -357,7 +357,7 @@ TEST(ModuleLoader, SharedModules) {
     namespace fs = std::filesystem;
     fs::path dir = sharedXmDir();
     if (!fs::exists(dir))
-        GTEST_SKIP() << "no shared modules at " << dir;
+        GTEST_SKIP() << noSharedModule(dir.string());
     // Refused for a reason of their own: damaged or not XM at all.
     const std::vector<std::string> refused = {
         "load_xm_invalid_pattern_length.xm", "load_xm_orders_mismatch.xm", "format_xm_pattrunc.xm",
@@ -384,9 +384,10 @@ TEST(ModuleLoader, SharedModules) {
 }
 
 TEST(ModuleLoader, AmigaTableSongLoads) {
-    std::vector<uint8_t> bytes = readFileBytes(sharedXmDir() + "/songs/roadblas.xm");
+    const std::string path = sharedXmDir() + "/songs/roadblas.xm";
+    std::vector<uint8_t> bytes = readFileBytes(path);
     if (bytes.empty())
-        GTEST_SKIP();
+        GTEST_SKIP() << noSharedModule(path);
     std::unique_ptr<Module> m = loadModule(bytes.data(), bytes.size());
     ASSERT_TRUE(m);
     EXPECT_EQ(m->moduleFlags & 1, 0);
@@ -406,9 +407,10 @@ namespace {
 // refused or loads and then plays a second of sound without a read or write
 // outside its buffers (the sanitizer build watches).
 TEST(ModuleLoader, DamagedModulesLoadOrFailAndPlaySafely) {
-    std::vector<uint8_t> original = readFileBytes(sharedXmDir() + "/songs/rhino sting.xm");
+    const std::string path = sharedXmDir() + "/songs/rhino sting.xm";
+    std::vector<uint8_t> original = readFileBytes(path);
     if (original.empty())
-        GTEST_SKIP();
+        GTEST_SKIP() << noSharedModule(path);
     std::mt19937 random(2024);
     std::vector<float> acc(2 * 884);
     int loaded = 0;

@@ -429,9 +429,10 @@ namespace {
 // sounds (a healthy share of loud frames) and does not sit at the clamp.
 TEST(AudioOutput, RealSongRendersToAWav) {
     for (const char* name : {"rhino sting.xm", "roadblas.xm"}) {
-        std::vector<uint8_t> bytes = readFileBytes(sharedXmDir() + "/songs/" + name);
+        const std::string module = sharedXmDir() + "/songs/" + name;
+        std::vector<uint8_t> bytes = readFileBytes(module);
         if (bytes.empty())
-            GTEST_SKIP();
+            GTEST_SKIP() << noSharedModule(module);
         SCOPED_TRACE(name);
         std::unique_ptr<Module> m = loadModule(bytes.data(), bytes.size());
         ASSERT_TRUE(m);

@@ -76,6 +76,8 @@ std::vector<RowStart> peerRows(const std::vector<uint8_t>& bytes, size_t count) 
 
 TEST(PeerPlayer, RowStartTimesOfTheFirst64Rows) {
     std::string dir = sharedXmDir() + "/tests/";
+    if (readFileBytes(dir + peerModules[0]).empty())
+        GTEST_SKIP() << noSharedModule(dir + peerModules[0]);
     int compared = 0;
     for (const char* name : peerModules) {
         std::vector<uint8_t> bytes = readFileBytes(dir + name);

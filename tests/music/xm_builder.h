@@ -176,8 +176,16 @@ inline TestSample rampSample(int n, int step = 100) {
     return s;
 }
 
-// The real modules of other people (ZYN_XM_DIR, else the shared folder).
+// The real modules of other people: $ZYN_XM_DIR, else shared/xm beside the
+// source tree, where the team's machines and CI keep them. They are not in
+// the repository: none of them was written for zyn.
 inline std::string sharedXmDir() {
     const char* dir = std::getenv("ZYN_XM_DIR");
-    return dir ? dir : "/work/shared/xm";
+    return dir && *dir ? dir : sourcePath("../shared/xm");
+}
+
+// The skip message of a test whose module is not there: where it looked, and
+// what to set.
+inline std::string noSharedModule(const std::string& path) {
+    return "no module at " + path + ": set ZYN_XM_DIR to a folder of real XM modules (songs/ and tests/)";
 }

@@ -79,6 +79,7 @@ bad_lines=(
   "--fps 0 --record out"
   "--display"
   "--window -bmark"
+  "--display 3"
 )
 
 # How far a frame may stray from Linux's. The four windows without a text
@@ -107,13 +108,30 @@ for exe in "$@"; do
   mkdir -p "$out"
   [ -f "$exe" ] || { ok "$name: $exe missing"; continue; }
 
+  # What Explorer and the loader read from the exe: a windowed program (no
+  # console window behind the show), the manifest (no elevation and no file
+  # virtualisation, per-monitor DPI awareness), the icon, and the version
+  # resource with the project's version.
+  objdump=$( { x86_64-w64-mingw32-objdump -p "$exe" || i686-w64-mingw32-objdump -p "$exe"; } 2>/dev/null)
+  printf '%s\n' "$objdump" | grep -q 'Subsystem.*(Windows GUI)' || ok "$name: not a windowed (GUI subsystem) exe"
+  types=$(printf '%s\n' "$objdump" | sed -n '/The .rsrc Resource Directory/,$p' |
+          grep -E '^[0-9a-f]+   Entry: ID' | grep -oE 'ID: 0x[0-9a-f]+' | tr '\n' ' ')
+  [ "$types" = "ID: 0x000003 ID: 0x00000e ID: 0x000010 ID: 0x000018 " ] ||
+    ok "$name: resources are '$types', not an icon, its group, a version and a manifest"
+  strings "$exe" | grep -q 'level="asInvoker"' || ok "$name: the manifest does not ask for asInvoker"
+  strings "$exe" | grep -q 'PerMonitorV2' || ok "$name: the manifest is not per-monitor DPI aware"
+  version=$("$zyn" --version | cut -d' ' -f2)
+  strings -e l "$exe" | grep -qx "$version" || ok "$name: the version resource does not hold $version"
+
   # --version and --help: the same text (Windows ends console lines with
-  # CR LF), status 0.
+  # CR LF), status 0, through a pipe as well as into a file.
   for opt in --version --help; do
     a=$("$zyn" $opt)
     wine "$exe" $opt >"$out/said"; rc=$?
     b=$(tr -d '\r' <"$out/said")
     [ "$a" = "$b" ] && [ $rc -eq 0 ] || ok "$name $opt: status $rc, text differs"
+    b=$(wine "$exe" $opt | tr -d '\r')
+    [ "$a" = "$b" ] || ok "$name $opt through a pipe: text differs"
   done
   for line in "${bad_lines[@]}"; do
     # shellcheck disable=SC2086
@@ -147,7 +165,13 @@ for exe in "$@"; do
   # Shots, against Linux's.
   pids=()
   for t in $times; do (cd "$out" && exec wine "$exe" --shot $t "shot_$t.png") & pids+=($!); done
+  # The same greetings on a machine whose code page is Cyrillic (1251, as
+  # Wine takes it from a Russian locale): the show's Windows-1252 text
+  # ("Kr\xFCmelfabrik" is on screen at 124 s) draws the same pixels.
+  (cd "$out" && LC_ALL=ru_RU.UTF-8 exec wine "$exe" --shot 124000 "shot_124000_cp1251.png") & pids+=($!)
   wait "${pids[@]}"
+  cmp -s "$out/shot_124000.png" "$out/shot_124000_cp1251.png" ||
+    ok "$name: the greetings draw otherwise under code page 1251: $("$png_diff" "$out/shot_124000.png" "$out/shot_124000_cp1251.png")"
   for t in $times; do
     d=$("$png_diff" "$lin/shot_$t.png" "$out/shot_$t.png") || { ok "$name: no shot at $t"; continue; }
     echo "$name shot $t: $d"
