@@ -39,9 +39,12 @@ start_server
 
 fail=0
 # The cases: name | status | the stderr line (an extended regex; empty for
-# none) | a check afterwards | the faults, "SECONDS:WHAT,..." from zyn's start
-# (WHAT: stop or cont for the sound server, TERM or INT for zyn) | the most
-# milliseconds from the last fault to the exit | zyn's arguments, after "--".
+# none) | a check afterwards | the faults, "SECONDS:WHAT,..." from zyn's start,
+# or "+SECONDS:WHAT" from the moment zyn's stream is on the server (WHAT: stop
+# or cont for the sound server, TERM or INT for zyn) | the most milliseconds
+# from the last fault to the exit | zyn's arguments, after "--".
+# A fault meant for the show counts from the stream: how long the start-up
+# takes depends on the machine and on what else runs on it.
 run() {
   local name=$1 want=$2 line=$3 check=$4 faults=$5 most=$6
   shift 7
@@ -50,11 +53,26 @@ run() {
   t0=$(date +%s%N)
   "$zyn" "$@" >"$work/out" 2>"$work/err" &
   pid=$!
-  local fault at what
+  local fault at what from=$t0 opened=""
   for fault in ${faults//,/ }; do
     at=${fault%%:*} what=${fault#*:}
+    if [ "${at:0:1}" = + ]; then
+      at=${at:1}
+      if [ -z "$opened" ]; then
+        # A minute at most, as for the exit below.
+        for _ in $(seq 3000); do
+          pactl list short sink-inputs 2>/dev/null | grep -q . && break
+          kill -0 $pid 2>/dev/null || break
+          sleep 0.02
+        done
+        opened=$(date +%s%N)
+      fi
+      from=$opened
+    else
+      from=$t0
+    fi
     if [ "$at" != 0 ]; then
-      while [ $(($(date +%s%N) - t0)) -lt $(awk -v s="$at" 'BEGIN { printf "%d", s * 1e9 }') ]; do
+      while [ $(($(date +%s%N) - from)) -lt $(awk -v s="$at" 'BEGIN { printf "%d", s * 1e9 }') ]; do
         kill -0 $pid 2>/dev/null || break
         sleep 0.02
       done
@@ -100,8 +118,8 @@ run "server stopped before the start" 1 "^zyn: the sound device does not open: t
 run "server stopped, SIGTERM while the open waits" 1 "^zyn: the sound device does not open" \
   true 0:stop,2.5:TERM 1500 -- --window --start 160000
 run "server stopped during the show, then SIGTERM" 0 "" 'ended signal' \
-  4:stop,5:TERM 1500 -- --window --start 150000 --report r.json
+  +1:stop,+2:TERM 1500 -- --window --start 150000 --report r.json
 run "server stopped during the show, then Escape's path at the end" 0 "" 'ended end' \
-  2:stop 15000 -- --window --start 163000 --report r.json
+  +1:stop 15000 -- --window --start 163000 --report r.json
 
 exit $fail
