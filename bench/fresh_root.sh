@@ -163,6 +163,15 @@ stamped() {  # stamped LOG
     printf '[%4d s] %s\n' $((SECONDS - t0)) "$line"
   done | tee "$1"
 }
+# A long step runs in the background and is waited for, so that a signal to
+# this script ends it at once (the trap then ends the root's processes)
+# rather than after the step. Sets rc to the step's exit status.
+step() {  # step ROOT COMMAND LOG
+  rm -f "$work/step.rc"
+  { local status=0; in_root "$1" "$2" 2>&1 || status=$?; echo $status >"$work/step.rc"; } | stamped "$3" &
+  wait $! || true
+  rc=$(cat "$work/step.rc" 2>/dev/null || echo 1)
+}
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", b - a }'; }
 
@@ -230,7 +239,7 @@ added() {  # added BEFORE AFTER
   join -v 2 "$1" "$2" | awk '{ n++; kb += $2 } END { printf "%d %.0f\n", n, kb / 1024 }'
 }
 biggest() {  # biggest BEFORE AFTER: the eight largest added packages
-  join -v 2 "$1" "$2" | sort -k2,2nr | head -8 | awk '{ printf "%s%s %.0f", NR > 1 ? ", " : "", $1, $2 / 1024 } END { print "" }'
+  join -v 2 "$1" "$2" | sort -k2,2nr | head -8 | awk '{ printf "%s%s %.0f", (NR > 1 ? ", " : ""), $1, $2 / 1024 } END { print "" }'
 }
 # Where a root's growth went: "INSTALLED DEBS LISTS BUILD" in MB, between
 # two readings "TOTAL DEBS LISTS BUILD".
@@ -277,10 +286,7 @@ if [ $deb_only -eq 0 ]; then
 
   echo "fresh_root: step 1: ./play --start 150000 in the root"
   t0=$(now)
-  set +e
-  in_root "$root" 'cd /srv/zyn && ./play --start 150000' 2>&1 | stamped "$work/logs/play.log"
-  rc=${PIPESTATUS[0]}
-  set -e
+  step "$root" 'cd /srv/zyn && ./play --start 150000' "$work/logs/play.log"
   t1=$(now)
   packages_of "$root" >"$work/logs/packages-1.txt"
   r1=$(reading "$root")
@@ -319,10 +325,7 @@ if [ $deb_only -eq 0 ]; then
   if [ $run_test -eq 1 ] && [ $rc -eq 0 ]; then
     echo "fresh_root: step 2: ./test in the same root (10-20 minutes)"
     t0=$(now)
-    set +e
-    in_root "$root" 'cd /srv/zyn && ./test' 2>&1 | stamped "$work/logs/test.log"
-    rc=${PIPESTATUS[0]}
-    set -e
+    step "$root" 'cd /srv/zyn && ./test' "$work/logs/test.log"
     t1=$(now)
     packages_of "$root" >"$work/logs/packages-2.txt"
     r2=$(reading "$root")
@@ -372,11 +375,8 @@ if [ -n "$deb" ]; then
   packages_of "$root" >"$work/logs/deb-packages-0.txt"
   r0=$(reading "$root")
   t0=$(now)
-  set +e
-  in_root "$root" "export DEBIAN_FRONTEND=noninteractive; cd /root && apt-get -q update && apt-get -q install -y ./$name" 2>&1 |
-    stamped "$work/logs/deb-install.log" >/dev/null
-  rc=${PIPESTATUS[0]}
-  set -e
+  step "$root" "export DEBIAN_FRONTEND=noninteractive; cd /root && apt-get -q update && apt-get -q install -y ./$name" \
+    "$work/logs/deb-install.log" >/dev/null
   t1=$(now)
   packages_of "$root" >"$work/logs/deb-packages-1.txt"
   r1=$(reading "$root")
