@@ -358,7 +358,7 @@ if [ $deb_only -eq 0 ]; then
     # Scripts that pass over a part of themselves say so in their output.
     { grep -iE '\bskip' "$last" 2>/dev/null || true; } | grep -vE '^\[|SKIPPED|Skipped$' | sort | uniq -c |
       while read -r line; do say "    a script said: $line"; done || true
-    sed 's/^\[[^]]*\] //' "$work/logs/test.log" | awk '/^The following tests FAILED:/ { on = 1; next } on && NF { print } on && !NF { on = 0 }' |
+    sed 's/^\[[^]]*\] //' "$work/logs/test.log" | awk '/^The following tests FAILED:/ { on = 1; next } on && NF && !/^Errors while running CTest/ { print } on && !NF { on = 0 }' |
       while read -r line; do say "    FAILED: $line"; done
   fi
   unmount_root "$root"
