@@ -19,7 +19,7 @@
 #                 check that none of its files is left
 #   --deb-only    only that
 #   --work DIR    where the roots, the logs and the report go
-#                 (default /var/tmp/zyn-fresh; a few GB)
+#                 (default /var/tmp/zyn-fresh; about 7 GB)
 #   --cpus LIST   the processors the roots' commands may use (taskset -c)
 #   --mirror URL  Debian's mirror (default http://deb.debian.org/debian)
 #
@@ -28,7 +28,7 @@
 # A root stays in DIR after the run for a look (the next run replaces it).
 set -euo pipefail
 
-usage() { sed -n '10,25p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '9,25p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 commit=""
