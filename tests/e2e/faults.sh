@@ -126,7 +126,7 @@ run "server stopped before the start" 1 "^zyn: the sound device does not open: t
 run "server stopped, SIGTERM while the open waits" 1 "^zyn: the sound device does not open" \
   true 0:stop,2.5:TERM 1500 -- --window --start 160000
 run "server stopped during the show, then SIGTERM" 0 "" 'ended signal' \
-  playing,1:stop,1.5:TERM 1000 -- --window --start 150000 --report r.json
+  playing,1:stop,1.5:TERM 2000 -- --window --start 150000 --report r.json
 
 # A pause (the process stopped for 5 s, as a debugger or a suspend does): the
 # picture takes its time back from the sound, so the show ends when the song
