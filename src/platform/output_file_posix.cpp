@@ -60,8 +60,10 @@ std::string folderOf(const std::string& path) {
 OutputTarget resolveOutput(const std::string& given) {
     OutputTarget t;
     t.given = given;
-    // "./x.png" and "a/../x.png" are x.png: one name for one file.
-    std::string path = std::filesystem::path(absoluteOf(given)).lexically_normal().string();
+    // "-" is standard output, as /dev/stdout names it. "./x.png" and
+    // "a/../x.png" are x.png: one name for one file.
+    std::string path =
+        std::filesystem::path(absoluteOf(given == "-" ? "/dev/stdout" : given)).lexically_normal().string();
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     for (int hop = 0; hop < 40; ++hop) {

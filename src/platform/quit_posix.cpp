@@ -1,4 +1,6 @@
-// SIGINT and SIGTERM end the show the way a quit message would.
+// SIGINT and SIGTERM end the show the way a quit message would. SIGPIPE is
+// ignored: an output whose reader went away (zyn --shot 8000 - | head) fails
+// its write with EPIPE, which the writer reports in its one line.
 #include "platform/run_end.h"
 
 #include <csignal>
@@ -13,4 +15,5 @@ void installQuitSignals() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
 }

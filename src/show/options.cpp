@@ -100,6 +100,10 @@ std::string fileTargetProblem(const std::string& given, const char* what) {
 }
 
 std::string recordTargetProblem(const std::string& given) {
+    // A video is a file ffmpeg seeks back into (its index), a folder is
+    // many files: neither goes down a stream.
+    if (given == "-")
+        return "--record cannot write to standard output: name an .mp4 or .mkv file, or a folder for the frames";
     OutputTarget t = resolveOutput(given);
     if (isVideoPath(given)) {
         if (given.back() == '/')

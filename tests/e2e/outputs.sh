@@ -158,5 +158,23 @@ if alive "record-part.*$work/k.mkv"; then echo "FAIL: recording processes outliv
 [ -n "$(ls -A | grep 'k.mkv.partial')" ] || echo "note: the killed run left no partial file to clean up"
 run "the next run cleans up" 0 "" '[ -s k.mkv ] && nothing "k.mkv.partial"' - -- "${fast[@]}" --jobs 1 --record k.mkv
 
+# "-" is standard output for every output that can stream; a reader that
+# goes away is one line and status 1, never a silent death by SIGPIPE.
+run "a shot to standard output" 0 "" 'printf "\x89PNG" | cmp -s -n 4 - out && nothing "^-$"' - -- --shot 165000 -
+run "the song to standard output" 0 "" '[ "$(head -c 4 out)" = RIFF ] && nothing "^-$"' - -- --export-wav - --start 165000
+run "a recording to standard output" 2 "^zyn: --record cannot write to standard output" 'nothing "^-$"' - -- --record -
+for output in "--shot 165000 -" "--export-wav -" "--report - --headless --start 165500"; do
+  # shellcheck disable=SC2086
+  "$zyn" $output 2>"$work/err" | head -c 1 >/dev/null
+  rc=${PIPESTATUS[0]}
+  text=$(cat "$work/err")
+  if [ "$rc" -eq 0 ] && [ -z "$text" ] && [[ "$output" == --report* ]]; then
+    : # a report fits the pipe's buffer: written whole before the reader goes
+  elif [ "$rc" -ne 1 ] || [ "$(printf '%s' "$text" | grep -c '')" -ne 1 ] || ! grep -q '^zyn: ' "$work/err"; then
+    echo "FAIL: $output into a reader that goes away: status $rc, said: $text"; fail=1
+  fi
+  printf '%-36s %s  %s\n' "reader gone: ${output%% *}" "$rc" "$(head -c 100 "$work/err")"
+done
+
 [ $fail -eq 0 ] && echo "e2e outputs: all passed"
 exit $fail
