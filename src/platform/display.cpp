@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 struct DisplayState {
@@ -13,6 +14,21 @@ struct DisplayState {
 };
 DisplayState displayState;
 } // namespace
+
+namespace {
+DisplayLostHandler displayLostHandler = nullptr;
+} // namespace
+
+void onDisplayLost(DisplayLostHandler handler) { displayLostHandler = handler; }
+
+// From the backend that saw the loss; never returns.
+[[noreturn]] void displayLost(const char* reason) {
+    if (displayLostHandler)
+        displayLostHandler(reason);
+    std::fprintf(stderr, "zyn: the display went away: %s\n", reason);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
 
 const char* noSuchMonitor(int display, int count) {
     static char message[96];

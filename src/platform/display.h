@@ -67,3 +67,11 @@ void closePlatformDisplay();
 // The GL_RENDERER string of the open context, or "" when none.
 const char* platformRendererName();
 
+// The window system went away during the run (the X server's connection
+// broke). The handler gets the reason in a few words and must not return:
+// it ends the process (the window system's library would end it otherwise,
+// with a line of its own). Without a handler the process ends with status 1
+// and that reason as its one line.
+using DisplayLostHandler = void (*)(const char* reason);
+void onDisplayLost(DisplayLostHandler handler);
+

@@ -16,6 +16,14 @@ struct DisplayBackendOps {
 extern const DisplayBackendOps windowDisplayOps;
 extern const DisplayBackendOps headlessDisplayOps;
 
+// The window system went away: the show's handler, else one line and
+// status 1.
+[[noreturn]] void displayLost(const char* reason);
+
+// Linux, SDL's X11 driver: hands a broken X connection to displayLost
+// (x11_watch_sdl.cpp).
+void watchX11Connection();
+
 // The line for a --display beyond the monitors the system has (count of
 // them); the text lives until the next call.
 const char* noSuchMonitor(int display, int count);

@@ -67,6 +67,8 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
         return false;
     }
     sdl.videoUp = true;
+    if (!SDL_strcmp(SDL_GetCurrentVideoDriver(), "x11"))
+        watchX11Connection();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);

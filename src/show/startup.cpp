@@ -41,6 +41,7 @@
 #include "textures/texture_store.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 struct OfflineSound {
@@ -83,6 +84,20 @@ void buildMeshesAndSceneData() {
 
 void setOfflineAudioSink(AudioSink sink, void* user) { offlineSound = {sink, user}; }
 
+namespace {
+// Where the report goes when the display is lost, and for which mode.
+std::string lostDisplayReport;
+const char* lostDisplayMode = "window";
+
+[[noreturn]] void endWithoutDisplay(const char* reason) {
+    std::fprintf(stderr, "zyn: the display went away: %s\n", reason);
+    noteEndReason(EndReason::Failure);
+    writeRunReport(lostDisplayReport, lostDisplayMode);
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+} // namespace
+
 bool startShow(const ShowOptions& options) {
     // 2: the precalculation time counts from here.
     showClock().programStart = clockMs();
@@ -95,6 +110,9 @@ bool startShow(const ShowOptions& options) {
     settings.backend = options.headless ? DisplayBackend::Headless : DisplayBackend::Window;
     settings.fullscreen = !options.window;
     settings.displayIndex = options.displayIndex;
+    lostDisplayReport = options.reportPath;
+    lostDisplayMode = offlineRun(options) ? "record" : options.headless ? "headless" : "window";
+    onDisplayLost(endWithoutDisplay);
     if (!openDisplay(settings)) {
         std::fprintf(stderr, "zyn: %s\n", platformDisplayError());
         return false;

@@ -41,8 +41,8 @@ start_server
 fail=0
 # The cases: name | status | the stderr line (an extended regex; empty for
 # none) | a check afterwards | the faults, "SECONDS:WHAT,..." from zyn's start
-# (WHAT: stop, cont or kill for the sound server; STOP, CONT, TERM or INT
-# for zyn), where "playing" makes the later times count from the moment
+# (WHAT: stop, cont or kill for the sound server; killx for the X server;
+# STOP, CONT, TERM or INT for zyn), where "playing" makes the later times count from the moment
 # the show's sound reaches the server | the most
 # milliseconds from the last fault to the exit | zyn's arguments, after "--".
 run() {
@@ -85,6 +85,7 @@ run() {
       stop) kill -STOP "$server" ;;
       cont) kill -CONT "$server" ;;
       kill) kill -9 "$server"; wait "$server" 2>/dev/null; server="" ;;
+      killx) kill "$xvfb_pid" ;;
       *) kill -"$what" $pid 2>/dev/null ;;
     esac
     last=$(date +%s%N)
@@ -143,5 +144,13 @@ run "server stopped for 8 s during the show" 0 "^zyn: the sound device stopped: 
 run "server killed during the show" 0 "^zyn: the sound device stopped: the sound system closed it" \
   'ended end && sound ".lost | startswith(\"the sound system closed it\")"' playing,2:kill 8000 -- --window --start 158000 --report r.json
 start_server
+
+# The X server killed during the show: one line, status 1, and the report.
+main_display=$DISPLAY main_xvfb=$xvfb_pid
+own_xvfb # this case's own, to kill
+run "X server killed during the show" 1 "^zyn: the display went away: the connection to the X server :[0-9]+ broke" \
+  'ended failure' playing,1:killx 2000 -- --window --start 150000 --report r.json
+export DISPLAY=$main_display
+xvfb_pid=$main_xvfb
 
 exit $fail
