@@ -43,20 +43,7 @@ part() { echo "release: $1 in $(($(date +%s) - $2)) s"; }
 
 start=$(date +%s)
 all=$start
-wineboot -i >/dev/null 2>&1
-cat >"$tmp/zyn.reg" <<'REG'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"Arial"="Liberation Sans"
-"Courier New"="Liberation Mono"
-"Times New Roman"="Liberation Serif"
-
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Managed"="N"
-REG
-wine regedit /S "$tmp/zyn.reg" >/dev/null 2>&1
-wineserver -w
+make_wine_prefix
 part "prefix" $start
 
 drive_c=$WINEPREFIX/drive_c

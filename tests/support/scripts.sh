@@ -7,6 +7,7 @@
 #                          exports DISPLAY; xvfb_pid is its process
 #   window_of PID NAME     the id of PID's top-level window called NAME, or
 #                          nothing yet
+#   make_wine_prefix       makes the Wine prefix $WINEPREFIX for running zyn
 
 need() {
   command -v "$1" >/dev/null 2>&1 && return 0
@@ -43,4 +44,26 @@ own_xvfb() {
 # a leftover process's window of the same name is never taken for it.
 window_of() {
   xdotool search --pid "$1" --name "$2" 2>/dev/null | head -1
+}
+
+# A fresh Wine prefix as zyn's tests run it: Arial, Courier New and Times New
+# Roman replaced by the Liberation faces, and unmanaged X windows (else each
+# DestroyWindow waits 2 s for a window manager that is not there).
+make_wine_prefix() {
+  wineboot -i >/dev/null 2>&1
+  local reg="$WINEPREFIX/zyn-test.reg"
+  cat >"$reg" <<'REG'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"Arial"="Liberation Sans"
+"Courier New"="Liberation Mono"
+"Times New Roman"="Liberation Serif"
+
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
+REG
+  wine regedit /S "$reg" >/dev/null 2>&1
+  wineserver -w
+  rm -f "$reg"
 }

@@ -40,20 +40,7 @@ export ALSA_CONFIG_PATH="$HOME/.asoundrc"
 : >"$tmp/no-sound.conf"
 
 start=$(date +%s)
-wineboot -i >/dev/null 2>&1
-cat >"$tmp/zyn.reg" <<'REG'
-REGEDIT4
-
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"Arial"="Liberation Sans"
-"Courier New"="Liberation Mono"
-"Times New Roman"="Liberation Serif"
-
-[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
-"Managed"="N"
-REG
-wine regedit /S "$tmp/zyn.reg" >/dev/null 2>&1
-wineserver -w
+make_wine_prefix
 echo "wine: prefix ready in $(($(date +%s) - start)) s"
 
 fail=0
