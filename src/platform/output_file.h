@@ -47,6 +47,11 @@ std::string outputProblem(const OutputTarget& target);
 
 // The folder of a path ("." for a bare name).
 std::string folderOf(const std::string& path);
+// A resolved path as the file system compares names, for telling whether two
+// outputs are one file (a folder's files start with its key and "/"): itself
+// on Linux; on Windows lower case with every separator a slash, since
+// "sub/a.png" and "SUB\A.PNG" are one file there.
+std::string outputNameKey(const std::string& path);
 
 // ".NAME.partial-PID" + suffix beside path.
 std::string partialPathFor(const std::string& path, const char* suffix);

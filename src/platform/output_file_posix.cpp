@@ -57,6 +57,8 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string outputNameKey(const std::string& path) { return path; }
+
 OutputTarget resolveOutput(const std::string& given) {
     OutputTarget t;
     t.given = given;

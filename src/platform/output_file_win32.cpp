@@ -34,6 +34,17 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+std::string outputNameKey(const std::string& path) {
+    std::wstring wide = wideOf(path);
+    for (wchar_t& c : wide)
+        if (c == L'\\')
+            c = L'/';
+    // The system's own case mapping, as its file names use it.
+    if (!wide.empty())
+        CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    return utf8OfWide(wide.c_str());
+}
+
 OutputTarget resolveOutput(const std::string& given) {
     OutputTarget t;
     t.given = given;

@@ -129,7 +129,7 @@ std::string recordTargetProblem(const std::string& given) {
 // The name an output is written under, for telling two outputs apart: "-"
 // is standard output as /dev/stdout names it.
 std::string writtenName(const std::string& given) {
-    return resolveOutput(given == "-" ? "/dev/stdout" : given).path;
+    return outputNameKey(resolveOutput(given == "-" ? "/dev/stdout" : given).path);
 }
 
 // Every output checked before any work starts: each can be written, and no

@@ -129,6 +129,18 @@ for exe in "$@"; do
     [ "$a" = "$b" ] && [ $ra -eq $rb ] || ok "$name '$line': status $rb (Linux $ra), '$b' (Linux '$a')"
   done
 
+  # Windows names ignore case and take either slash: these name one file
+  # (or a file inside the recording's folder), so they are refused, as the
+  # same names in one case and with one slash are on Linux.
+  mkdir -p "$out/sub" "$out/frames2"
+  for line in "--shot 1000 sub/a.png --report sub\\A.PNG" "--record frames2 --report FRAMES2\\r.json"; do
+    # shellcheck disable=SC2086
+    (cd "$out" && wine "$exe" $line) >"$out/said" 2>&1; rc=$?
+    msg=$(tr -d '\r' <"$out/said")
+    [ $rc -eq 2 ] && printf '%s\n' "$msg" | grep -q 'name the same file' ||
+      ok "$name '$line': status $rc, '$msg'"
+  done
+
   # The song, byte for byte, to a path with a space and letters beyond ASCII.
   mkdir -p "$out/Über dir"
   (cd "$out" && wine "$exe" --export-wav "Über dir\\sông ü.wav") || ok "$name --export-wav failed"
