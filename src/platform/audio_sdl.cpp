@@ -204,6 +204,11 @@ void openOnItsThread(std::shared_ptr<SdlCall> call, SDL_AudioSpec want) {
     } else {
         std::snprintf(error, sizeof error, "%s", SDL_GetError());
     }
+    // SDL keeps data of its own (its error text) for a thread it did not
+    // start; this one hands it back before it ends.
+    struct ThreadData {
+        ~ThreadData() { SDL_TLSCleanup(); }
+    } threadData;
     std::lock_guard<std::mutex> held(call->lock);
     if (call->abandoned) {
         if (device)
@@ -434,6 +439,7 @@ void closeSystemAudio() {
             SDL_CloseAudioDevice(device);
         if (subsystem)
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        SDL_TLSCleanup(); // as the open's thread does
         std::lock_guard<std::mutex> held(call->lock);
         call->finished = true;
         call->finishedSignal.notify_all();
