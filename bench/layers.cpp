@@ -9,7 +9,7 @@
 #include "platform/display.h"
 #include "textures/startup_textures.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -21,7 +21,7 @@
 #include "text/font.h"
 #include "textures/texture_store.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -15,7 +15,7 @@
 #include "show/timeline.h"
 #include "support/gl_test.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 
 #include <chrono>
 #include <cstdio>

@@ -15,7 +15,7 @@
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -16,7 +16,7 @@
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <cstdio>
 #include <filesystem>
 #include <string>

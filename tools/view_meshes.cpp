@@ -11,8 +11,7 @@
 #include "support/gl_test.h"
 #include "text/progress.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "fixedgl/gl.h"
 #include <cmath>
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,9 @@
 #include "core/window.h"
 
 #include "core/state.h"
+#include "fixedgl/fixed_gl.h"
+
+#include <cstdio>
 
 EndReason endReason = EndReason::None;
 
@@ -25,6 +28,17 @@ void noteEnd(EndReason reason) {
 bool openDisplay(const DisplaySettings& settings) {
     if (!openPlatformDisplay(settings))
         return false;
+    // On OpenGL ES the show's calls go through the fixed-function layer.
+    if (platformDisplayApi() == DisplayApi::Es3) {
+        const char* error = "";
+        if (!startFixedGl(platformGlProc, &error)) {
+            static char message[200];
+            std::snprintf(message, sizeof message, "cannot draw on OpenGL ES: %s", error);
+            closePlatformDisplay();
+            setPlatformDisplayError(message);
+            return false;
+        }
+    }
     quitRequested = false;
     return true;
 }
@@ -54,8 +68,16 @@ void pumpMessages() {
 }
 
 void releaseDisplay() {
+    if (fixedGlRunning()) {
+        fixedFlushBatch();
+        stopFixedGl();
+    }
     closePlatformDisplay();
     quitRequested = true;
 }
 
-void swapDisplay(PresentKind kind) { swapPlatformDisplay(kind); }
+void swapDisplay(PresentKind kind) {
+    if (fixedGlRunning())
+        fixedFlushBatch();
+    swapPlatformDisplay(kind);
+}

@@ -3,8 +3,7 @@
 
 #include "core/maths.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "fixedgl/gl.h"
 #include <cmath>
 
 namespace {

@@ -17,10 +17,16 @@ constexpr int displayHeight = 600;
 
 enum class DisplayBackend { Window, Headless };
 
+// The API of the context: desktop OpenGL 1.1 (compatibility), which the show
+// draws with directly, or OpenGL ES 3.0, which it reaches through its own
+// fixed-function layer (src/fixedgl). Windows offers only the first.
+enum class DisplayApi { Gl11, Es3 };
+
 struct DisplaySettings {
     DisplayBackend backend = DisplayBackend::Window;
     bool fullscreen = true; // desktop fullscreen; false gives an 800 x 600 resizable window
     int displayIndex = 0;   // the monitor for fullscreen (SDL's index; Windows' order)
+    DisplayApi api = DisplayApi::Gl11;
 };
 
 // What the pump saw. Escape and a close request take the teardown path of
@@ -31,6 +37,9 @@ enum class DisplayEvent { None, Escape, CloseRequest, Quit };
 // and platformDisplayError() says what failed in one line.
 bool openPlatformDisplay(const DisplaySettings& settings);
 const char* platformDisplayError();
+// For the floors above: a failure of theirs in opening the display (the
+// message must outlive the call).
+void setPlatformDisplayError(const char* message);
 bool platformDisplayIsOpen();
 
 // What a present is for. A show frame is paced: the headless backends wait
@@ -65,6 +74,11 @@ void closePlatformDisplay();
 
 // The GL_RENDERER string of the open context, or "" when none.
 const char* platformRendererName();
+// The API of the open (or last opened) context.
+DisplayApi platformDisplayApi();
+// The context's own entry point of that name (null when it has none, or no
+// display is open): how the fixed-function layer finds the ES 3 calls.
+void* platformGlProc(const char* name);
 
 // Installs SIGINT and SIGTERM handlers (a console's Ctrl-C and close on
 // Windows) that turn into a Quit event. They do not restart system calls: a

@@ -23,7 +23,7 @@
 #include "show/startup.h"
 #include "show/timeline.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <algorithm>
 #include <cerrno>
 #include <chrono>

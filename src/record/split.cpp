@@ -359,6 +359,8 @@ int runSplitRecording(const ShowOptions& options, uint32_t jobs) {
         } else {
             share.frames = share.part.end - share.part.first;
         }
+        if (options.glEs)
+            args.insert(args.end(), {"--gl", "es"});
         if (k == 0)
             args.insert(args.end(), {"--record-sound", s.sound.string()});
         if (k == s.reporter && !options.reportPath.empty())

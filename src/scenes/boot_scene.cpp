@@ -9,7 +9,7 @@
 #include "scenes/scenes.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 
 #include <cstring>
 

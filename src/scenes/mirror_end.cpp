@@ -10,7 +10,7 @@
 #include "scenes/scenes.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 
 namespace {
 constexpr uint32_t mirrorStart = 138000;

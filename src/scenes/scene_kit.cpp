@@ -19,7 +19,7 @@
 #include "text/font.h"
 #include "textures/texture_store.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <cmath>
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 
 void sceneBody1() {
     ++benchCounts[1];

@@ -8,7 +8,7 @@
 #include "scenes/tunnel.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 
 namespace {
 constexpr uint32_t tunnelStart = 110400;

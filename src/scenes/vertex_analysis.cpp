@@ -10,7 +10,7 @@
 #include "scenes/vertex_analysis.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <cstdio>
 
 namespace {

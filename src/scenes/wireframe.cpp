@@ -7,7 +7,7 @@
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 
 namespace {
 constexpr uint32_t windowStart = 13800;

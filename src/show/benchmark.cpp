@@ -5,7 +5,7 @@
 #include "platform/clock.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <cstdio>
 
 int32_t precalcMs = 0;

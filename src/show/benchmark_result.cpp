@@ -6,7 +6,7 @@
 #include "show/timeline.h"
 #include "textures/startup_textures.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <cstdio>
 
 void showResultScreen() {

@@ -79,7 +79,7 @@ uint64_t recordFrameCount(uint32_t startMs, uint32_t fps) {
 std::string droppedOption(const ShowOptions& o, bool benchmark, const std::vector<std::string>& given) {
     auto has = [&](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
     if (!o.exportWav.empty()) {
-        for (const char* other : {"--record", "--shot", "--report", "--window", "--headless", "--display", "--vsync",
+        for (const char* other : {"--record", "--shot", "--report", "--window", "--headless", "--display", "--gl", "--vsync",
                                   "--no-vsync", "--fps", "--jobs"})
             if (has(other))
                 return std::string("--export-wav writes only the song and exits; it does not go with ") + other;
@@ -187,6 +187,8 @@ const char* helpText() {
            "  --window        an 800 x 600 window (resizable) instead of fullscreen\n"
            "  --display N     the monitor for fullscreen (default 0)\n"
            "  --headless      render off-screen with no sound device, real clock\n"
+           "  --gl API        1.1: draw with OpenGL 1.1 (the default); es: draw on\n"
+           "                  OpenGL ES 3 through the show's own fixed-function layer\n"
            "  --record FILE   render the whole show off-line at a fixed frame rate:\n"
            "                  FILE.mp4 or FILE.mkv is a video with its sound (needs\n"
            "                  ffmpeg), any other FILE a folder of PNG frames and song.wav\n"
@@ -229,6 +231,14 @@ OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::str
             options.vsync = VsyncChoice::On;
         } else if (std::strcmp(arg, "--no-vsync") == 0) {
             options.vsync = VsyncChoice::Off;
+        } else if (std::strcmp(arg, "--gl") == 0) {
+            const char* api = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (!api || (std::strcmp(api, "1.1") != 0 && std::strcmp(api, "es") != 0)) {
+                message = "--gl needs 1.1 (OpenGL 1.1, the default) or es (OpenGL ES 3)";
+                return OptionsResult::Error;
+            }
+            options.glEs = std::strcmp(api, "es") == 0;
+            ++i;
         } else if (std::strcmp(arg, "--display") == 0) {
             if (!parseIndex(i + 1 < argc ? argv[i + 1] : nullptr, options.displayIndex)) {
                 message = "--display needs a monitor number (0, 1, ...)";

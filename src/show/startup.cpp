@@ -85,6 +85,7 @@ bool startShow(const ShowOptions& options) {
     settings.backend = options.headless ? DisplayBackend::Headless : DisplayBackend::Window;
     settings.fullscreen = !options.window;
     settings.displayIndex = options.displayIndex;
+    settings.api = options.glEs ? DisplayApi::Es3 : DisplayApi::Gl11;
     if (!openDisplay(settings)) {
         std::fprintf(stderr, "zyn: %s\n", platformDisplayError());
         return false;

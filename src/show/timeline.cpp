@@ -9,7 +9,7 @@
 #include "show/benchmark.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 
 
 namespace {

@@ -4,8 +4,7 @@
 #include "core/state.h"
 #include "core/window.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h> // GL_CLAMP_TO_EDGE (1.2), which Windows' 1.1 header lacks
+#include "fixedgl/gl.h"
 #include <cstdio>
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include "core/window.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <cstdio>
 #include <cstring>
 

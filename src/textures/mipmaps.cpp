@@ -7,8 +7,7 @@
 
 #include "textures/parallel.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "fixedgl/gl.h"
 #include <cstring>
 #include <vector>
 

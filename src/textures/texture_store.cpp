@@ -10,8 +10,7 @@
 #include "textures/mipmaps.h"
 #include "textures/parallel.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "fixedgl/gl.h"
 #include <cstdlib>
 #include <cstring>
 #include <new>

@@ -5,7 +5,7 @@
 #include "support/gl_test.h"
 #include "text/progress.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <csignal>
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "layer_test_support.h"
 #include "layers/layer_lists.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <gtest/gtest.h>
 #include <set>
 #include <string>

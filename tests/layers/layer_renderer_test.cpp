@@ -3,7 +3,7 @@
 #include "layer_test_support.h"
 #include "layers/layers.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>

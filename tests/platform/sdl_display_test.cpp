@@ -7,7 +7,7 @@
 #include "text/font.h"
 #include "text/progress.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "text/font.h"
 #include "textures/texture_store.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -15,8 +15,7 @@
 #include "text/font.h"
 #include "textures/texture_store.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "fixedgl/gl.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 #include "text/progress.h"
 #include "textures/texture_store.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>

@@ -7,7 +7,7 @@
 #include "support/gl_test.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <gtest/gtest.h>
 
 TEST(Timeline, WindowBoundariesBelongToTheLaterWindow) {

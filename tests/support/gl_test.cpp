@@ -6,7 +6,7 @@
 #include "platform/media_files.h"
 #include "show/startup.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "text/font.h"
 #include "text/text_check.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -6,7 +6,7 @@
 #include "text/progress.h"
 #include "text/text_check.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <gtest/gtest.h>
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "textures/mipmaps.h"
 #include "textures/texture_store.h"
 
-#include <GL/gl.h>
+#include "fixedgl/gl.h"
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
