@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include <cstdlib>
 
 GlRoute glRoute;
 
@@ -500,9 +499,10 @@ void fixedBegin(GLenum mode) {
 }
 
 namespace {
-// The primitives of the vertices since glBegin, as the 1.1 pipeline
-// assembles them: a quad a, b, c, d is the triangles a, b, d and b, c, d
-// (the last vertex provokes), an unfinished primitive is dropped.
+// The primitives of the vertices since glBegin, as the 1.1 pipeline on this
+// renderer assembles them: a quad a, b, c, d is the triangles a, b, c and
+// a, c, d (the other diagonal interpolates colours and texture coordinates
+// differently across the quad); an unfinished primitive is dropped.
 void closePrimitives() {
     const size_t first = fixedGl.beginFirst;
     const size_t n = fixedGl.vertices.size() - first;
@@ -510,12 +510,8 @@ void closePrimitives() {
     const GLuint f = static_cast<GLuint>(first);
     switch (fixedGl.beginMode) {
     case GL_QUADS:
-        if (getenv("EXP_SPLIT"))
         for (GLuint i = 0; i + 3 < n; i += 4)
-            out.insert(out.end(), {f + i, f + i + 1, f + i + 2, f + i + 0, f + i + 2, f + i + 3});
-        else
-        for (GLuint i = 0; i + 3 < n; i += 4)
-            out.insert(out.end(), {f + i, f + i + 1, f + i + 3, f + i + 1, f + i + 2, f + i + 3});
+            out.insert(out.end(), {f + i, f + i + 1, f + i + 2, f + i, f + i + 2, f + i + 3});
         break;
     case GL_TRIANGLES:
         for (GLuint i = 0; i + 2 < n; i += 3)

@@ -21,7 +21,6 @@
 
 #include <cstdio>
 #include <string>
-#include <cstdlib>
 
 // clang-format off
 const ShaderVariant shaderVariants[shaderVariantCount] = {
@@ -113,11 +112,7 @@ in vec4 vTexCoord;
 out vec4 fragColour;
 void main() {
 #ifdef TEXTURE
-#ifdef PLAIN_TEX
-    fragColour = texture(uTexture, vTexCoord.xy) * vColour;
-#else
     fragColour = textureProj(uTexture, vTexCoord) * vColour;
-#endif
 #else
     fragColour = vColour;
 #endif
@@ -144,7 +139,6 @@ GLuint compile(const EsCalls& es, GLenum kind, const std::string& source, std::s
 
 bool buildShaderProgram(const EsCalls& es, const ShaderVariant& variant, ShaderProgram& out, std::string& log) {
     std::string defines = "#version 300 es\n";
-    if (getenv("EXP_TEX")) defines += "#define PLAIN_TEX\n";
     if (variant.lighting)
         defines += "#define LIGHTING\n";
     if (variant.texture)

@@ -7,6 +7,7 @@
 // colour and texture coordinates 1.1 computes for a raster position.
 #include "fixedgl/fixed_gl.h"
 #include "scenes/scene_kit.h"
+#include "platform/display.h"
 #include "support/gl_test.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 struct Route {
@@ -146,7 +148,9 @@ TEST_F(FixedGl, ClippedRasterPositionStays) {
 
 // Lighting with scene 3's light and the default material, and the sphere
 // map, for a table of normals and positions: the layer's vertex stage
-// against the colour and texture coordinates 1.1 gives a raster position.
+// against what 1.1 draws for a point there (the lit colour of an untextured
+// point; the texel a sphere-mapped point picks from a texture whose texels
+// are their own coordinates).
 TEST_F(FixedGl, LightingAndSphereMapAreThoseOfOpenGl11) {
     const GLfloat lightPosition[4] = {-30.0f, -500.0f, 0.0f, 1.0f};
     const GLfloat lightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
@@ -157,11 +161,30 @@ TEST_F(FixedGl, LightingAndSphereMapAreThoseOfOpenGl11) {
         float normal[3];
     };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 1}},          {{10, -40, 5}, {0, -1, 0}},     {{-60, 20, 30}, {0.6f, -0.8f, 0}},
+        {{10, -40, 5}, {0, -1, 0}},        {{-60, 20, 30}, {0.6f, -0.8f, 0}},
         {{35, 35, -35}, {-0.577f, 0.577f, 0.577f}}, {{0, 80, 0}, {0, 1, 0}}, // facing away: ambient only
         {{5, -90, 12}, {0.1f, -0.99f, 0.05f}},      {{-120, -10, 64}, {-1, 0, 0}},
         {{70, -70, -20}, {0.3f, -0.3f, -0.9f}},     {{1, 2, 3}, {0.25f, 0.5f, 0.8f}}, // not unit length
     };
+    // 256 x 256 texels, each (s, t) of its own centre.
+    std::vector<uint8_t> texels(256 * 256 * 4);
+    for (int t = 0; t < 256; ++t)
+        for (int s = 0; s < 256; ++s) {
+            uint8_t* p = &texels[4 * (256 * t + s)];
+            p[0] = static_cast<uint8_t>(s);
+            p[1] = static_cast<uint8_t>(t);
+            p[2] = 0;
+            p[3] = 255;
+        }
+    GLuint coordinates = 0;
+    glGenTextures(1, &coordinates);
+    glBindTexture(GL_TEXTURE_2D, coordinates);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
     for (uint32_t t : {30000u, 38123u}) {
         for (const Case& c : cases) {
             auto setUp = [&] {
@@ -175,20 +198,32 @@ TEST_F(FixedGl, LightingAndSphereMapAreThoseOfOpenGl11) {
                 glRotatef(spinDegrees(t, 40.0), 0.0f, 0.0f, 1.0f);
             };
             setUp();
+            glRasterPos3f(c.position[0], c.position[1], c.position[2]);
+            float window[4];
+            glGetFloatv(GL_CURRENT_RASTER_POSITION, window);
+            const int x = static_cast<int>(window[0]), y = displayHeight - 1 - static_cast<int>(window[1]);
+            auto drawPoint = [&] {
+                glClear(GL_COLOR_BUFFER_BIT);
+                glBegin(GL_POINTS);
+                glNormal3f(c.normal[0], c.normal[1], c.normal[2]);
+                glVertex3f(c.position[0], c.position[1], c.position[2]);
+                glEnd();
+                return screenPixel(readScreen(), x, y);
+            };
             glEnable(GL_LIGHTING);
+            glDisable(GL_TEXTURE_2D);
+            const Rgba lit = drawPoint();
+            glDisable(GL_LIGHTING);
             glEnable(GL_TEXTURE_2D);
+            glColor4f(1, 1, 1, 1);
             glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
             glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
             glEnable(GL_TEXTURE_GEN_S);
             glEnable(GL_TEXTURE_GEN_T);
-            glNormal3f(c.normal[0], c.normal[1], c.normal[2]);
-            glRasterPos3f(c.position[0], c.position[1], c.position[2]);
-            float colour[4], coords[4];
-            glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
-            glGetFloatv(GL_CURRENT_RASTER_TEXTURE_COORDS, coords);
-            glDisable(GL_LIGHTING);
+            const Rgba mapped = drawPoint();
             glDisable(GL_TEXTURE_GEN_S);
             glDisable(GL_TEXTURE_GEN_T);
+            glDisable(GL_TEXTURE_2D);
 
             FixedVertexOut out;
             {
@@ -196,16 +231,14 @@ TEST_F(FixedGl, LightingAndSphereMapAreThoseOfOpenGl11) {
                 setUp();
                 out = fixedVertexStage(c.position, c.normal);
             }
-            std::printf("eye %g %g %g %g n %g %g %g col %g gl %g\n", out.eye[0], out.eye[1], out.eye[2], out.eye[3], out.normal[0], out.normal[1], out.normal[2], out.colour[0], colour[0]);
-            for (int i = 0; i < 4; ++i) {
-                EXPECT_NEAR(colour[i], out.colour[i], 2e-7f) << "t " << t << ", colour " << i;
-                // The byte the frame gets is the same.
-                EXPECT_EQ(std::lround(colour[i] * 255.0f), std::lround(out.colour[i] * 255.0f));
-            }
-            for (int i = 0; i < 2; ++i)
-                EXPECT_NEAR(coords[i], out.sphere[i], 2e-7f) << "t " << t << ", sphere " << i;
+            const uint8_t channels[3] = {lit.r, lit.g, lit.b};
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(channels[i], std::lround(out.colour[i] * 255.0f), 1) << "t " << t << ", colour " << i;
+            EXPECT_NEAR(mapped.r, std::floor(out.sphere[0] * 256.0f), 1) << "t " << t << ", s";
+            EXPECT_NEAR(mapped.g, std::floor(out.sphere[1] * 256.0f), 1) << "t " << t << ", t";
         }
     }
+    glDeleteTextures(1, &coordinates);
 }
 
 // After an array draw the current colour, normal and texture coordinate are

@@ -30,6 +30,18 @@ void useHeadlessDisplay() {
     ASSERT_TRUE(openDisplay(settings)) << platformDisplayError();
 }
 
+void useHeadlessDisplayOn(bool es3) {
+    const DisplayApi api = es3 ? DisplayApi::Es3 : DisplayApi::Gl11;
+    if (platformDisplayIsOpen() && platformDisplayApi() == api)
+        return;
+    if (platformDisplayIsOpen())
+        releaseDisplay();
+    DisplaySettings settings;
+    settings.backend = DisplayBackend::Headless;
+    settings.api = api;
+    ASSERT_TRUE(openDisplay(settings)) << platformDisplayError();
+}
+
 std::vector<Rgba> readScreen() {
     std::vector<Rgba> bottomUp(displayWidth * displayHeight);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
