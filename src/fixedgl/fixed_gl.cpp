@@ -28,15 +28,16 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// One gathered vertex: position, normal, colour, texture coordinate (s, t,
-// r, q): what the 1.1 pipeline takes for a vertex from the current values.
+// One gathered vertex: position, normal, colour, texture coordinate: what
+// the 1.1 pipeline takes for a vertex from the current values (the show sets
+// only s and t, so r and q are the attribute's own 0 and 1).
 struct Vertex {
     float position[3];
     float normal[3];
     float colour[4];
-    float texCoord[4];
+    float texCoord[2];
 };
-static_assert(sizeof(Vertex) == 14 * sizeof(float));
+static_assert(sizeof(Vertex) == 12 * sizeof(float));
 
 enum class Batch { None, Triangles, Lines, Points };
 
@@ -462,7 +463,7 @@ void fixedFlushBatch() {
     es.VertexAttribPointer(attributeColour, 4, GL_FLOAT, GL_FALSE, stride,
                            reinterpret_cast<const void*>(offsetof(Vertex, colour)));
     es.EnableVertexAttribArray(attributeTexCoord);
-    es.VertexAttribPointer(attributeTexCoord, 4, GL_FLOAT, GL_FALSE, stride,
+    es.VertexAttribPointer(attributeTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
                            reinterpret_cast<const void*>(offsetof(Vertex, texCoord)));
     es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
     const size_t indexBytes = fixedGl.indices.size() * sizeof(GLuint);
