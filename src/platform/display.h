@@ -7,7 +7,9 @@
 // the same off-screen target in a hidden window (display_win32.cpp).
 //
 // Nothing outside src/platform/ includes SDL or EGL; the show draws with plain
-// OpenGL 1.1 into whatever surface is current.
+// OpenGL 1.1 into whatever surface is current, or, on an OpenGL ES 3 context
+// (DisplayApi::Es3), through src/fixedgl's layer, which finds the ES calls
+// with platformGlProc.
 //
 // src/platform is the bottom floor: it includes nothing of the show.
 #pragma once
