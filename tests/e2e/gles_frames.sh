@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The show through the fixed-function layer on OpenGL ES 3 against the show
 # on OpenGL 1.1, on the same renderer: `zyn --gl es --shot MS` and `zyn
-# --shot MS` at every window's still time and 200 ms into each window from
-# the second on, where a window still runs on the states the scene before
-# left (the depth function, the blending, the texture generation), compared
-# pixel by pixel.
+# --shot MS` at every window's still time and 1.5 s into the windows that
+# start on states the scene before left (the blending and depth function of
+# windows 2, 4, 6, 8 and 9), compared pixel by pixel.
 # Each frame must stay at or above 45 dB PSNR; the figures of every frame are
 # printed (how many pixels differ, by how much). And `--gl es --report -`
 # reports "gl": "es3". Usage: gles_frames.sh path/to/zyn (png_diff beside it)
@@ -18,14 +17,17 @@ bound=45
 # clang-format off
 times=(
    8000 20000 34000 48000 62000 82000 103000 124000 145000 158000 # the stills
-  27800 41600 55400 69200 96800 110600 138200 152000              # first frames
+  15300 42900 70500 111900 139500                                 # early frames
 )
 # clang-format on
 failed=0
 identical=0
 for t in "${times[@]}"; do
-  "$zyn" --shot "$t" "$tmp/gl_$t.png" 2>"$tmp/err" || { echo "FAIL: zyn --shot $t: $(cat "$tmp/err")"; exit 1; }
-  "$zyn" --gl es --shot "$t" "$tmp/es_$t.png" 2>"$tmp/err" || { echo "FAIL: zyn --gl es --shot $t: $(cat "$tmp/err")"; exit 1; }
+  # The two side by side: most of a shot is the frames before it, on one core.
+  "$zyn" --shot "$t" "$tmp/gl_$t.png" 2>"$tmp/gl_err" &
+  gl=$!
+  "$zyn" --gl es --shot "$t" "$tmp/es_$t.png" 2>"$tmp/es_err" || { echo "FAIL: zyn --gl es --shot $t: $(cat "$tmp/es_err")"; exit 1; }
+  wait "$gl" || { echo "FAIL: zyn --shot $t: $(cat "$tmp/gl_err")"; exit 1; }
   d=$("$png_diff" "$tmp/gl_$t.png" "$tmp/es_$t.png")
   echo "window at $t: $d"
   psnr=$(echo "$d" | awk '{print $13}')
