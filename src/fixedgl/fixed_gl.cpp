@@ -87,7 +87,15 @@ struct FixedGlState {
     GLenum beginMode = GL_TRIANGLES;
     size_t beginFirst = 0;
     std::vector<Vertex> vertices;
+    // Indices only once a quad is in the batch; before, the vertices are
+    // drawn in order.
+    bool indexed = false;
     std::vector<GLuint> indices;
+    // Whether any vertex's normal, colour or texture coordinate differs from
+    // the first one's: if none does, only the positions are sent, as the 1.1
+    // driver sends only what changes between its vertices.
+    bool attributesVary = false;
+    std::vector<float> positions;
     // GL objects.
     GLuint vertexArrayObject = 0;
     GLuint vertexBuffer = 0, indexBuffer = 0;
@@ -438,11 +446,21 @@ Batch batchOf(GLenum mode) {
 }
 } // namespace
 
+namespace {
+void pointAt(GLuint attribute, GLint size, GLsizei stride, size_t offset) {
+    EsCalls& es = fixedGl.es;
+    es.EnableVertexAttribArray(attribute);
+    es.VertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+}
+} // namespace
+
 void fixedFlushBatch() {
     if (!fixedGl.running || fixedGl.inBegin)
         return;
-    if (fixedGl.indices.empty()) {
+    if (fixedGl.vertices.empty() || (fixedGl.indexed && fixedGl.indices.empty())) {
         fixedGl.vertices.clear();
+        fixedGl.indices.clear();
+        fixedGl.indexed = false;
         fixedGl.batch = Batch::None;
         return;
     }
@@ -450,31 +468,53 @@ void fixedFlushBatch() {
     useProgram();
     es.BindVertexArray(fixedGl.vertexArrayObject);
     es.BindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
-    const size_t vertexBytes = fixedGl.vertices.size() * sizeof(Vertex);
-    es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), fixedGl.vertices.data(), GL_STREAM_DRAW);
-    const GLsizei stride = sizeof(Vertex);
-    es.EnableVertexAttribArray(attributePosition);
-    es.VertexAttribPointer(attributePosition, 3, GL_FLOAT, GL_FALSE, stride,
-                           reinterpret_cast<const void*>(offsetof(Vertex, position)));
-    es.EnableVertexAttribArray(attributeNormal);
-    es.VertexAttribPointer(attributeNormal, 3, GL_FLOAT, GL_FALSE, stride,
-                           reinterpret_cast<const void*>(offsetof(Vertex, normal)));
-    es.EnableVertexAttribArray(attributeColour);
-    es.VertexAttribPointer(attributeColour, 4, GL_FLOAT, GL_FALSE, stride,
-                           reinterpret_cast<const void*>(offsetof(Vertex, colour)));
-    es.EnableVertexAttribArray(attributeTexCoord);
-    es.VertexAttribPointer(attributeTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                           reinterpret_cast<const void*>(offsetof(Vertex, texCoord)));
-    es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
-    const size_t indexBytes = fixedGl.indices.size() * sizeof(GLuint);
-    es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), fixedGl.indices.data(),
-                  GL_STREAM_DRAW);
-    es.DrawElements(batchMode(fixedGl.batch), static_cast<GLsizei>(fixedGl.indices.size()), GL_UNSIGNED_INT, nullptr);
+    const std::vector<Vertex>& v = fixedGl.vertices;
+    size_t vertexBytes = 0;
+    if (fixedGl.attributesVary) {
+        vertexBytes = v.size() * sizeof(Vertex);
+        es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), v.data(), GL_STREAM_DRAW);
+        const GLsizei stride = sizeof(Vertex);
+        pointAt(attributePosition, 3, stride, offsetof(Vertex, position));
+        pointAt(attributeNormal, 3, stride, offsetof(Vertex, normal));
+        pointAt(attributeColour, 4, stride, offsetof(Vertex, colour));
+        pointAt(attributeTexCoord, 2, stride, offsetof(Vertex, texCoord));
+    } else {
+        std::vector<float>& p = fixedGl.positions;
+        p.resize(3 * v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            p[3 * i] = v[i].position[0];
+            p[3 * i + 1] = v[i].position[1];
+            p[3 * i + 2] = v[i].position[2];
+        }
+        vertexBytes = p.size() * sizeof(float);
+        es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), p.data(), GL_STREAM_DRAW);
+        pointAt(attributePosition, 3, 3 * sizeof(float), 0);
+        const float normal[4] = {v[0].normal[0], v[0].normal[1], v[0].normal[2], 0.0f};
+        const float texCoord[4] = {v[0].texCoord[0], v[0].texCoord[1], 0.0f, 1.0f};
+        es.DisableVertexAttribArray(attributeNormal);
+        es.VertexAttrib4fv(attributeNormal, normal);
+        es.DisableVertexAttribArray(attributeColour);
+        es.VertexAttrib4fv(attributeColour, v[0].colour);
+        es.DisableVertexAttribArray(attributeTexCoord);
+        es.VertexAttrib4fv(attributeTexCoord, texCoord);
+    }
+    size_t indexBytes = 0;
+    if (fixedGl.indexed) {
+        es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
+        indexBytes = fixedGl.indices.size() * sizeof(GLuint);
+        es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), fixedGl.indices.data(),
+                      GL_STREAM_DRAW);
+        es.DrawElements(batchMode(fixedGl.batch), static_cast<GLsizei>(fixedGl.indices.size()), GL_UNSIGNED_INT,
+                        nullptr);
+    } else {
+        es.DrawArrays(batchMode(fixedGl.batch), 0, static_cast<GLsizei>(v.size()));
+    }
     fixedGl.counters.draws += 1;
-    fixedGl.counters.vertices += fixedGl.vertices.size();
+    fixedGl.counters.vertices += v.size();
     fixedGl.counters.bytes += vertexBytes + indexBytes;
     fixedGl.vertices.clear();
     fixedGl.indices.clear();
+    fixedGl.indexed = false;
     fixedGl.batch = Batch::None;
 }
 
@@ -482,7 +522,7 @@ namespace {
 // Every call that changes what a gathered vertex would be drawn with, or
 // that reads or writes the frame, draws the batch first.
 inline void flush() {
-    if (!fixedGl.indices.empty())
+    if (!fixedGl.vertices.empty())
         fixedFlushBatch();
 }
 } // namespace
@@ -509,25 +549,28 @@ void closePrimitives() {
     const size_t n = fixedGl.vertices.size() - first;
     std::vector<GLuint>& out = fixedGl.indices;
     const GLuint f = static_cast<GLuint>(first);
-    switch (fixedGl.beginMode) {
-    case GL_QUADS:
+    if (fixedGl.beginMode == GL_QUADS) {
+        if (!fixedGl.indexed) {
+            // The vertices before the first quad, in order.
+            for (GLuint i = 0; i < f; ++i)
+                out.push_back(i);
+            fixedGl.indexed = true;
+        }
         for (GLuint i = 0; i + 3 < n; i += 4)
             out.insert(out.end(), {f + i, f + i + 1, f + i + 2, f + i, f + i + 2, f + i + 3});
-        break;
-    case GL_TRIANGLES:
-        for (GLuint i = 0; i + 2 < n; i += 3)
-            out.insert(out.end(), {f + i, f + i + 1, f + i + 2});
-        break;
-    case GL_LINES:
-        for (GLuint i = 0; i + 1 < n; i += 2)
-            out.insert(out.end(), {f + i, f + i + 1});
-        break;
-    case GL_POINTS:
-        for (GLuint i = 0; i < n; ++i)
+        return;
+    }
+    size_t per = 1; // GL_POINTS
+    if (fixedGl.beginMode == GL_TRIANGLES)
+        per = 3;
+    else if (fixedGl.beginMode == GL_LINES)
+        per = 2;
+    const size_t complete = n - n % per;
+    if (fixedGl.indexed) {
+        for (GLuint i = 0; i < complete; ++i)
             out.push_back(f + i);
-        break;
-    default:
-        break; // no other mode is used
+    } else {
+        fixedGl.vertices.resize(first + complete);
     }
 }
 
@@ -541,6 +584,10 @@ inline void emitVertex(float x, float y, float z) {
     std::memcpy(v.normal, fixedGl.normal, sizeof v.normal);
     std::memcpy(v.colour, fixedGl.colour, sizeof v.colour);
     std::memcpy(v.texCoord, fixedGl.texCoord, sizeof v.texCoord);
+    if (fixedGl.vertices.empty())
+        fixedGl.attributesVary = false;
+    else if (!fixedGl.attributesVary)
+        fixedGl.attributesVary = std::memcmp(v.normal, fixedGl.vertices.front().normal, 9 * sizeof(float)) != 0;
     fixedGl.vertices.push_back(v);
 }
 } // namespace
@@ -550,11 +597,8 @@ void fixedEnd() {
         return;
     closePrimitives();
     fixedGl.inBegin = false;
-    if (fixedGl.indices.empty()) {
-        fixedGl.vertices.resize(fixedGl.beginFirst);
-        if (fixedGl.vertices.empty())
-            fixedGl.batch = Batch::None;
-    }
+    if (fixedGl.vertices.empty())
+        fixedGl.batch = Batch::None;
 }
 
 void fixedVertex2f(GLfloat x, GLfloat y) { emitVertex(x, y, 0.0f); }
