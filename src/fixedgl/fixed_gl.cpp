@@ -772,20 +772,26 @@ void drawArrays(GLenum mode, GLint vertexCount, const GLuint* indices, GLsizei i
         es.DrawArrays(mode, 0, vertexCount);
         return;
     }
+    es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
+    if (mode != GL_QUADS) {
+        // The caller's indices go into the buffer as they are.
+        es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(GLuint)), indices,
+                      GL_STREAM_DRAW);
+        fixedGl.counters.bytes += static_cast<uint64_t>(indexCount) * sizeof(GLuint);
+        es.DrawElements(mode, indexCount, GL_UNSIGNED_INT, nullptr);
+        return;
+    }
     std::vector<GLuint>& out = fixedGl.scratchIndices;
     out.clear();
-    if (mode == GL_QUADS) {
+    {
         for (GLsizei i = 0; i + 3 < (indices ? indexCount : vertexCount); i += 4) {
             GLuint q[4];
             for (int k = 0; k < 4; ++k)
                 q[k] = indices ? indices[i + k] : static_cast<GLuint>(i + k);
-            out.insert(out.end(), {q[0], q[1], q[3], q[1], q[2], q[3]});
+            out.insert(out.end(), {q[0], q[1], q[2], q[0], q[2], q[3]}); // as closePrimitives splits them
         }
         mode = GL_TRIANGLES;
-    } else {
-        out.assign(indices, indices + indexCount);
     }
-    es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
     es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(GLuint)), out.data(),
                   GL_STREAM_DRAW);
     fixedGl.counters.bytes += out.size() * sizeof(GLuint);
