@@ -98,7 +98,7 @@ const MatrixCase matrixCases[] = {
 class FixedGl : public ::testing::Test {
 protected:
     void SetUp() override {
-        useHeadlessDisplay();
+        useHeadlessDisplayOn(false);
         glViewport(0, 0, 800, 600);
     }
 };
@@ -243,7 +243,8 @@ TEST_F(FixedGl, LightingAndSphereMapAreThoseOfOpenGl11) {
 
 // After an array draw the current colour, normal and texture coordinate are
 // those set before it, on 1.1 as on the layer (the show sets the last
-// corner's values itself after each array draw).
+// corner's values itself after each array draw), and the draw itself gives
+// the same pixels.
 TEST_F(FixedGl, ArrayDrawsLeaveTheCurrentValues) {
     const float positions[] = {0, 0, 0, 0.5f, 0, 0, 0.5f, 0.5f, 0};
     const float normals[] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -269,15 +270,31 @@ TEST_F(FixedGl, ArrayDrawsLeaveTheCurrentValues) {
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     };
     const float colour[4] = {0.1f, 0.2f, 0.3f, 0.4f}, normal[3] = {0.5f, 0.25f, 0.125f}, coord[2] = {0.7f, 0.9f};
-    {
+    std::vector<Rgba> frames[2];
+    for (bool es : {false, true}) {
+        useHeadlessDisplayOn(es);
+        glViewport(0, 0, 800, 600);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glClear(GL_COLOR_BUFFER_BIT);
         draw();
         float c[4], n[3], t[4];
         glGetFloatv(GL_CURRENT_COLOR, c);
         glGetFloatv(GL_CURRENT_NORMAL, n);
         glGetFloatv(GL_CURRENT_TEXTURE_COORDS, t);
-        EXPECT_EQ(firstDifference(colour, c, 4), "") << "1.1 colour";
-        EXPECT_EQ(firstDifference(normal, n, 3), "") << "1.1 normal";
-        EXPECT_EQ(firstDifference(coord, t, 2), "") << "1.1 texture coordinate";
+        const char* path = es ? "layer" : "1.1";
+        EXPECT_EQ(firstDifference(colour, c, 4), "") << path << " colour";
+        EXPECT_EQ(firstDifference(normal, n, 3), "") << path << " normal";
+        EXPECT_EQ(firstDifference(coord, t, 2), "") << path << " texture coordinate";
+        frames[es] = readScreen();
     }
+    useHeadlessDisplayOn(false);
+    EXPECT_TRUE(frames[0] == frames[1]) << "the array draw's pixels differ";
 }
 } // namespace
