@@ -1,6 +1,7 @@
 // Private to src/fixedgl/: the OpenGL ES 3.0 entry points the layer calls,
 // one table filled from the display's lookup. The layer's own sources
-// include this and never fixedgl/gl.h's routers for their ES calls.
+// include this before fixedgl/gl.h, whose macros would otherwise rename the
+// 1.1 prototypes the field types are taken from, and call only the table.
 #pragma once
 #include <GL/gl.h>
 #include <GL/glext.h>

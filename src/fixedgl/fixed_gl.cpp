@@ -317,7 +317,7 @@ bool load(FixedGlLookup lookup, const char** error) {
     static char message[160];
     bool ok = true;
 #define ZYN_ES_LOAD(type, name)                                                                                       \
-    fixedGl.es.name = reinterpret_cast<type>(lookup("gl" #name));                                                     \
+    fixedGl.es.name = reinterpret_cast<decltype(fixedGl.es.name)>(lookup("gl" #name));                               \
     if (!fixedGl.es.name && ok) {                                                                                     \
         std::snprintf(message, sizeof message, "the OpenGL ES context has no gl%s", #name);                           \
         ok = false;                                                                                                   \
