@@ -66,7 +66,9 @@ void main() {
     h = uMvp[1] * aPosition.y + h;
     h = uMvp[2] * aPosition.z + h;
     gl_Position = uMvp[3] * aPosition.w + h;
-    gl_PointSize = 1.0;
+#if !defined(LIGHTING) && !defined(TEXTURE)
+    gl_PointSize = 1.0; // the show's points are drawn untextured and unlit
+#endif
 #if defined(LIGHTING) || defined(SPHERE_MAP)
     vec4 e = uModelView[0] * aPosition.x;
     e = uModelView[1] * aPosition.y + e;
