@@ -5,11 +5,11 @@
 //   bench_layers [draws per list]     (default 50)
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "layers/layer_lists.h"
 #include "platform/display.h"
 #include "textures/startup_textures.h"
 
-#include "fixedgl/gl.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

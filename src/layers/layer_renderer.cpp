@@ -2,8 +2,8 @@
 #include "layers/layers.h"
 
 #include "core/maths.h"
-
 #include "fixedgl/gl.h"
+
 #include <cmath>
 
 namespace {

@@ -11,6 +11,7 @@
 #include "core/state.h"
 
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "music/audio_output.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -23,7 +24,6 @@
 #include "show/startup.h"
 #include "show/timeline.h"
 
-#include "fixedgl/gl.h"
 #include <algorithm>
 #include <cerrno>
 #include <chrono>

@@ -2,10 +2,10 @@
 #include "show/benchmark.h"
 
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "platform/clock.h"
 #include "text/font.h"
 
-#include "fixedgl/gl.h"
 #include <cstdio>
 
 int32_t precalcMs = 0;

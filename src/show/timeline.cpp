@@ -3,13 +3,13 @@
 
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "music/playback.h"
 #include "platform/clock.h"
 #include "scenes/scenes.h"
 #include "show/benchmark.h"
 #include "text/font.h"
 
-#include "fixedgl/gl.h"
 
 
 namespace {

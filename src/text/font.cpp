@@ -3,8 +3,8 @@
 
 #include "core/state.h"
 #include "core/window.h"
-
 #include "fixedgl/gl.h"
+
 #include <cstdio>
 #include <cstring>
 

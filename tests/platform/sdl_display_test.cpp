@@ -2,12 +2,12 @@
 // program under Xvfb); without one every test is skipped.
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "platform/display.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "text/progress.h"
 
-#include "fixedgl/gl.h"
 #include <cstdlib>
 #include <gtest/gtest.h>
 

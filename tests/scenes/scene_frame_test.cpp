@@ -2,6 +2,7 @@
 // levels, with small fixture meshes and plain textures, read back from the
 // screen and from the capture texture.
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
@@ -15,7 +16,6 @@
 #include "text/font.h"
 #include "textures/texture_store.h"
 
-#include "fixedgl/gl.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -1,13 +1,13 @@
 // The window table, the frame order, the end test and the wrapping clock.
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "platform/clock.h"
 #include "show/benchmark.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 
-#include "fixedgl/gl.h"
 #include <gtest/gtest.h>
 
 TEST(Timeline, WindowBoundariesBelongToTheLaterWindow) {

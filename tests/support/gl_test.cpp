@@ -2,11 +2,11 @@
 
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "platform/display.h"
 #include "platform/media_files.h"
 #include "show/startup.h"
 
-#include "fixedgl/gl.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
