@@ -108,7 +108,10 @@ void main() {
 
 const char* fragmentSource = R"(
 precision highp float;
-uniform sampler2D uTexture;
+// highp: a fragment shader's samplers default to lowp, whose texels this
+// renderer hands over less exactly (a texel x colour product that should
+// land on a half step then lands below it, one step lower than 1.1's).
+uniform highp sampler2D uTexture;
 in vec4 vColour;
 in vec4 vTexCoord;
 out vec4 fragColour;
