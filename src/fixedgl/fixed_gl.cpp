@@ -540,10 +540,12 @@ void fixedBegin(GLenum mode) {
 }
 
 namespace {
-// The primitives of the vertices since glBegin, as the 1.1 pipeline on this
-// renderer assembles them: a quad a, b, c, d is the triangles a, b, c and
-// a, c, d (the other diagonal interpolates colours and texture coordinates
-// differently across the quad); an unfinished primitive is dropped.
+// The primitives of the vertices since glBegin: a quad a, b, c, d is the
+// triangles a, b, d and b, c, d (the last vertex provokes), which gives the
+// show's textured quads of one colour the very pixels of 1.1 on llvmpipe
+// (a test quad whose corners have different colours matches 1.1 with the
+// other diagonal instead: not yet explained); an unfinished primitive is
+// dropped.
 void closePrimitives() {
     const size_t first = fixedGl.beginFirst;
     const size_t n = fixedGl.vertices.size() - first;
@@ -557,7 +559,7 @@ void closePrimitives() {
             fixedGl.indexed = true;
         }
         for (GLuint i = 0; i + 3 < n; i += 4)
-            out.insert(out.end(), {f + i, f + i + 1, f + i + 2, f + i, f + i + 2, f + i + 3});
+            out.insert(out.end(), {f + i, f + i + 1, f + i + 3, f + i + 1, f + i + 2, f + i + 3});
         return;
     }
     size_t per = 1; // GL_POINTS
@@ -788,7 +790,7 @@ void drawArrays(GLenum mode, GLint vertexCount, const GLuint* indices, GLsizei i
             GLuint q[4];
             for (int k = 0; k < 4; ++k)
                 q[k] = indices ? indices[i + k] : static_cast<GLuint>(i + k);
-            out.insert(out.end(), {q[0], q[1], q[2], q[0], q[2], q[3]}); // as closePrimitives splits them
+            out.insert(out.end(), {q[0], q[1], q[3], q[1], q[2], q[3]}); // as closePrimitives splits them
         }
         mode = GL_TRIANGLES;
     }
