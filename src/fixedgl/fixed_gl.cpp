@@ -95,6 +95,7 @@ struct FixedGlState {
     // the first one's: if none does, only the positions are sent, as the 1.1
     // driver sends only what changes between its vertices.
     bool attributesVary = false;
+    bool coloursVary = false; // the same for the colour alone
     std::vector<float> positions;
     // GL objects.
     GLuint vertexArrayObject = 0;
@@ -389,11 +390,12 @@ LightTerms lightTerms() {
     return t;
 }
 
-// Binds the program for the current state and hands it the state.
-void useProgram() {
+// Binds the program for the current state and hands it the state;
+// oneColour when every vertex of the draw has the same colour.
+void useProgram(bool oneColour) {
     EsCalls& es = fixedGl.es;
     const bool texture = fixedGl.texture2d;
-    const int index = shaderVariantIndex(fixedGl.lighting, texture, texture && sphereMapping());
+    const int index = shaderVariantIndex(fixedGl.lighting, texture, texture && sphereMapping(), oneColour);
     ShaderProgram& p = fixedGl.programs[index];
     if (!fixedGl.programBuilt[index]) {
         std::string log;
@@ -465,7 +467,7 @@ void fixedFlushBatch() {
         return;
     }
     EsCalls& es = fixedGl.es;
-    useProgram();
+    useProgram(!fixedGl.coloursVary);
     es.BindVertexArray(fixedGl.vertexArrayObject);
     es.BindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
     const std::vector<Vertex>& v = fixedGl.vertices;
@@ -586,10 +588,15 @@ inline void emitVertex(float x, float y, float z) {
     std::memcpy(v.normal, fixedGl.normal, sizeof v.normal);
     std::memcpy(v.colour, fixedGl.colour, sizeof v.colour);
     std::memcpy(v.texCoord, fixedGl.texCoord, sizeof v.texCoord);
-    if (fixedGl.vertices.empty())
+    if (fixedGl.vertices.empty()) {
         fixedGl.attributesVary = false;
-    else if (!fixedGl.attributesVary)
+        fixedGl.coloursVary = false;
+    } else if (!fixedGl.attributesVary) {
         fixedGl.attributesVary = std::memcmp(v.normal, fixedGl.vertices.front().normal, 9 * sizeof(float)) != 0;
+        fixedGl.coloursVary = std::memcmp(v.colour, fixedGl.vertices.front().colour, 4 * sizeof(float)) != 0;
+    } else if (!fixedGl.coloursVary) {
+        fixedGl.coloursVary = std::memcmp(v.colour, fixedGl.vertices.front().colour, 4 * sizeof(float)) != 0;
+    }
     fixedGl.vertices.push_back(v);
 }
 } // namespace
@@ -760,7 +767,7 @@ void drawArrays(GLenum mode, GLint vertexCount, const GLuint* indices, GLsizei i
     if (!fixedGl.vertexArray.enabled || vertexCount <= 0)
         return;
     EsCalls& es = fixedGl.es;
-    useProgram();
+    useProgram(!fixedGl.colourArray.enabled);
     es.BindVertexArray(fixedGl.vertexArrayObject);
     const float position[4] = {0, 0, 0, 1};
     const float normal[4] = {fixedGl.normal[0], fixedGl.normal[1], fixedGl.normal[2], 0};

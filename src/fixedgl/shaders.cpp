@@ -12,7 +12,11 @@
 //    viewer, one side, single colour): scene colour + ambient product, plus
 //    max(n.l, 0) x the diffuse product, plus (n.l > 0) x the specular
 //    product; alpha is the material's diffuse alpha;
-//  - the colour clamped to 0 ... 1;
+//  - the colour clamped to 0 ... 1; where every vertex of a draw has the
+//    same colour it is handed on flat, since the 1.1 pipeline gives such a
+//    primitive that very colour in every fragment, and interpolating it
+//    across a perspective triangle does not quite (a tint of 0.4 would come
+//    out a step lower here and there);
 //  - sphere map: u = the normalised eye position, r = u - 2 (n.u) n,
 //    m = 2 sqrt(rx^2 + ry^2 + (rz + 1)^2), s, t = r / m + 1/2;
 //  - the texture coordinate carries q = 1 and is looked up projectively, as
@@ -24,17 +28,23 @@
 
 // clang-format off
 const ShaderVariant shaderVariants[shaderVariantCount] = {
-    // lighting texture sphereMap   name
-    {false,    false,  false,       "plain"},
-    {true,     false,  false,       "lit"},
-    {false,    true,   false,       "textured"},
-    {true,     true,   false,       "lit textured"},
-    {false,    true,   true,        "sphere-mapped"},
-    {true,     true,   true,        "lit sphere-mapped"},
+    // lighting texture sphereMap oneColour  name
+    {false,    false,  false,     false,     "plain"},
+    {true,     false,  false,     false,     "lit"},
+    {false,    true,   false,     false,     "textured"},
+    {true,     true,   false,     false,     "lit textured"},
+    {false,    true,   true,      false,     "sphere-mapped"},
+    {true,     true,   true,      false,     "lit sphere-mapped"},
+    {false,    false,  false,     true,      "plain, one colour"},
+    {false,    true,   false,     true,      "textured, one colour"},
+    {false,    true,   true,      true,      "sphere-mapped, one colour"},
 };
 // clang-format on
 
-int shaderVariantIndex(bool lighting, bool texture, bool sphereMap) {
+int shaderVariantIndex(bool lighting, bool texture, bool sphereMap, bool oneColour) {
+    sphereMap = sphereMap && texture;
+    if (oneColour && !lighting)
+        return !texture ? 6 : sphereMap ? 8 : 7;
     if (!texture)
         return lighting ? 1 : 0;
     if (!sphereMap)
@@ -59,7 +69,11 @@ in vec4 aPosition;
 in vec3 aNormal;
 in vec4 aColour;
 in vec4 aTexCoord;
+#ifdef ONE_COLOUR
+flat out vec4 vColour;
+#else
 out vec4 vColour;
+#endif
 out vec4 vTexCoord;
 void main() {
     vec4 h = uMvp[0] * aPosition.x;
@@ -112,7 +126,11 @@ precision highp float;
 // renderer hands over less exactly (a texel x colour product that should
 // land on a half step then lands below it, one step lower than 1.1's).
 uniform highp sampler2D uTexture;
+#ifdef ONE_COLOUR
+flat in vec4 vColour;
+#else
 in vec4 vColour;
+#endif
 in vec4 vTexCoord;
 out vec4 fragColour;
 void main() {
@@ -150,6 +168,8 @@ bool buildShaderProgram(const EsCalls& es, const ShaderVariant& variant, ShaderP
         defines += "#define TEXTURE\n";
     if (variant.sphereMap)
         defines += "#define SPHERE_MAP\n";
+    if (variant.oneColour)
+        defines += "#define ONE_COLOUR\n";
     GLuint vs = compile(es, GL_VERTEX_SHADER, defines + vertexSource, log);
     if (!vs)
         return false;

@@ -9,14 +9,15 @@
 enum : GLuint { attributePosition = 0, attributeNormal = 1, attributeColour = 2, attributeTexCoord = 3 };
 
 struct ShaderVariant {
-    bool lighting;  // GL_LIGHTING
-    bool texture;   // GL_TEXTURE_2D (MODULATE)
-    bool sphereMap; // GL_TEXTURE_GEN_S / _T with GL_SPHERE_MAP (only with a texture)
+    bool lighting;   // GL_LIGHTING
+    bool texture;    // GL_TEXTURE_2D (MODULATE)
+    bool sphereMap;  // GL_TEXTURE_GEN_S / _T with GL_SPHERE_MAP (only with a texture)
+    bool oneColour;  // every vertex of the draw has the same colour (never lit)
     const char* name;
 };
-constexpr int shaderVariantCount = 6;
+constexpr int shaderVariantCount = 9;
 extern const ShaderVariant shaderVariants[shaderVariantCount];
-int shaderVariantIndex(bool lighting, bool texture, bool sphereMap);
+int shaderVariantIndex(bool lighting, bool texture, bool sphereMap, bool oneColour);
 
 struct ShaderProgram {
     GLuint program = 0;
