@@ -10,8 +10,9 @@
 //    one batch (quads as two triangles each, split as the 1.1 pipeline splits
 //    them) and drawn when the state changes, as the 1.1 driver does
 //  - Client arrays: copied into buffers at the draw
-//  - Shading: a family of eight programs, lighting x texture x sphere map,
-//    with the 1.1 pipeline's formulas in its order of operations
+//  - Shading: a family of nine programs (lighting x texture x sphere map,
+//    and the unlit ones again for draws of one colour), with the 1.1
+//    pipeline's formulas in its order of operations
 //  - The raster position, computed here with the same transform
 //
 // The fixed*(...) functions themselves are declared by fixedgl/gl.h, which
