@@ -4,8 +4,10 @@
 # --shot MS` at every window's still time and 1.5 s into the windows that
 # start on states the scene before left (the blending and depth function of
 # windows 2, 4, 6, 8 and 9), compared pixel by pixel.
-# Each frame must stay at or above 45 dB PSNR; the figures of every frame are
-# printed (how many pixels differ, by how much). And `--gl es --report -`
+# Each frame must stay at or above 45 dB PSNR with at most 8 pixels that differ
+# by more than 2 in a channel (a visible difference is more); the figures of
+# every frame are printed (how many pixels differ, by how much). Today 12 of
+# the 15 are identical and the others differ in one or two pixels. And `--gl es --report -`
 # reports "gl": "es3". Usage: gles_frames.sh path/to/zyn (png_diff beside it)
 set -euo pipefail
 zyn=$1
@@ -13,6 +15,7 @@ png_diff=$(dirname "$zyn")/png_diff
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 bound=45
+visible=8
 
 # clang-format off
 times=(
@@ -31,7 +34,12 @@ for t in "${times[@]}"; do
   d=$("$png_diff" "$tmp/gl_$t.png" "$tmp/es_$t.png")
   echo "window at $t: $d"
   psnr=$(echo "$d" | awk '{print $13}')
+  over2=$(echo "$d" | awk '{print $15}')
   [ "$psnr" = inf ] && identical=$((identical + 1)) && continue
+  if [ "$over2" -gt "$visible" ]; then
+    echo "FAIL: the frame at $t has $over2 pixels more than 2 steps from 1.1's"
+    failed=1
+  fi
   if ! awk -v p="$psnr" -v b="$bound" 'BEGIN { exit !(p >= b) }'; then
     echo "FAIL: the frame at $t is $psnr dB from 1.1's, under $bound"
     failed=1
@@ -43,5 +51,5 @@ report=$("$zyn" --gl es --headless --no-vsync --start 165500 --report - 2>"$tmp/
   echo "FAIL: zyn --gl es --headless: $(cat "$tmp/err")"; exit 1; }
 echo "$report" | jq -e '.gl == "es3"' >/dev/null || { echo "FAIL: the report of --gl es says $(echo "$report" | jq -c .gl)"; exit 1; }
 
-[ "$failed" -eq 0 ] && echo "gles_frames: every frame within $bound dB"
+[ "$failed" -eq 0 ] && echo "gles_frames: every frame within $bound dB and $visible pixels"
 exit "$failed"
