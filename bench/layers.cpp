@@ -5,12 +5,12 @@
 //   bench_layers [draws per list]     (default 50)
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "layers/layer_lists.h"
 #include "platform/display.h"
 #include "support/gl_test.h"
 #include "textures/startup_textures.h"
 
-#include <GL/gl.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

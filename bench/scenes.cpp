@@ -12,6 +12,7 @@
 // --draw-hidden-rows draws the rows the letterbox bars cover before them.
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "platform/clock.h"
 #include "scenes/scene_kit.h"
 #include "scenes/vertex_analysis.h"
@@ -22,7 +23,6 @@
 #include "textures/texture_store.h"
 #include "show/test_hooks.h"
 
-#include <GL/gl.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 //   bench_scenes_late [frames per window]   (default 60)
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "scenes/boot_console.h"
@@ -14,8 +15,6 @@
 #include "show/startup.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
-
-#include <GL/gl.h>
 
 #include <chrono>
 #include <cstdio>

@@ -8,6 +8,7 @@
 //                                     thread count only that figure)
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "platform/display.h"
 #include "platform/text_raster.h"
 #include "platform/thread.h"
@@ -16,7 +17,6 @@
 #include "textures/texture_store.h"
 #include "show/test_hooks.h"
 
-#include <GL/gl.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -10,13 +10,13 @@
 // score 1234.
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "layers/layer_lists.h"
 #include "platform/display.h"
 #include "support/gl_test.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
 
-#include <GL/gl.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>

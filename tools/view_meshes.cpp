@@ -6,13 +6,12 @@
 // mesh4-buildup.png shows the structure's faces in array order, as the
 // build-up scene reveals them.
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "platform/display.h"
 #include "support/gl_test.h"
 #include "text/progress.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>

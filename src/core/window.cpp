@@ -1,8 +1,23 @@
 #include "core/window.h"
 
+#include "fixedgl/fixed_gl.h"
+
+#include <cstdio>
+
 bool openDisplay(const DisplaySettings& settings) {
     if (!openPlatformDisplay(settings))
         return false;
+    // On OpenGL ES the show's calls go through the fixed-function layer.
+    if (platformDisplayApi() == DisplayApi::Es3) {
+        const char* error = "";
+        if (!startFixedGl(platformGlProc, &error)) {
+            static char message[200];
+            std::snprintf(message, sizeof message, "cannot draw on OpenGL ES: %s", error);
+            closePlatformDisplay();
+            setPlatformDisplayError(message);
+            return false;
+        }
+    }
     setQuitRequested(false);
     return true;
 }
@@ -32,8 +47,16 @@ void pumpMessages() {
 }
 
 void releaseDisplay() {
+    if (fixedGlRunning()) {
+        fixedFlushBatch();
+        stopFixedGl();
+    }
     closePlatformDisplay();
     requestQuit();
 }
 
-void swapDisplay(PresentKind kind) { swapPlatformDisplay(kind); }
+void swapDisplay(PresentKind kind) {
+    if (fixedGlRunning())
+        fixedFlushBatch();
+    swapPlatformDisplay(kind);
+}

@@ -2,9 +2,8 @@
 #include "layers/layers.h"
 
 #include "core/maths.h"
+#include "fixedgl/gl.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <cmath>
 
 namespace {

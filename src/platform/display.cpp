@@ -11,6 +11,7 @@ struct DisplayState {
     bool open = false;
     const char* error = "";
     unsigned long presents = 0;
+    DisplayApi api = DisplayApi::Gl11;
 };
 DisplayState displayState;
 } // namespace
@@ -43,12 +44,14 @@ const char* noSuchMonitor(int display, int count) {
 bool openPlatformDisplay(const DisplaySettings& settings) {
     displayState.ops = settings.backend == DisplayBackend::Window ? &windowDisplayOps : &headlessDisplayOps;
     displayState.error = "";
+    displayState.api = settings.api;
     ++displayState.presents;
     displayState.open = displayState.ops->open(settings, &displayState.error);
     return displayState.open;
 }
 
 const char* platformDisplayError() { return displayState.error; }
+void setPlatformDisplayError(const char* message) { displayState.error = message; }
 bool platformDisplayIsOpen() { return displayState.open; }
 
 void swapPlatformDisplay(PresentKind kind) {
@@ -90,3 +93,12 @@ const char* platformRendererName() {
     const GLubyte* name = glGetString(GL_RENDERER);
     return name ? reinterpret_cast<const char*>(name) : "";
 }
+
+DisplayApi platformDisplayApi() { return displayState.api; }
+
+void* platformGlProc(const char* name) {
+    if (!displayState.open || !displayState.ops->proc)
+        return nullptr;
+    return displayState.ops->proc(name);
+}
+

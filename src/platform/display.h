@@ -7,7 +7,9 @@
 // the same off-screen target in a hidden window (display_win32.cpp).
 //
 // Nothing outside src/platform/ includes SDL or EGL; the show draws with plain
-// OpenGL 1.1 into whatever surface is current.
+// OpenGL 1.1 into whatever surface is current, or, on an OpenGL ES 3 context
+// (DisplayApi::Es3), through src/fixedgl's layer, which finds the ES calls
+// with platformGlProc.
 //
 // src/platform is the bottom floor: it includes nothing of the show.
 #pragma once
@@ -18,10 +20,16 @@ constexpr int displayHeight = 600;
 
 enum class DisplayBackend { Window, Headless };
 
+// The API of the context: desktop OpenGL 1.1 (compatibility), which the show
+// draws with directly, or OpenGL ES 3.0, which it reaches through its own
+// fixed-function layer (src/fixedgl). Windows offers only the first.
+enum class DisplayApi { Gl11, Es3 };
+
 struct DisplaySettings {
     DisplayBackend backend = DisplayBackend::Window;
     bool fullscreen = true; // desktop fullscreen; false gives an 800 x 600 resizable window
     int displayIndex = 0;   // the monitor for fullscreen (SDL's index; Windows' order)
+    DisplayApi api = DisplayApi::Gl11;
 };
 
 // What the pump saw. Escape and a close request take the teardown path of
@@ -32,6 +40,9 @@ enum class DisplayEvent { None, Escape, CloseRequest, Quit };
 // and platformDisplayError() says what failed in one line.
 bool openPlatformDisplay(const DisplaySettings& settings);
 const char* platformDisplayError();
+// For the floors above: a failure of theirs in opening the display (the
+// message must outlive the call).
+void setPlatformDisplayError(const char* message);
 bool platformDisplayIsOpen();
 
 // What a present is for. A show frame is paced: the headless backends wait
@@ -66,6 +77,11 @@ void closePlatformDisplay();
 
 // The GL_RENDERER string of the open context, or "" when none.
 const char* platformRendererName();
+// The API of the open (or last opened) context.
+DisplayApi platformDisplayApi();
+// The context's own entry point of that name (null when it has none, or no
+// display is open): how the fixed-function layer finds the ES 3 calls.
+void* platformGlProc(const char* name);
 
 // The window system went away during the run (the X server's connection
 // broke). The handler gets the reason in a few words and must not return:

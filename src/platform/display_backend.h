@@ -9,6 +9,7 @@ struct DisplayBackendOps {
     DisplayEvent (*poll)();
     void (*push)(DisplayEvent);
     void (*close)();
+    void* (*proc)(const char* name); // the context's entry points
 };
 
 // Linux: the SDL window and the EGL pbuffer; Windows: a window of our own and

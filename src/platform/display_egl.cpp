@@ -49,14 +49,15 @@ EGLDisplay surfacelessDisplay() {
     return eglGetDisplay(EGL_DEFAULT_DISPLAY);
 }
 
-bool eglOpen(const DisplaySettings&, const char** error) {
+bool eglOpen(const DisplaySettings& settings, const char** error) {
+    const bool es = settings.api == DisplayApi::Es3;
     egl.display = surfacelessDisplay();
     if (egl.display == EGL_NO_DISPLAY || !eglInitialize(egl.display, nullptr, nullptr)) {
         *error = "cannot open the off-screen display (EGL initialisation failed)";
         return false;
     }
     const EGLint configAttributes[] = {
-        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+        EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
         EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
         EGL_DEPTH_SIZE, 24, EGL_NONE};
     EGLConfig config{};
@@ -71,11 +72,13 @@ bool eglOpen(const DisplaySettings&, const char** error) {
         *error = "cannot open the off-screen display (pbuffer creation failed)";
         return false;
     }
-    if (!eglBindAPI(EGL_OPENGL_API)) {
-        *error = "cannot open the off-screen display (no desktop OpenGL in EGL)";
+    if (!eglBindAPI(es ? EGL_OPENGL_ES_API : EGL_OPENGL_API)) {
+        *error = es ? "cannot open the off-screen display (no OpenGL ES in EGL)"
+                    : "cannot open the off-screen display (no desktop OpenGL in EGL)";
         return false;
     }
-    egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, nullptr);
+    const EGLint es3Attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, es ? es3Attributes : nullptr);
     if (egl.context == EGL_NO_CONTEXT) {
         *error = "cannot open the off-screen display (context creation failed)";
         return false;
@@ -87,7 +90,8 @@ bool eglOpen(const DisplaySettings&, const char** error) {
     if (!openFrameTarget(egl.target, eglProc, error))
         return false;
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (extensions && std::strstr(extensions, "GL_ARB_sync")) {
+    // Sync objects are core in ES 3.0.
+    if (es || (extensions && std::strstr(extensions, "GL_ARB_sync"))) {
         egl.fenceSync = reinterpret_cast<EglState::FenceSync>(eglGetProcAddress("glFenceSync"));
         egl.clientWaitSync = reinterpret_cast<EglState::ClientWaitSync>(eglGetProcAddress("glClientWaitSync"));
         egl.deleteSync = reinterpret_cast<EglState::DeleteSync>(eglGetProcAddress("glDeleteSync"));
@@ -148,4 +152,4 @@ void eglClose() {
 }
 } // namespace
 
-const DisplayBackendOps headlessDisplayOps = {eglOpen, eglSwap, eglInterval, eglPoll, eglPush, eglClose};
+const DisplayBackendOps headlessDisplayOps = {eglOpen, eglSwap, eglInterval, eglPoll, eglPush, eglClose, eglProc};

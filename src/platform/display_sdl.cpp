@@ -74,7 +74,15 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    if (settings.api == DisplayApi::Es3) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    }
 
     int display = settings.displayIndex;
     if (display < 0 || display >= SDL_GetNumVideoDisplays()) {
@@ -103,7 +111,8 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
     SDL_RaiseWindow(sdl.window);
     sdl.context = SDL_GL_CreateContext(sdl.window);
     if (!sdl.context || SDL_GL_MakeCurrent(sdl.window, sdl.context) != 0) {
-        SDL_snprintf(message, sizeof message, "cannot create the OpenGL context: %s", SDL_GetError());
+        SDL_snprintf(message, sizeof message, "cannot create the OpenGL%s context: %s",
+                     settings.api == DisplayApi::Es3 ? " ES 3" : "", SDL_GetError());
         *error = message;
         return false;
     }
@@ -183,4 +192,4 @@ void sdlClose() {
 }
 } // namespace
 
-const DisplayBackendOps windowDisplayOps = {sdlOpen, sdlSwap, sdlInterval, sdlPoll, sdlPush, sdlClose};
+const DisplayBackendOps windowDisplayOps = {sdlOpen, sdlSwap, sdlInterval, sdlPoll, sdlPush, sdlClose, sdlProc};

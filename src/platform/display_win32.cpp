@@ -131,6 +131,8 @@ bool failWith(const char** error, const char* what) {
 // ---- open, swap, pump, close ----------------------------------------------------------
 
 bool openWindow(const DisplaySettings& settings, bool hidden, const char** error) {
+    if (settings.api != DisplayApi::Gl11)
+        return failWith(error, "cannot open the display: OpenGL ES is not offered on Windows (drop --gl es)");
     win.hidden = hidden;
     win.events.clear();
     if (!registerClass())
@@ -257,5 +259,5 @@ void close() {
 }
 } // namespace
 
-const DisplayBackendOps windowDisplayOps = {windowOpen, windowSwap, setInterval, pump, push, close};
-const DisplayBackendOps headlessDisplayOps = {hiddenOpen, hiddenSwap, setInterval, pump, push, close};
+const DisplayBackendOps windowDisplayOps = {windowOpen, windowSwap, setInterval, pump, push, close, wglProc};
+const DisplayBackendOps headlessDisplayOps = {hiddenOpen, hiddenSwap, setInterval, pump, push, close, wglProc};

@@ -11,6 +11,7 @@
 #include "core/state.h"
 
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "music/audio_output.h"
 #include "platform/audio.h"
 #include "platform/child_process.h"
@@ -25,7 +26,6 @@
 #include "show/timeline.h"
 #include "show/test_hooks.h"
 
-#include <GL/gl.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>

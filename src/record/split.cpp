@@ -342,6 +342,8 @@ void startShares(SplitState& s, const ShowOptions& options, SplitOutcome& run) {
         } else {
             share.frames = share.part.end - share.part.first;
         }
+        if (options.glEs)
+            args.insert(args.end(), {"--gl", "es"});
         if (k == 0)
             args.insert(args.end(), {"--record-sound", utf8Of(s.sound)});
         if (k == s.reporter && !options.reportPath.empty())

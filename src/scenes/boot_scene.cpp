@@ -3,13 +3,12 @@
 // typed with its two-letter cursor; the glow list 2 pulses on channel 8.
 #include "core/counters.h"
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "music/playback.h"
 #include "scenes/boot_console.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "text/font.h"
-
-#include <GL/gl.h>
 
 #include <cstring>
 

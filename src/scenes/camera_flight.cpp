@@ -4,6 +4,7 @@
 // list 2 pulsing on channel 5.
 #include "core/counters.h"
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "music/playback.h"
 #include "scenes/camera_paths.h"
 #include "scenes/late_scenes.h"
@@ -11,7 +12,6 @@
 #include "scenes/scenes.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
 
 namespace {
 constexpr uint32_t flightStart = 69000;

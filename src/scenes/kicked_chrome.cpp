@@ -3,12 +3,12 @@
 // copies of its own capture (list 10).
 #include "core/counters.h"
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
 
 namespace {
 constexpr uint32_t windowStart = 41400;

@@ -5,12 +5,12 @@
 // mode the frame loop shows the result screen there instead.
 #include "core/counters.h"
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "scenes/late_scenes.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
 
 namespace {
 constexpr uint32_t mirrorStart = 138000;

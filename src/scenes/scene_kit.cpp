@@ -14,12 +14,12 @@
 
 #include "core/maths.h"
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "text/font.h"
 #include "textures/texture_store.h"
 
-#include <GL/gl.h>
 #include <cmath>
 #include <cstdio>
 

@@ -3,13 +3,13 @@
 // the analysis percentage and the glow of the capture pulsing with channel 5.
 #include "core/counters.h"
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "scenes/structure.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
 #include <cstddef>
 #include <vector>
 

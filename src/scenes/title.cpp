@@ -2,11 +2,11 @@
 // forward in time by channel 1. The list carries its own bars and fades.
 #include "core/counters.h"
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 
-#include <GL/gl.h>
 
 void sceneBody1() {
     ++benchmark().counts[1];

@@ -3,12 +3,12 @@
 // times by list 2, chrome mesh 5 in front and the greetings (list 11).
 #include "core/counters.h"
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "scenes/tunnel.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
 
 namespace {
 constexpr uint32_t tunnelStart = 110400;

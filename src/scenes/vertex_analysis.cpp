@@ -4,13 +4,13 @@
 // song's row) and the credits.
 #include "core/counters.h"
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "scenes/vertex_analysis.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
 #include <cstdio>
 
 namespace {

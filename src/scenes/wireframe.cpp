@@ -3,11 +3,11 @@
 // with the panel, the android pictures, the bars and the fade.
 #include "core/counters.h"
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 
-#include <GL/gl.h>
 
 namespace {
 constexpr uint32_t windowStart = 13800;

@@ -2,10 +2,10 @@
 #include "show/benchmark.h"
 
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "platform/clock.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
 #include <cstdio>
 
 // Each weight turns the frame count of its window into that window's score.

@@ -2,11 +2,11 @@
 #include "show/benchmark.h"
 
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "layers/layer_lists.h"
 #include "show/timeline.h"
 #include "textures/startup_textures.h"
 
-#include <GL/gl.h>
 #include <cstdio>
 
 void showResultScreen() {

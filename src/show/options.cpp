@@ -68,7 +68,7 @@ bool parseFrame(const char* text, uint64_t& value) {
 std::string droppedOption(const ShowOptions& o, bool benchmark, const std::vector<std::string>& given) {
     auto has = [&](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
     if (!o.exportWav.empty()) {
-        for (const char* other : {"--record", "--shot", "--report", "--window", "--headless", "--display", "--vsync",
+        for (const char* other : {"--record", "--shot", "--report", "--window", "--headless", "--display", "--gl", "--vsync",
                                   "--no-vsync", "--fps", "--jobs"})
             if (has(other))
                 return std::string("--export-wav writes only the song and exits; it does not go with ") + other;
@@ -214,6 +214,14 @@ const OptionRow optionRows[] = {
     {"--headless", nullptr, "", "render off-screen with no sound device, real clock", 0, OptionsResult::Run,
      [](const char* const*, ShowOptions& o) -> const char* {
          o.headless = true;
+         return nullptr;
+     }},
+    {"--gl", nullptr, " API", "1.1: draw with OpenGL 1.1 (the default); es: draw on\n"
+                              "OpenGL ES 3 through the show's own fixed-function layer", 1, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* {
+         if (!w[0] || (std::strcmp(w[0], "1.1") != 0 && std::strcmp(w[0], "es") != 0))
+             return "--gl needs 1.1 (OpenGL 1.1, the default) or es (OpenGL ES 3)";
+         o.glEs = std::strcmp(w[0], "es") == 0;
          return nullptr;
      }},
     {"--record", nullptr, " FILE", "render the whole show off-line at a fixed frame rate:\n"

@@ -11,6 +11,7 @@ struct ShowOptions {
     bool window = false;   // --window: an 800 x 600 resizable window
     int displayIndex = 0;  // --display N
     bool headless = false; // --headless: off-screen, no sound device
+    bool glEs = false;     // --gl es: OpenGL ES 3 through the fixed-function layer (--gl 1.1: the default)
     VsyncChoice vsync = VsyncChoice::Default;
     std::string recordPath; // --record FILE: .mp4/.mkv through ffmpeg, else a folder of PNGs
     uint32_t fps = 60;      // --fps N for --record and --shot

@@ -121,6 +121,7 @@ std::string reportJson(const char* mode) {
     j += ", \"mode\": " + quoted(mode);
     j += std::string(", \"benchmark\": ") + (benchmarkMode() ? "true" : "false");
     j += ", \"renderer\": " + quoted(s.renderer);
+    j += std::string(", \"gl\": ") + (platformDisplayApi() == DisplayApi::Es3 ? "\"es3\"" : "\"1.1\"");
     j += ", \"cores\": " + std::to_string(std::thread::hardware_concurrency());
     j += ", \"startup\": {\"precalcMs\": " + std::to_string(s.precalcMs);
     j += ", \"progressSteps\": " + std::to_string(s.progressSteps);

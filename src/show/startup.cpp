@@ -110,6 +110,7 @@ bool startShow(const ShowOptions& options) {
     settings.backend = options.headless ? DisplayBackend::Headless : DisplayBackend::Window;
     settings.fullscreen = !options.window;
     settings.displayIndex = options.displayIndex;
+    settings.api = options.glEs ? DisplayApi::Es3 : DisplayApi::Gl11;
     lostDisplayReport = options.reportPath;
     lostDisplayMode = offlineRun(options) ? "record" : options.headless ? "headless" : "window";
     onDisplayLost(endWithoutDisplay);

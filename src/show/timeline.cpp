@@ -3,6 +3,7 @@
 
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "music/audio_output.h"
 #include "music/playback.h"
 #include "platform/clock.h"
@@ -11,7 +12,6 @@
 #include "show/command_line.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
 #include <cstdio>
 
 namespace {

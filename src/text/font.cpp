@@ -3,9 +3,8 @@
 
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h> // GL_CLAMP_TO_EDGE (1.2), which Windows' 1.1 header lacks
 #include <cstdio>
 #include <cstring>
 

@@ -4,9 +4,9 @@
 
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
 #include <cstdio>
 #include <cstring>
 

@@ -5,10 +5,9 @@
 // test compares the two level by level). Any other size goes to GLU itself.
 #include "textures/mipmaps.h"
 
+#include "fixedgl/gl.h"
 #include "textures/parallel.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <cstring>
 #include <vector>
 

@@ -6,12 +6,11 @@
 //  - capture texture
 #include "textures/texture_store.h"
 
+#include "fixedgl/gl.h"
 #include "text/progress.h"
 #include "textures/mipmaps.h"
 #include "textures/parallel.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <cstdlib>
 #include <cstring>
 #include <new>

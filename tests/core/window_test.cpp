@@ -1,13 +1,13 @@
 // The message pump and the teardown, on the headless display.
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "platform/display.h"
 #include "support/gl_test.h"
 #include "text/progress.h"
 #include "show/test_hooks.h"
 #include "show/startup.h"
 
-#include <GL/gl.h>
 #include <csignal>
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The layer-list data and what the lists draw at the times that matter.
+#include "fixedgl/gl.h"
 #include "layer_test_support.h"
 #include "layers/layer_lists.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>

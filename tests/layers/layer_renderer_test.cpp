@@ -1,9 +1,9 @@
 // The layer renderer: easing, key interpolation, colours, blends and the GL
 // state a list leaves behind.
+#include "fixedgl/gl.h"
 #include "layer_test_support.h"
 #include "layers/layers.h"
 
-#include <GL/gl.h>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>

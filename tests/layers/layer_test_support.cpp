@@ -1,6 +1,6 @@
+#include "fixedgl/gl.h"
 #include "layer_test_support.h"
 
-#include <GL/gl.h>
 #include <cmath>
 
 uint32_t whiteTexture() {

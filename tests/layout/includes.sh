@@ -3,6 +3,8 @@
 # floors below it, never those above or beside it. From the bottom:
 #
 #   platform   the seam to the system (SDL, EGL, FreeType, the clock, files)
+#   fixedgl    the show's OpenGL: 1.1 directly or the fixed-function layer
+#              over OpenGL ES 3 (below everything that draws)
 #   core       process-wide state, random sequence, clocks, assets, counters,
 #              the show's time constants, the window and message pump
 #   text       the bitmap font and the progress display
@@ -24,9 +26,9 @@
 set -euo pipefail
 src="${1:-$(dirname "$0")/../..}/src"
 declare -A floor=(
-  [platform]=0 [core]=1 [text]=2
-  [geometry]=3 [textures]=3 [music]=3
-  [layers]=4 [scenes]=5 [show]=6 [record]=7 [main]=8
+  [platform]=0 [fixedgl]=1 [core]=2 [text]=3
+  [geometry]=4 [textures]=4 [music]=4
+  [layers]=5 [scenes]=6 [show]=7 [record]=8 [main]=9
 )
 # The C++ standard headers, and the C ones in both spellings (<cstdio>,
 # <stdio.h>), but <csignal>: signals are the platform's.

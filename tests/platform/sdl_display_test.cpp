@@ -2,6 +2,7 @@
 // program under Xvfb); without one every test is skipped.
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "platform/display.h"
 #include "support/gl_test.h"
 #include "text/font.h"
@@ -9,7 +10,6 @@
 #include "show/test_hooks.h"
 #include "show/startup.h"
 
-#include <GL/gl.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 

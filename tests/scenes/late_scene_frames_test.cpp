@@ -1,6 +1,7 @@
 // Frames of windows 6 to 10 drawn off-screen with empty layer lists and small
 // fixture meshes, so what each body itself draws and asks for can be seen.
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
@@ -16,7 +17,6 @@
 #include "textures/texture_store.h"
 #include "show/test_hooks.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>

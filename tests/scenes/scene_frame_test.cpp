@@ -2,6 +2,7 @@
 // levels, with small fixture meshes and plain textures, read back from the
 // screen and from the capture texture.
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
@@ -17,8 +18,6 @@
 #include "show/test_hooks.h"
 #include "show/startup.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

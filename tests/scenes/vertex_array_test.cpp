@@ -5,6 +5,7 @@
 // both ways and compared byte for byte; and the array draws leave the current
 // values the immediate calls leave.
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
@@ -21,7 +22,6 @@
 #include "show/startup.h"
 #include "show/test_hooks.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

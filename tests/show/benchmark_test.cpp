@@ -1,6 +1,7 @@
 // Benchmark mode: the processor score, the score line, the result screen and
 // the window-10 body choice.
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "layers/layer_lists.h"
 #include "platform/clock.h"
 #include "show/benchmark.h"
@@ -12,7 +13,6 @@
 #include "show/test_hooks.h"
 #include "show/startup.h"
 
-#include <GL/gl.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>

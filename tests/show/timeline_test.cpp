@@ -1,6 +1,7 @@
 // The window table, the frame order, the end test and the wrapping clock.
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "platform/clock.h"
 #include "show/benchmark.h"
 #include "show/timeline.h"
@@ -9,7 +10,6 @@
 #include "show/test_hooks.h"
 #include "show/startup.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 TEST(Timeline, WindowBoundariesBelongToTheLaterWindow) {

@@ -2,12 +2,12 @@
 
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "platform/display.h"
 #include "platform/media_files.h"
 #include "show/startup.h"
 #include "text/font.h"
 
-#include <GL/gl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +41,18 @@ void useHeadlessDisplayWithFont() {
         buildFontTexture();
         fontBuilt = true;
     }
+}
+
+void useHeadlessDisplayOn(bool es3) {
+    const DisplayApi api = es3 ? DisplayApi::Es3 : DisplayApi::Gl11;
+    if (platformDisplayIsOpen() && platformDisplayApi() == api)
+        return;
+    if (platformDisplayIsOpen())
+        releaseDisplay();
+    DisplaySettings settings;
+    settings.backend = DisplayBackend::Headless;
+    settings.api = api;
+    ASSERT_TRUE(openDisplay(settings)) << platformDisplayError();
 }
 
 std::vector<Rgba> readScreen() {

@@ -13,6 +13,9 @@ bool startHeadlessShow();
 // Opens the EGL display once (later calls reuse it) and makes it current.
 // Fails the calling test when no display can be opened.
 void useHeadlessDisplay();
+// The same on a context of the given API (the display is opened anew when
+// the open one has the other); Es3 draws through the fixed-function layer.
+void useHeadlessDisplayOn(bool es3);
 
 // useHeadlessDisplay, then the bitmap font's texture, made again only with a
 // new display (the scene, benchmark and frame-loop tests draw text).

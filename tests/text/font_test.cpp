@@ -1,10 +1,10 @@
 // The bitmap font: glyph data, placement in cell and screen mode, the splash.
 #include "core/state.h"
+#include "fixedgl/gl.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "text/text_check.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,12 +1,12 @@
 // The progress screen: frame, bar and percentage line after steps 1, 150, 151.
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/gl.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "text/progress.h"
 #include "text/text_check.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <string>
 

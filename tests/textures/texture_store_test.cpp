@@ -1,12 +1,12 @@
 // The pool, registration, lookup and the capture texture, on the headless
 // display.
+#include "fixedgl/gl.h"
 #include "support/gl_test.h"
 #include "text/progress.h"
 #include "textures/mipmaps.h"
 #include "textures/texture_store.h"
 #include "show/test_hooks.h"
 
-#include <GL/gl.h>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>

@@ -1,0 +1,1121 @@
+// The fixed-function layer over OpenGL ES 3.0 (fixed_gl.h says what it is).
+//
+//  - State
+//  - Matrices (the 1.1 pipeline's products, rotation and inverse)
+//  - Start and stop
+//  - Drawing a batch
+//  - Immediate mode
+//  - Client arrays
+//  - Lighting, texture generation, raster position
+//  - Pass-through state, textures, the frame
+//  - What the tests look at
+#include "fixedgl/es_calls.h"
+#include "fixedgl/fixed_gl.h"
+#include "fixedgl/shaders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+GlRoute glRoute;
+
+// ---- State ------------------------------------------------------------------------
+
+namespace {
+constexpr double pi = 3.14159265358979323846;
+constexpr float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// One gathered vertex: position, normal, colour, texture coordinate: what
+// the 1.1 pipeline takes for a vertex from the current values (the show sets
+// only s and t, so r and q are the attribute's own 0 and 1).
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float colour[4];
+    float texCoord[2];
+};
+static_assert(sizeof(Vertex) == 12 * sizeof(float));
+
+enum class Batch { None, Triangles, Lines, Points };
+
+struct ClientArray {
+    bool enabled = false;
+    GLint size = 4;
+    GLenum type = GL_FLOAT;
+    GLsizei stride = 0;
+    const void* pointer = nullptr;
+};
+
+struct Light {
+    bool enabled = false;
+    float ambient[4] = {0, 0, 0, 1};
+    float diffuse[4] = {0, 0, 0, 1};
+    float specular[4] = {0, 0, 0, 1};
+    float eyePosition[4] = {0, 0, 1, 0};
+};
+constexpr int lightCount = 8;
+
+struct FixedGlState {
+    EsCalls es;
+    bool running = false;
+    // Matrices: column-major, single precision.
+    GLenum matrixMode = GL_MODELVIEW;
+    float modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Current attributes.
+    float colour[4] = {1, 1, 1, 1};
+    float normal[3] = {0, 0, 1};
+    float texCoord[4] = {0, 0, 0, 1};
+    // Fixed-function enables.
+    bool texture2d = false;
+    bool lighting = false;
+    bool texGenS = false, texGenT = false;
+    GLint texGenModeS = GL_EYE_LINEAR, texGenModeT = GL_EYE_LINEAR;
+    // Light 0's defaults differ (white diffuse and specular).
+    Light lights[lightCount] = {{false, {0, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 1, 0}}};
+    ClientArray vertexArray, normalArray, colourArray, texCoordArray;
+    // The raster position as the 1.1 pipeline reports it.
+    float rasterPosition[4] = {0, 0, 0, 1};
+    bool rasterValid = true;
+    GLint viewport[4] = {0, 0, 800, 600}; // read from the context at start
+    // The batch being gathered.
+    Batch batch = Batch::None;
+    bool inBegin = false;
+    GLenum beginMode = GL_TRIANGLES;
+    size_t beginFirst = 0;
+    std::vector<Vertex> vertices;
+    // Indices only once a quad is in the batch; before, the vertices are
+    // drawn in order.
+    bool indexed = false;
+    std::vector<GLuint> indices;
+    // Whether any vertex's normal, colour or texture coordinate differs from
+    // the first one's: if none does, only the positions are sent, as the 1.1
+    // driver sends only what changes between its vertices.
+    bool attributesVary = false;
+    bool coloursVary = false; // the same for the colour alone
+    std::vector<float> positions;
+    // GL objects.
+    GLuint vertexArrayObject = 0;
+    GLuint vertexBuffer = 0, indexBuffer = 0;
+    GLuint arrayBuffers[4] = {};
+    ShaderProgram programs[shaderVariantCount];
+    bool programBuilt[shaderVariantCount] = {};
+    int currentProgram = -1;
+    std::vector<GLuint> scratchIndices;
+    FixedGlCounters counters;
+};
+FixedGlState fixedGl;
+
+void resetState() {
+    EsCalls es = fixedGl.es;
+    fixedGl = FixedGlState{};
+    fixedGl.es = es;
+}
+
+// The default material and light model (never changed by the show).
+constexpr float materialAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+constexpr float materialDiffuse[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+constexpr float materialSpecular[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float materialEmission[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float lightModelAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+
+// ---- Matrices --------------------------------------------------------------------------
+// As the 1.1 pipeline forms them: products in single precision, each element
+// a0 b0 + a1 b1 + a2 b2 + a3 b3 summed left to right; where both matrices keep
+// the last row (0, 0, 0, 1) the last term of the first three columns is left
+// out and the last row set, as its 3-D product does.
+
+float& at(float* m, int row, int column) { return m[column * 4 + row]; }
+float at(const float* m, int row, int column) { return m[column * 4 + row]; }
+
+bool lastRowIsUnit(const float* m) { return m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1; }
+
+void multiply(float* product, const float* a, const float* b) {
+    float out[16];
+    const bool affine = lastRowIsUnit(a) && lastRowIsUnit(b);
+    for (int i = 0; i < 4; ++i) {
+        const float ai0 = at(a, i, 0), ai1 = at(a, i, 1), ai2 = at(a, i, 2), ai3 = at(a, i, 3);
+        if (affine) {
+            if (i == 3)
+                break;
+            at(out, i, 0) = ai0 * at(b, 0, 0) + ai1 * at(b, 1, 0) + ai2 * at(b, 2, 0);
+            at(out, i, 1) = ai0 * at(b, 0, 1) + ai1 * at(b, 1, 1) + ai2 * at(b, 2, 1);
+            at(out, i, 2) = ai0 * at(b, 0, 2) + ai1 * at(b, 1, 2) + ai2 * at(b, 2, 2);
+            at(out, i, 3) = ai0 * at(b, 0, 3) + ai1 * at(b, 1, 3) + ai2 * at(b, 2, 3) + ai3;
+        } else {
+            for (int j = 0; j < 4; ++j)
+                at(out, i, j) = ai0 * at(b, 0, j) + ai1 * at(b, 1, j) + ai2 * at(b, 2, j) + ai3 * at(b, 3, j);
+        }
+    }
+    if (affine) {
+        at(out, 3, 0) = 0;
+        at(out, 3, 1) = 0;
+        at(out, 3, 2) = 0;
+        at(out, 3, 3) = 1;
+    }
+    std::memcpy(product, out, sizeof out);
+}
+
+float* currentMatrix() {
+    if (fixedGl.matrixMode == GL_PROJECTION)
+        return fixedGl.projection;
+    if (fixedGl.matrixMode == GL_MODELVIEW)
+        return fixedGl.modelView;
+    return nullptr; // the texture matrix: only ever reset, so always identity
+}
+
+// The rotation of glRotatef: sine and cosine of the angle in single
+// precision, axis-aligned rotations built directly, others from the unit axis.
+void rotation(float m[16], float angle, float x, float y, float z) {
+    const float s = std::sin(static_cast<float>(angle * pi / 180.0));
+    const float c = std::cos(static_cast<float>(angle * pi / 180.0));
+    std::memcpy(m, identity, sizeof identity);
+    bool done = false;
+    if (x == 0.0f) {
+        if (y == 0.0f) {
+            if (z != 0.0f) {
+                done = true;
+                at(m, 0, 0) = c;
+                at(m, 1, 1) = c;
+                at(m, 0, 1) = z < 0.0f ? s : -s;
+                at(m, 1, 0) = z < 0.0f ? -s : s;
+            }
+        } else if (z == 0.0f) {
+            done = true;
+            at(m, 0, 0) = c;
+            at(m, 2, 2) = c;
+            at(m, 0, 2) = y < 0.0f ? -s : s;
+            at(m, 2, 0) = y < 0.0f ? s : -s;
+        }
+    } else if (y == 0.0f && z == 0.0f) {
+        done = true;
+        at(m, 1, 1) = c;
+        at(m, 2, 2) = c;
+        at(m, 1, 2) = x < 0.0f ? s : -s;
+        at(m, 2, 1) = x < 0.0f ? -s : s;
+    }
+    if (done)
+        return;
+    const float mag = std::sqrt(x * x + y * y + z * z);
+    if (mag <= 1.0e-4f)
+        return;
+    x /= mag;
+    y /= mag;
+    z /= mag;
+    const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, yz = y * z, zx = z * x;
+    const float xs = x * s, ys = y * s, zs = z * s, oneC = 1.0f - c;
+    at(m, 0, 0) = (oneC * xx) + c;
+    at(m, 0, 1) = (oneC * xy) - zs;
+    at(m, 0, 2) = (oneC * zx) + ys;
+    at(m, 1, 0) = (oneC * xy) + zs;
+    at(m, 1, 1) = (oneC * yy) + c;
+    at(m, 1, 2) = (oneC * yz) - xs;
+    at(m, 2, 0) = (oneC * zx) - ys;
+    at(m, 2, 1) = (oneC * yz) + xs;
+    at(m, 2, 2) = (oneC * zz) + c;
+}
+
+float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float square(float v) { return v * v; }
+
+// The rows of the model-view's inverse transpose (the normal matrix), from
+// the inverse the 1.1 pipeline keeps: for a rotation with translation (every
+// camera of the show) the inverse's 3 x 3 is the transpose, so the rows are
+// the model-view's own; a uniform scale divides by the squared scale; any
+// other 3-D matrix takes the adjugate over the determinant.
+void normalRows(const float* m, float rows[9]) {
+    float inv[16];
+    std::memcpy(inv, identity, sizeof identity);
+    const bool threeD = lastRowIsUnit(m);
+    bool rotationOnly = false, uniformScale = false, general = !threeD;
+    if (threeD) {
+        const float c1 = dot3(m, m), c2 = dot3(m + 4, m + 4), c3 = dot3(m + 8, m + 8), d1 = dot3(m, m + 4);
+        bool scaled = false;
+        if (square(c1 - c2) < square(1e-6f) && square(c1 - c3) < square(1e-6f)) {
+            if (square(c1 - 1.0f) > square(1e-6f))
+                uniformScale = true;
+        } else {
+            scaled = true;
+        }
+        bool rotation = false;
+        if (square(d1) < square(1e-6f)) {
+            float cp[3] = {m[1] * m[6] - m[2] * m[5], m[2] * m[4] - m[0] * m[6], m[0] * m[5] - m[1] * m[4]};
+            cp[0] -= m[8];
+            cp[1] -= m[9];
+            cp[2] -= m[10];
+            rotation = dot3(cp, cp) < square(1e-6f);
+        }
+        rotationOnly = rotation && !scaled;
+        general = !rotation || scaled;
+        if (rotation && scaled)
+            uniformScale = false;
+    }
+    if (!general && uniformScale) {
+        float scale = at(m, 0, 0) * at(m, 0, 0) + at(m, 0, 1) * at(m, 0, 1) + at(m, 0, 2) * at(m, 0, 2);
+        scale = scale == 0.0f ? 0.0f : 1.0f / scale;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                at(inv, r, c) = scale * at(m, c, r);
+    } else if (!general && rotationOnly) {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                at(inv, r, c) = at(m, c, r);
+    } else {
+        // The adjugate over the determinant, the positive and negative terms
+        // of the determinant summed apart.
+        float pos = 0, neg = 0, t;
+        auto add = [&](float v) { (v >= 0.0f ? pos : neg) += v; };
+        t = at(m, 0, 0) * at(m, 1, 1) * at(m, 2, 2);
+        add(t);
+        t = at(m, 1, 0) * at(m, 2, 1) * at(m, 0, 2);
+        add(t);
+        t = at(m, 2, 0) * at(m, 0, 1) * at(m, 1, 2);
+        add(t);
+        t = -at(m, 2, 0) * at(m, 1, 1) * at(m, 0, 2);
+        add(t);
+        t = -at(m, 1, 0) * at(m, 0, 1) * at(m, 2, 2);
+        add(t);
+        t = -at(m, 0, 0) * at(m, 2, 1) * at(m, 1, 2);
+        add(t);
+        float det = pos + neg;
+        if (std::fabs(det) >= 1e-25f) {
+            det = 1.0f / det;
+            at(inv, 0, 0) = ((at(m, 1, 1) * at(m, 2, 2) - at(m, 2, 1) * at(m, 1, 2)) * det);
+            at(inv, 0, 1) = (-(at(m, 0, 1) * at(m, 2, 2) - at(m, 2, 1) * at(m, 0, 2)) * det);
+            at(inv, 0, 2) = ((at(m, 0, 1) * at(m, 1, 2) - at(m, 1, 1) * at(m, 0, 2)) * det);
+            at(inv, 1, 0) = (-(at(m, 1, 0) * at(m, 2, 2) - at(m, 2, 0) * at(m, 1, 2)) * det);
+            at(inv, 1, 1) = ((at(m, 0, 0) * at(m, 2, 2) - at(m, 2, 0) * at(m, 0, 2)) * det);
+            at(inv, 1, 2) = (-(at(m, 0, 0) * at(m, 1, 2) - at(m, 1, 0) * at(m, 0, 2)) * det);
+            at(inv, 2, 0) = ((at(m, 1, 0) * at(m, 2, 1) - at(m, 2, 0) * at(m, 1, 1)) * det);
+            at(inv, 2, 1) = (-(at(m, 0, 0) * at(m, 2, 1) - at(m, 2, 0) * at(m, 0, 1)) * det);
+            at(inv, 2, 2) = ((at(m, 0, 0) * at(m, 1, 1) - at(m, 1, 0) * at(m, 0, 1)) * det);
+        }
+    }
+    // Row i of the inverse's transpose is column i of the inverse.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            rows[3 * i + j] = at(inv, j, i);
+}
+
+void modelViewProjection(float out[16]) { multiply(out, fixedGl.projection, fixedGl.modelView); }
+
+// A point through the columns of a matrix: x first, then each column added to
+// the sum so far, as the vertex stage does.
+void transformPoint(const float* m, const float p[4], float out[4]) {
+    for (int i = 0; i < 4; ++i)
+        out[i] = m[i] * p[0];
+    for (int c = 1; c < 4; ++c)
+        for (int i = 0; i < 4; ++i)
+            out[i] = m[4 * c + i] * p[c] + out[i];
+}
+
+// ---- Start and stop ------------------------------------------------------------------------
+
+bool load(FixedGlLookup lookup, const char** error) {
+    static char message[160];
+    bool ok = true;
+#define ZYN_ES_LOAD(type, name)                                                                                       \
+    fixedGl.es.name = reinterpret_cast<decltype(fixedGl.es.name)>(lookup("gl" #name));                               \
+    if (!fixedGl.es.name && ok) {                                                                                     \
+        std::snprintf(message, sizeof message, "the OpenGL ES context has no gl%s", #name);                           \
+        ok = false;                                                                                                   \
+    }
+    ZYN_ES_CALLS(ZYN_ES_LOAD)
+#undef ZYN_ES_LOAD
+    if (!ok)
+        *error = message;
+    return ok;
+}
+} // namespace
+
+bool startFixedGl(FixedGlLookup lookup, const char** error) {
+    if (!load(lookup, error))
+        return false;
+    resetState();
+    EsCalls& es = fixedGl.es;
+    es.GetIntegerv(GL_VIEWPORT, fixedGl.viewport);
+    es.GenVertexArrays(1, &fixedGl.vertexArrayObject);
+    es.BindVertexArray(fixedGl.vertexArrayObject);
+    es.GenBuffers(1, &fixedGl.vertexBuffer);
+    es.GenBuffers(1, &fixedGl.indexBuffer);
+    es.GenBuffers(4, fixedGl.arrayBuffers);
+    fixedGl.running = true;
+    glRoute.layer = true;
+    return true;
+}
+
+void stopFixedGl() {
+    glRoute.layer = false;
+    fixedGl.running = false;
+}
+
+bool fixedGlRunning() { return fixedGl.running; }
+
+// ---- Drawing a batch ----------------------------------------------------------------------------
+
+namespace {
+const Light* activeLight() {
+    for (const Light& l : fixedGl.lights)
+        if (l.enabled)
+            return &l;
+    return nullptr;
+}
+
+bool sphereMapping() {
+    return (fixedGl.texGenS && fixedGl.texGenModeS == GL_SPHERE_MAP) ||
+           (fixedGl.texGenT && fixedGl.texGenModeT == GL_SPHERE_MAP);
+}
+
+// The light's products with the default material, and the scene colour, as
+// the 1.1 pipeline forms them on the processor.
+struct LightTerms {
+    float sceneColour[4], ambient[4], diffuse[4], specular[4], position[4];
+};
+LightTerms lightTerms() {
+    LightTerms t{};
+    for (int i = 0; i < 3; ++i)
+        t.sceneColour[i] = lightModelAmbient[i] * materialAmbient[i] + materialEmission[i];
+    t.sceneColour[3] = materialDiffuse[3];
+    if (const Light* l = activeLight()) {
+        for (int i = 0; i < 4; ++i) {
+            t.ambient[i] = l->ambient[i] * materialAmbient[i];
+            t.diffuse[i] = l->diffuse[i] * materialDiffuse[i];
+            t.specular[i] = l->specular[i] * materialSpecular[i];
+            t.position[i] = l->eyePosition[i];
+        }
+    }
+    return t;
+}
+
+// Binds the program for the current state and hands it the state;
+// oneColour when every vertex of the draw has the same colour.
+void useProgram(bool oneColour) {
+    EsCalls& es = fixedGl.es;
+    const bool texture = fixedGl.texture2d;
+    const int index = shaderVariantIndex(fixedGl.lighting, texture, texture && sphereMapping(), oneColour);
+    ShaderProgram& p = fixedGl.programs[index];
+    if (!fixedGl.programBuilt[index]) {
+        std::string log;
+        if (!buildShaderProgram(es, shaderVariants[index], p, log))
+            std::fprintf(stderr, "zyn: the %s program does not build: %s\n", shaderVariants[index].name, log.c_str());
+        fixedGl.programBuilt[index] = true;
+    }
+    if (fixedGl.currentProgram != index) {
+        es.UseProgram(p.program);
+        fixedGl.currentProgram = index;
+    }
+    float mvp[16];
+    modelViewProjection(mvp);
+    es.Uniform4fv(p.mvp, 4, mvp);
+    if (p.modelView >= 0) {
+        es.Uniform4fv(p.modelView, 4, fixedGl.modelView);
+        float rows[9];
+        normalRows(fixedGl.modelView, rows);
+        es.Uniform3fv(p.normalRows, 3, rows);
+    }
+    if (p.sceneColour >= 0) {
+        LightTerms t = lightTerms();
+        es.Uniform4fv(p.sceneColour, 1, t.sceneColour);
+        es.Uniform4fv(p.ambient, 1, t.ambient);
+        es.Uniform4fv(p.diffuse, 1, t.diffuse);
+        es.Uniform4fv(p.specular, 1, t.specular);
+        es.Uniform4fv(p.lightPosition, 1, t.position);
+    }
+    if (p.sphere >= 0) {
+        const float on[2] = {fixedGl.texGenS && fixedGl.texGenModeS == GL_SPHERE_MAP ? 1.0f : 0.0f,
+                             fixedGl.texGenT && fixedGl.texGenModeT == GL_SPHERE_MAP ? 1.0f : 0.0f};
+        es.Uniform2fv(p.sphere, 1, on);
+    }
+}
+
+GLenum batchMode(Batch b) {
+    switch (b) {
+    case Batch::Lines: return GL_LINES;
+    case Batch::Points: return GL_POINTS;
+    default: return GL_TRIANGLES;
+    }
+}
+
+Batch batchOf(GLenum mode) {
+    switch (mode) {
+    case GL_LINES: return Batch::Lines;
+    case GL_POINTS: return Batch::Points;
+    default: return Batch::Triangles;
+    }
+}
+} // namespace
+
+namespace {
+void pointAt(GLuint attribute, GLint size, GLsizei stride, size_t offset) {
+    EsCalls& es = fixedGl.es;
+    es.EnableVertexAttribArray(attribute);
+    es.VertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+}
+} // namespace
+
+void fixedFlushBatch() {
+    if (!fixedGl.running || fixedGl.inBegin)
+        return;
+    if (fixedGl.vertices.empty() || (fixedGl.indexed && fixedGl.indices.empty())) {
+        fixedGl.vertices.clear();
+        fixedGl.indices.clear();
+        fixedGl.indexed = false;
+        fixedGl.batch = Batch::None;
+        return;
+    }
+    EsCalls& es = fixedGl.es;
+    useProgram(!fixedGl.coloursVary);
+    es.BindVertexArray(fixedGl.vertexArrayObject);
+    es.BindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
+    const std::vector<Vertex>& v = fixedGl.vertices;
+    size_t vertexBytes = 0;
+    if (fixedGl.attributesVary) {
+        vertexBytes = v.size() * sizeof(Vertex);
+        es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), v.data(), GL_STREAM_DRAW);
+        const GLsizei stride = sizeof(Vertex);
+        pointAt(attributePosition, 3, stride, offsetof(Vertex, position));
+        pointAt(attributeNormal, 3, stride, offsetof(Vertex, normal));
+        pointAt(attributeColour, 4, stride, offsetof(Vertex, colour));
+        pointAt(attributeTexCoord, 2, stride, offsetof(Vertex, texCoord));
+    } else {
+        std::vector<float>& p = fixedGl.positions;
+        p.resize(3 * v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            p[3 * i] = v[i].position[0];
+            p[3 * i + 1] = v[i].position[1];
+            p[3 * i + 2] = v[i].position[2];
+        }
+        vertexBytes = p.size() * sizeof(float);
+        es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), p.data(), GL_STREAM_DRAW);
+        pointAt(attributePosition, 3, 3 * sizeof(float), 0);
+        const float normal[4] = {v[0].normal[0], v[0].normal[1], v[0].normal[2], 0.0f};
+        const float texCoord[4] = {v[0].texCoord[0], v[0].texCoord[1], 0.0f, 1.0f};
+        es.DisableVertexAttribArray(attributeNormal);
+        es.VertexAttrib4fv(attributeNormal, normal);
+        es.DisableVertexAttribArray(attributeColour);
+        es.VertexAttrib4fv(attributeColour, v[0].colour);
+        es.DisableVertexAttribArray(attributeTexCoord);
+        es.VertexAttrib4fv(attributeTexCoord, texCoord);
+    }
+    size_t indexBytes = 0;
+    if (fixedGl.indexed) {
+        es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
+        indexBytes = fixedGl.indices.size() * sizeof(GLuint);
+        es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), fixedGl.indices.data(),
+                      GL_STREAM_DRAW);
+        es.DrawElements(batchMode(fixedGl.batch), static_cast<GLsizei>(fixedGl.indices.size()), GL_UNSIGNED_INT,
+                        nullptr);
+    } else {
+        es.DrawArrays(batchMode(fixedGl.batch), 0, static_cast<GLsizei>(v.size()));
+    }
+    fixedGl.counters.draws += 1;
+    fixedGl.counters.vertices += v.size();
+    fixedGl.counters.bytes += vertexBytes + indexBytes;
+    fixedGl.vertices.clear();
+    fixedGl.indices.clear();
+    fixedGl.indexed = false;
+    fixedGl.batch = Batch::None;
+}
+
+namespace {
+// Every call that changes what a gathered vertex would be drawn with, or
+// that reads or writes the frame, draws the batch first.
+inline void flush() {
+    if (!fixedGl.vertices.empty())
+        fixedFlushBatch();
+}
+} // namespace
+
+// ---- Immediate mode ---------------------------------------------------------------------------------
+
+void fixedBegin(GLenum mode) {
+    Batch b = batchOf(mode);
+    if (fixedGl.batch != Batch::None && fixedGl.batch != b)
+        flush();
+    fixedGl.batch = b;
+    fixedGl.inBegin = true;
+    fixedGl.beginMode = mode;
+    fixedGl.beginFirst = fixedGl.vertices.size();
+}
+
+namespace {
+// The primitives of the vertices since glBegin: a quad a, b, c, d is the
+// triangles a, b, d and b, c, d (the last vertex provokes), which gives the
+// show's textured quads of one colour the very pixels of 1.1 on llvmpipe
+// (a test quad whose corners have different colours matches 1.1 with the
+// other diagonal instead: not yet explained); an unfinished primitive is
+// dropped.
+void closePrimitives() {
+    const size_t first = fixedGl.beginFirst;
+    const size_t n = fixedGl.vertices.size() - first;
+    std::vector<GLuint>& out = fixedGl.indices;
+    const GLuint f = static_cast<GLuint>(first);
+    if (fixedGl.beginMode == GL_QUADS) {
+        if (!fixedGl.indexed) {
+            // The vertices before the first quad, in order.
+            for (GLuint i = 0; i < f; ++i)
+                out.push_back(i);
+            fixedGl.indexed = true;
+        }
+        for (GLuint i = 0; i + 3 < n; i += 4)
+            out.insert(out.end(), {f + i, f + i + 1, f + i + 3, f + i + 1, f + i + 2, f + i + 3});
+        return;
+    }
+    size_t per = 1; // GL_POINTS
+    if (fixedGl.beginMode == GL_TRIANGLES)
+        per = 3;
+    else if (fixedGl.beginMode == GL_LINES)
+        per = 2;
+    const size_t complete = n - n % per;
+    if (fixedGl.indexed) {
+        for (GLuint i = 0; i < complete; ++i)
+            out.push_back(f + i);
+    } else {
+        fixedGl.vertices.resize(first + complete);
+    }
+}
+
+inline void emitVertex(float x, float y, float z) {
+    if (!fixedGl.inBegin)
+        return;
+    Vertex v;
+    v.position[0] = x;
+    v.position[1] = y;
+    v.position[2] = z;
+    std::memcpy(v.normal, fixedGl.normal, sizeof v.normal);
+    std::memcpy(v.colour, fixedGl.colour, sizeof v.colour);
+    std::memcpy(v.texCoord, fixedGl.texCoord, sizeof v.texCoord);
+    if (fixedGl.vertices.empty()) {
+        fixedGl.attributesVary = false;
+        fixedGl.coloursVary = false;
+    } else if (!fixedGl.attributesVary) {
+        fixedGl.attributesVary = std::memcmp(v.normal, fixedGl.vertices.front().normal, 9 * sizeof(float)) != 0;
+        fixedGl.coloursVary = std::memcmp(v.colour, fixedGl.vertices.front().colour, 4 * sizeof(float)) != 0;
+    } else if (!fixedGl.coloursVary) {
+        fixedGl.coloursVary = std::memcmp(v.colour, fixedGl.vertices.front().colour, 4 * sizeof(float)) != 0;
+    }
+    fixedGl.vertices.push_back(v);
+}
+} // namespace
+
+void fixedEnd() {
+    if (!fixedGl.inBegin)
+        return;
+    closePrimitives();
+    fixedGl.inBegin = false;
+    if (fixedGl.vertices.empty())
+        fixedGl.batch = Batch::None;
+}
+
+void fixedVertex2f(GLfloat x, GLfloat y) { emitVertex(x, y, 0.0f); }
+void fixedVertex3f(GLfloat x, GLfloat y, GLfloat z) { emitVertex(x, y, z); }
+
+void fixedTexCoord2f(GLfloat s, GLfloat t) {
+    fixedGl.texCoord[0] = s;
+    fixedGl.texCoord[1] = t;
+    fixedGl.texCoord[2] = 0.0f;
+    fixedGl.texCoord[3] = 1.0f;
+}
+void fixedColor3f(GLfloat r, GLfloat g, GLfloat b) { fixedColor4f(r, g, b, 1.0f); }
+void fixedColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    fixedGl.colour[0] = r;
+    fixedGl.colour[1] = g;
+    fixedGl.colour[2] = b;
+    fixedGl.colour[3] = a;
+}
+void fixedNormal3f(GLfloat x, GLfloat y, GLfloat z) {
+    fixedGl.normal[0] = x;
+    fixedGl.normal[1] = y;
+    fixedGl.normal[2] = z;
+}
+
+// ---- Matrices (the calls) --------------------------------------------------------------------------------
+
+void fixedMatrixMode(GLenum mode) { fixedGl.matrixMode = mode; }
+
+void fixedLoadIdentity() {
+    if (float* m = currentMatrix()) {
+        flush();
+        std::memcpy(m, identity, sizeof identity);
+    }
+}
+
+void fixedRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
+    float* m = currentMatrix();
+    if (!m || angle == 0.0f)
+        return;
+    flush();
+    float r[16];
+    rotation(r, angle, x, y, z);
+    multiply(m, m, r);
+}
+
+void fixedTranslatef(GLfloat x, GLfloat y, GLfloat z) {
+    float* m = currentMatrix();
+    if (!m)
+        return;
+    flush();
+    m[12] = m[0] * x + m[4] * y + m[8] * z + m[12];
+    m[13] = m[1] * x + m[5] * y + m[9] * z + m[13];
+    m[14] = m[2] * x + m[6] * y + m[10] * z + m[14];
+    m[15] = m[3] * x + m[7] * y + m[11] * z + m[15];
+}
+
+void fixedTranslated(GLdouble x, GLdouble y, GLdouble z) {
+    fixedTranslatef(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+
+namespace {
+// A general product: the 1.1 pipeline takes an arbitrary matrix as general,
+// with the four-term sums.
+void multiplyGeneral(float* m, const float* b) {
+    float out[16];
+    for (int i = 0; i < 4; ++i) {
+        const float ai0 = at(m, i, 0), ai1 = at(m, i, 1), ai2 = at(m, i, 2), ai3 = at(m, i, 3);
+        for (int j = 0; j < 4; ++j)
+            at(out, i, j) = ai0 * at(b, 0, j) + ai1 * at(b, 1, j) + ai2 * at(b, 2, j) + ai3 * at(b, 3, j);
+    }
+    std::memcpy(m, out, sizeof out);
+}
+} // namespace
+
+void fixedMultMatrixf(const GLfloat* values) {
+    float* m = currentMatrix();
+    if (!m)
+        return;
+    flush();
+    multiplyGeneral(m, values);
+}
+
+void fixedMultMatrixd(const GLdouble* values) {
+    float f[16];
+    for (int i = 0; i < 16; ++i)
+        f[i] = static_cast<float>(values[i]);
+    fixedMultMatrixf(f);
+}
+
+// gluOrtho2D is glOrtho with near -1 and far 1, its arguments in single
+// precision.
+void fixedOrtho2D(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top) {
+    float* m = currentMatrix();
+    if (!m)
+        return;
+    flush();
+    const float l = static_cast<float>(left), r = static_cast<float>(right);
+    const float b = static_cast<float>(bottom), t = static_cast<float>(top);
+    const float n = -1.0f, f = 1.0f;
+    float o[16] = {};
+    at(o, 0, 0) = 2.0f / (r - l);
+    at(o, 0, 3) = -(r + l) / (r - l);
+    at(o, 1, 1) = 2.0f / (t - b);
+    at(o, 1, 3) = -(t + b) / (t - b);
+    at(o, 2, 2) = -2.0f / (f - n);
+    at(o, 2, 3) = -(f + n) / (f - n);
+    at(o, 3, 3) = 1.0f;
+    multiply(m, m, o);
+}
+
+// ---- Client arrays -----------------------------------------------------------------------------------------
+
+namespace {
+ClientArray* clientArray(GLenum a) {
+    switch (a) {
+    case GL_VERTEX_ARRAY: return &fixedGl.vertexArray;
+    case GL_NORMAL_ARRAY: return &fixedGl.normalArray;
+    case GL_COLOR_ARRAY: return &fixedGl.colourArray;
+    case GL_TEXTURE_COORD_ARRAY: return &fixedGl.texCoordArray;
+    default: return nullptr;
+    }
+}
+
+void setPointer(ClientArray& a, GLint size, GLenum type, GLsizei stride, const void* p) {
+    a.size = size;
+    a.type = type;
+    a.stride = stride;
+    a.pointer = p;
+}
+
+// Copies elements 0 ... count - 1 of an enabled array into its buffer and
+// points the attribute at it; a disabled array's attribute takes the current
+// value, as in the 1.1 pipeline.
+void bindArray(GLuint attribute, int slot, const ClientArray& a, GLint count, const float* current) {
+    EsCalls& es = fixedGl.es;
+    if (!a.enabled || !a.pointer || count <= 0) {
+        es.DisableVertexAttribArray(attribute);
+        es.VertexAttrib4fv(attribute, current);
+        return;
+    }
+    const GLsizei element = a.size * static_cast<GLsizei>(sizeof(float));
+    const GLsizei stride = a.stride ? a.stride : element;
+    const size_t bytes = static_cast<size_t>(count - 1) * static_cast<size_t>(stride) + static_cast<size_t>(element);
+    es.BindBuffer(GL_ARRAY_BUFFER, fixedGl.arrayBuffers[slot]);
+    es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), a.pointer, GL_STREAM_DRAW);
+    es.EnableVertexAttribArray(attribute);
+    es.VertexAttribPointer(attribute, a.size, GL_FLOAT, GL_FALSE, stride, nullptr);
+    fixedGl.counters.bytes += bytes;
+}
+
+// Draws elements 0 ... count - 1 of the arrays with the given indices (none:
+// in order), after the gathered batch. The current attributes stay as they
+// were: the 1.1 pipeline leaves them undefined after an array draw, and the
+// show sets what it needs itself.
+void drawArrays(GLenum mode, GLint vertexCount, const GLuint* indices, GLsizei indexCount) {
+    flush();
+    if (!fixedGl.vertexArray.enabled || vertexCount <= 0)
+        return;
+    EsCalls& es = fixedGl.es;
+    useProgram(!fixedGl.colourArray.enabled);
+    es.BindVertexArray(fixedGl.vertexArrayObject);
+    const float position[4] = {0, 0, 0, 1};
+    const float normal[4] = {fixedGl.normal[0], fixedGl.normal[1], fixedGl.normal[2], 0};
+    bindArray(attributePosition, 0, fixedGl.vertexArray, vertexCount, position);
+    bindArray(attributeNormal, 1, fixedGl.normalArray, vertexCount, normal);
+    bindArray(attributeColour, 2, fixedGl.colourArray, vertexCount, fixedGl.colour);
+    bindArray(attributeTexCoord, 3, fixedGl.texCoordArray, vertexCount, fixedGl.texCoord);
+    fixedGl.counters.draws += 1;
+    fixedGl.counters.vertices += static_cast<uint64_t>(indices ? indexCount : vertexCount);
+    if (!indices && mode != GL_QUADS) {
+        es.DrawArrays(mode, 0, vertexCount);
+        return;
+    }
+    es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
+    if (mode != GL_QUADS) {
+        // The caller's indices go into the buffer as they are.
+        es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(GLuint)), indices,
+                      GL_STREAM_DRAW);
+        fixedGl.counters.bytes += static_cast<uint64_t>(indexCount) * sizeof(GLuint);
+        es.DrawElements(mode, indexCount, GL_UNSIGNED_INT, nullptr);
+        return;
+    }
+    std::vector<GLuint>& out = fixedGl.scratchIndices;
+    out.clear();
+    {
+        for (GLsizei i = 0; i + 3 < (indices ? indexCount : vertexCount); i += 4) {
+            GLuint q[4];
+            for (int k = 0; k < 4; ++k)
+                q[k] = indices ? indices[i + k] : static_cast<GLuint>(i + k);
+            out.insert(out.end(), {q[0], q[1], q[3], q[1], q[2], q[3]}); // as closePrimitives splits them
+        }
+        mode = GL_TRIANGLES;
+    }
+    es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(GLuint)), out.data(),
+                  GL_STREAM_DRAW);
+    fixedGl.counters.bytes += out.size() * sizeof(GLuint);
+    es.DrawElements(mode, static_cast<GLsizei>(out.size()), GL_UNSIGNED_INT, nullptr);
+}
+} // namespace
+
+void fixedEnableClientState(GLenum a) {
+    if (ClientArray* c = clientArray(a))
+        c->enabled = true;
+}
+void fixedDisableClientState(GLenum a) {
+    if (ClientArray* c = clientArray(a))
+        c->enabled = false;
+}
+void fixedVertexPointer(GLint n, GLenum type, GLsizei stride, const GLvoid* p) {
+    setPointer(fixedGl.vertexArray, n, type, stride, p);
+}
+void fixedNormalPointer(GLenum type, GLsizei stride, const GLvoid* p) {
+    setPointer(fixedGl.normalArray, 3, type, stride, p);
+}
+void fixedColorPointer(GLint n, GLenum type, GLsizei stride, const GLvoid* p) {
+    setPointer(fixedGl.colourArray, n, type, stride, p);
+}
+void fixedTexCoordPointer(GLint n, GLenum type, GLsizei stride, const GLvoid* p) {
+    setPointer(fixedGl.texCoordArray, n, type, stride, p);
+}
+
+void fixedDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    if (first != 0) {
+        // The show draws whole arrays; a later start goes through indices.
+        std::vector<GLuint> indices(static_cast<size_t>(count));
+        for (GLsizei i = 0; i < count; ++i)
+            indices[static_cast<size_t>(i)] = static_cast<GLuint>(first + i);
+        drawArrays(mode, first + count, indices.data(), count);
+        return;
+    }
+    drawArrays(mode, count, nullptr, 0);
+}
+
+void fixedDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
+    if (type != GL_UNSIGNED_INT || count <= 0)
+        return; // the show hands 32-bit indices only
+    const GLuint* in = static_cast<const GLuint*>(indices);
+    GLuint highest = 0;
+    for (GLsizei i = 0; i < count; ++i)
+        highest = in[i] > highest ? in[i] : highest;
+    drawArrays(mode, static_cast<GLint>(highest) + 1, in, count);
+}
+
+// ---- Lighting, texture generation, raster position ---------------------------------------------------------
+
+namespace {
+bool setCapability(GLenum cap, bool on) {
+    switch (cap) {
+    case GL_TEXTURE_2D: fixedGl.texture2d = on; return true;
+    case GL_LIGHTING: fixedGl.lighting = on; return true;
+    case GL_TEXTURE_GEN_S: fixedGl.texGenS = on; return true;
+    case GL_TEXTURE_GEN_T: fixedGl.texGenT = on; return true;
+    case GL_ALPHA_TEST: return true; // only ever disabled
+    default: break;
+    }
+    if (cap >= GL_LIGHT0 && cap < GL_LIGHT0 + lightCount) {
+        fixedGl.lights[cap - GL_LIGHT0].enabled = on;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+void fixedEnable(GLenum cap) {
+    flush();
+    if (!setCapability(cap, true))
+        fixedGl.es.Enable(cap);
+}
+void fixedDisable(GLenum cap) {
+    flush();
+    if (!setCapability(cap, false))
+        fixedGl.es.Disable(cap);
+}
+
+void fixedLightfv(GLenum light, GLenum name, const GLfloat* v) {
+    if (light < GL_LIGHT0 || light >= GL_LIGHT0 + lightCount)
+        return;
+    flush();
+    Light& l = fixedGl.lights[light - GL_LIGHT0];
+    switch (name) {
+    case GL_AMBIENT: std::memcpy(l.ambient, v, sizeof l.ambient); break;
+    case GL_DIFFUSE: std::memcpy(l.diffuse, v, sizeof l.diffuse); break;
+    case GL_SPECULAR: std::memcpy(l.specular, v, sizeof l.specular); break;
+    case GL_POSITION: {
+        // Into eye space through the model-view matrix, each row's terms
+        // summed left to right.
+        const float* m = fixedGl.modelView;
+        for (int i = 0; i < 4; ++i)
+            l.eyePosition[i] = m[i] * v[0] + m[4 + i] * v[1] + m[8 + i] * v[2] + m[12 + i] * v[3];
+        break;
+    }
+    default: break; // attenuation and spots are never set
+    }
+}
+
+void fixedShadeModel(GLenum) {} // always smooth
+
+void fixedTexGeni(GLenum coord, GLenum name, GLint v) {
+    if (name != GL_TEXTURE_GEN_MODE)
+        return;
+    flush();
+    if (coord == GL_S)
+        fixedGl.texGenModeS = v;
+    else if (coord == GL_T)
+        fixedGl.texGenModeT = v;
+}
+
+// The raster position as the 1.1 pipeline forms it on the processor (not
+// through the vertex stage): eye = model-view x point, clip = projection x
+// eye, each row's terms summed left to right; inside the clip volume, the
+// window position is clip / w (times 1/w) times the half viewport plus its
+// centre, and w is the clip w. Outside, the position stays and turns invalid.
+void fixedRasterPos3f(GLfloat x, GLfloat y, GLfloat z) {
+    const float p[4] = {x, y, z, 1.0f};
+    float eye[4], clip[4];
+    const float* mv = fixedGl.modelView;
+    const float* pr = fixedGl.projection;
+    for (int i = 0; i < 4; ++i)
+        eye[i] = mv[i] * p[0] + mv[4 + i] * p[1] + mv[8 + i] * p[2] + mv[12 + i] * p[3];
+    for (int i = 0; i < 4; ++i)
+        clip[i] = pr[i] * eye[0] + pr[4 + i] * eye[1] + pr[8 + i] * eye[2] + pr[12 + i] * eye[3];
+    const float w = clip[3];
+    const bool inside = -w <= clip[0] && clip[0] <= w && -w <= clip[1] && clip[1] <= w && -w <= clip[2] &&
+                        clip[2] <= w;
+    fixedGl.rasterValid = inside;
+    if (!inside)
+        return;
+    const float d = w == 0.0f ? 1.0f : 1.0f / w;
+    const float scale[3] = {static_cast<float>(fixedGl.viewport[2]) / 2.0f,
+                            static_cast<float>(fixedGl.viewport[3]) / 2.0f, 0.5f};
+    const float centre[3] = {scale[0] + static_cast<float>(fixedGl.viewport[0]),
+                             scale[1] + static_cast<float>(fixedGl.viewport[1]), 0.5f};
+    for (int i = 0; i < 3; ++i)
+        fixedGl.rasterPosition[i] = clip[i] * d * scale[i] + centre[i];
+    fixedGl.rasterPosition[3] = w;
+}
+
+void fixedGetFloatv(GLenum name, GLfloat* v) {
+    switch (name) {
+    case GL_CURRENT_RASTER_POSITION: std::memcpy(v, fixedGl.rasterPosition, 4 * sizeof(float)); return;
+    case GL_MODELVIEW_MATRIX: std::memcpy(v, fixedGl.modelView, 16 * sizeof(float)); return;
+    case GL_PROJECTION_MATRIX: std::memcpy(v, fixedGl.projection, 16 * sizeof(float)); return;
+    case GL_TEXTURE_MATRIX: std::memcpy(v, identity, 16 * sizeof(float)); return;
+    case GL_CURRENT_COLOR: std::memcpy(v, fixedGl.colour, 4 * sizeof(float)); return;
+    case GL_CURRENT_NORMAL: std::memcpy(v, fixedGl.normal, 3 * sizeof(float)); return;
+    case GL_CURRENT_TEXTURE_COORDS: std::memcpy(v, fixedGl.texCoord, 4 * sizeof(float)); return;
+    default: break;
+    }
+    flush();
+    fixedGl.es.GetFloatv(name, v);
+}
+
+const GLubyte* fixedGetString(GLenum name) { return fixedGl.es.GetString(name); }
+
+// ---- Pass-through state, textures, the frame ------------------------------------------------------------------
+
+void fixedGenTextures(GLsizei n, GLuint* t) { fixedGl.es.GenTextures(n, t); }
+void fixedDeleteTextures(GLsizei n, const GLuint* t) {
+    flush();
+    fixedGl.es.DeleteTextures(n, t);
+}
+void fixedBindTexture(GLenum target, GLuint t) {
+    flush();
+    fixedGl.es.BindTexture(target, t);
+}
+void fixedTexParameteri(GLenum target, GLenum name, GLint v) {
+    flush();
+    fixedGl.es.TexParameteri(target, name, v);
+}
+void fixedTexParameterf(GLenum target, GLenum name, GLfloat v) {
+    flush();
+    fixedGl.es.TexParameterf(target, name, v);
+}
+
+namespace {
+// The 1.1 component counts as internal formats name the ES unsized formats.
+GLint esInternalFormat(GLint internal, GLenum format) {
+    switch (internal) {
+    case 1: return GL_LUMINANCE;
+    case 2: return GL_LUMINANCE_ALPHA;
+    case 3: return GL_RGB;
+    case 4: return GL_RGBA;
+    default: return internal == static_cast<GLint>(format) ? internal : static_cast<GLint>(format);
+    }
+}
+} // namespace
+
+void fixedTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,
+                     GLenum type, const GLvoid* p) {
+    flush();
+    fixedGl.es.TexImage2D(target, level, esInternalFormat(internal, format), w, h, border, format, type, p);
+}
+
+void fixedCopyTexImage2D(GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei w, GLsizei h,
+                         GLint border) {
+    flush();
+    fixedGl.es.CopyTexImage2D(target, level, internal, x, y, w, h, border);
+}
+
+// Only for images the show never has (not square powers of two): level 0
+// and the context's own chain below it.
+GLint fixedBuild2DMipmaps(GLenum target, GLint internal, GLsizei w, GLsizei h, GLenum format, GLenum type,
+                          const void* p) {
+    fixedTexImage2D(target, 0, internal, w, h, 0, format, type, p);
+    fixedGl.es.GenerateMipmap(target);
+    return 0;
+}
+
+void fixedPixelStorei(GLenum name, GLint v) {
+    flush();
+    fixedGl.es.PixelStorei(name, v);
+}
+void fixedBlendFunc(GLenum s, GLenum d) {
+    flush();
+    fixedGl.es.BlendFunc(s, d);
+}
+void fixedDepthFunc(GLenum f) {
+    flush();
+    fixedGl.es.DepthFunc(f);
+}
+void fixedCullFace(GLenum f) {
+    flush();
+    fixedGl.es.CullFace(f);
+}
+void fixedColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+    flush();
+    fixedGl.es.ColorMask(r, g, b, a);
+}
+void fixedScissor(GLint x, GLint y, GLsizei w, GLsizei h) {
+    flush();
+    fixedGl.es.Scissor(x, y, w, h);
+}
+void fixedViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+    flush();
+    fixedGl.viewport[0] = x;
+    fixedGl.viewport[1] = y;
+    fixedGl.viewport[2] = w;
+    fixedGl.viewport[3] = h;
+    fixedGl.es.Viewport(x, y, w, h);
+}
+void fixedClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
+    flush();
+    fixedGl.es.ClearColor(r, g, b, a);
+}
+void fixedClear(GLbitfield mask) {
+    flush();
+    fixedGl.es.Clear(mask);
+}
+void fixedReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, GLvoid* p) {
+    flush();
+    fixedGl.es.ReadPixels(x, y, w, h, format, type, p);
+}
+void fixedFinish() {
+    flush();
+    fixedGl.es.Finish();
+}
+void fixedFlush() {
+    flush();
+    fixedGl.es.Flush();
+}
+
+// ---- What the tests look at ---------------------------------------------------------------------------------------
+
+FixedMatrices fixedMatrices() {
+    FixedMatrices m{};
+    std::memcpy(m.modelView, fixedGl.modelView, sizeof m.modelView);
+    std::memcpy(m.projection, fixedGl.projection, sizeof m.projection);
+    modelViewProjection(m.modelViewProjection);
+    normalRows(fixedGl.modelView, m.normalRows);
+    return m;
+}
+
+FixedVertexOut fixedVertexStage(const float position[3], const float normal[3]) {
+    FixedVertexOut out{};
+    const float p[4] = {position[0], position[1], position[2], 1.0f};
+    transformPoint(fixedGl.modelView, p, out.eye);
+    float rows[9];
+    normalRows(fixedGl.modelView, rows);
+    for (int i = 0; i < 3; ++i)
+        out.normal[i] = dot3(normal, rows + 3 * i);
+    const float* n = out.normal;
+    const float* e = out.eye;
+    LightTerms t = lightTerms();
+    float vp[4];
+    for (int i = 0; i < 4; ++i)
+        vp[i] = t.position[i] - e[i];
+    const float d = 1.0f / std::sqrt(dot3(vp, vp));
+    for (float& c : vp)
+        c *= d;
+    const float nl = dot3(n, vp);
+    for (int i = 0; i < 3; ++i) {
+        const float base = t.ambient[i] + t.sceneColour[i];
+        const float lit = std::max(nl, 0.0f) * t.diffuse[i] + base;
+        const float c = (0.0f < nl ? 1.0f : 0.0f) * t.specular[i] + lit;
+        out.colour[i] = std::min(std::max(c, 0.0f), 1.0f);
+    }
+    out.colour[3] = t.sceneColour[3];
+    const float u0 = 1.0f / std::sqrt(dot3(e, e));
+    const float u[3] = {e[0] * u0, e[1] * u0, e[2] * u0};
+    float tt = dot3(n, u);
+    tt = tt + tt;
+    const float r[3] = {-tt * n[0] + u[0], -tt * n[1] + u[1], -tt * n[2] + u[2]};
+    const float q[3] = {r[0], r[1], r[2] + 1.0f};
+    const float m = 1.0f / std::sqrt(dot3(q, q));
+    const float im = m * 0.5f;
+    out.sphere[0] = r[0] * im + 0.5f;
+    out.sphere[1] = r[1] * im + 0.5f;
+    return out;
+}
+
+FixedGlCounters fixedGlCounters() { return fixedGl.counters; }
