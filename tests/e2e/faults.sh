@@ -145,11 +145,13 @@ run "server killed during the show" 0 "^zyn: the sound device stopped: the sound
   'ended end && sound ".lost | startswith(\"the sound system closed it\")"' playing,2:kill 8000 -- --window --start 158000 --report r.json
 start_server
 
-# The X server killed during the show: one line, status 1, and the report.
+# The X server killed during the show: one line, status 1, and the report
+# (the next X call finds the connection gone: on two busy processors a frame
+# and the server's own shutdown took 2.6 s).
 main_display=$DISPLAY main_xvfb=$xvfb_pid
 own_xvfb # this case's own, to kill
 run "X server killed during the show" 1 "^zyn: the display went away: the connection to the X server :[0-9]+ broke" \
-  'ended failure' playing,1:killx 2000 -- --window --start 150000 --report r.json
+  'ended failure' playing,1:killx 5000 -- --window --start 150000 --report r.json
 export DISPLAY=$main_display
 xvfb_pid=$main_xvfb
 
