@@ -493,15 +493,17 @@ int runOneProcess(const ShowOptions& given) {
         releaseChild(rec.encoder);
         removePartials();
         releaseDisplay();
+        noteEndReason(EndReason::Failure);
+        writeRunReport(options.reportPath, "record");
         return 1;
     } else if (!recordFrames(options, first)) {
         status = 1;
     }
     closeAudioOutput();
     releaseDisplay();
-    // A recording ends before the timeline's last frame; uninterrupted, it
-    // has run to the end.
-    noteEndReason(EndReason::End);
+    // A recording ends before the timeline's last frame; uninterrupted and
+    // whole, it has run to the end.
+    noteEndReason(status == 0 ? EndReason::End : quitSignalPending() ? EndReason::Signal : EndReason::Failure);
     if (!writeRunReport(options.reportPath, "record"))
         status = 1;
     return status;

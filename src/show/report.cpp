@@ -157,6 +157,18 @@ std::string reportJson(const char* mode) {
     return j;
 }
 
+std::string withEndReason(const std::string& report, EndReason reason) {
+    static const std::string key = "\"ended\": \"";
+    const size_t at = report.rfind(key);
+    if (at == std::string::npos)
+        return report;
+    const size_t from = at + key.size();
+    const size_t to = report.find('"', from);
+    if (to == std::string::npos)
+        return report;
+    return report.substr(0, from) + endReasonName(reason) + report.substr(to);
+}
+
 // ---- writing it safely ------------------------------------------------------------
 
 bool checkReportPath(const std::string& path, std::string& error) {

@@ -184,3 +184,19 @@ TEST(ReportOption, TakesOneFileNameOrDash) {
 }
 
 } // namespace
+
+namespace {
+
+// A split recording passes on the report of the process that recorded the last
+// frames; when the run then fails or is stopped, the end it names is the run's.
+TEST(ReportEnd, TheRunsOwnEndReplacesTheOneAShareSaw) {
+    const std::string share = "{\"mode\": \"record\", \"demoTimeEnd\": 165400, \"ended\": \"end\"}\n";
+    EXPECT_EQ(withEndReason(share, EndReason::Signal),
+              "{\"mode\": \"record\", \"demoTimeEnd\": 165400, \"ended\": \"signal\"}\n");
+    EXPECT_EQ(withEndReason(share, EndReason::Failure),
+              "{\"mode\": \"record\", \"demoTimeEnd\": 165400, \"ended\": \"failure\"}\n");
+    EXPECT_EQ(withEndReason("{\"mode\": \"record\"}\n", EndReason::Signal), "{\"mode\": \"record\"}\n");
+    EXPECT_EQ(withEndReason("{\"ended\": \"", EndReason::Signal), "{\"ended\": \"");
+}
+
+} // namespace
