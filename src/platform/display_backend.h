@@ -2,6 +2,8 @@
 #pragma once
 #include "platform/display.h"
 
+#include <cstddef>
+
 struct DisplayBackendOps {
     bool (*open)(const DisplaySettings&, const char** error);
     void (*swap)(PresentKind);
@@ -24,6 +26,11 @@ extern const DisplayBackendOps headlessDisplayOps;
 // Linux, SDL's X11 driver: hands a broken X connection to displayLost
 // (x11_watch_sdl.cpp).
 void watchX11Connection();
+// Runs start (SDL's start on the X11 driver) with standard error caught: what
+// the X library writes there when the server refuses the connection ("Invalid
+// MIT-MAGIC-COOKIE-1 key", "Authorization required, ...") comes back in said
+// (one line, empty when it wrote nothing), not on the terminal.
+bool startX11Quietly(bool (*start)(), char* said, size_t size);
 
 // The line for a --display beyond the monitors the system has (count of
 // them); the text lives until the next call.
