@@ -189,8 +189,8 @@ run "jobs capped" 0 "is more than this machine runs side by side" '[ -f frames/s
 rm -rf frames
 
 # A folder recording whose folder is removed while it runs (a disk cleaned
-# up under it): the frames are counted and checked before the run counts as
-# done, in one process and split.
+# up under it): a frame that cannot be written, or the check of the frames
+# before the run counts as done, ends it, in one process and split.
 for jobs in 1 $split; do
   "$zyn" --fps 5 --start 100000 --jobs $jobs --record gone 2>"$work/err" &
   pid=$!
@@ -204,7 +204,7 @@ for jobs in 1 $split; do
   rc=$?
   text=$(grep -v '^recording: ' "$work/err")
   if [ $rc -ne 1 ] || [ "$(printf '%s' "$text" | grep -c '')" -ne 1 ] ||
-     ! printf '%s' "$text" | grep -Eq "^zyn: (cannot write .*frame_[0-9]+.png: No such file|the recording is not whole: frame_[0-9]+.png is missing).*; nothing was written to gone$" ||
+     ! printf '%s' "$text" | grep -Eq "^zyn: ((a recording process failed: )?cannot write .*frame_[0-9]+.png: No such file|the recording is not whole: frame_[0-9]+.png is missing).*; nothing was written to gone$" ||
      ! nothing gone; then
     echo "FAIL: folder removed during a recording (--jobs $jobs): status $rc, said: $text, left: $(ls -A)"; fail=1
   fi
