@@ -180,9 +180,10 @@ xvfb_pid=$main_xvfb
 # run ends with its one line, its report and nothing left behind, alone and
 # split. The limit that gets there depends on the threads the process maps
 # (about 8 MB of stack each): with the renderer held to 2 threads,
-# 600 to 800 MB of address space end in our allocation on 2 and on 13
-# processors alike (500 MB in the renderer's frame target, 900 MB on 2
-# processors is enough for the show), so the row takes the middle.
+# 640 to 800 MB of address space end in our allocation on 2 and on 13
+# processors alike (500 to 620 MB fail in Mesa's context or frame target,
+# and 850 MB on 2 processors is enough for the show), so the row takes the
+# middle.
 printf '#!/bin/sh\nulimit -v %d || exit 99\nexec "%s" "$@"\n' $((700 * 1024)) "$zyn" >"$work/limited"
 chmod +x "$work/limited"
 LP_NUM_THREADS=2 zyn=$work/limited run "no memory: ulimit -v 700 MB, headless" 1 "^zyn: not enough memory: an allocation failed$" \
