@@ -1,6 +1,7 @@
-// The show's clock: the system's milliseconds, or the virtual clock of an
-// off-line run.
+// The show's clock: the system's milliseconds (the backend's table), or
+// the virtual clock of an off-line run.
 #include "platform/clock/clock.h"
+#include "platform/clock/clock_backend.h"
 
 #include <atomic>
 
@@ -38,5 +39,8 @@ void advanceVirtualClock(uint32_t ms) {
     if (virtualClockActive())
         clockState.virtualMs.fetch_add(ms, std::memory_order_acq_rel);
 }
+
+uint32_t systemClockMs() { return clockOps.ms(); }
+uint64_t systemClockUs() { return clockOps.us(); }
 
 void setClockOffsetForTests(uint32_t offset) { clockState.offset = offset; }
