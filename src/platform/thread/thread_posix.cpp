@@ -1,4 +1,8 @@
-#include "platform/thread/thread.h"
+// Threads on Linux: std::thread raised to SCHED_FIFO where the user may
+// (most may not, and keep the normal priority), nanosleep, the affinity mask
+// (sched_getaffinity) and the futex for sleeping on a word. Lacks: a raised
+// priority without real-time rights.
+#include "platform/thread/thread_backend.h"
 
 #include <linux/futex.h>
 #include <pthread.h>
@@ -7,6 +11,9 @@
 #include <thread>
 #include <time.h>
 #include <unistd.h>
+
+namespace {
+namespace posix {
 
 bool startThread(ThreadBody body) {
     try {
@@ -57,3 +64,9 @@ void waitWhileEquals(std::atomic<uint32_t>& word, uint32_t seen) {
 void wakeWaiters(std::atomic<uint32_t>& word) {
     syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
 }
+
+} // namespace posix
+} // namespace
+
+const ThreadBackendOps threadOps = {posix::startThread, posix::sleepMs, posix::usableProcessors,
+    posix::waitWhileEquals, posix::wakeWaiters};

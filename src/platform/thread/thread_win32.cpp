@@ -1,10 +1,13 @@
 // Threads on Windows: CreateThread at the time-critical priority, the
-// process's affinity mask, and sleeping on a word through a condition
-// variable.
+// process's affinity mask, and sleeping on a word through one condition
+// variable for all words. Lacks: nothing the show asks of it.
 #include "platform/win32.h"
 
 #include "platform/clock/clock.h"
-#include "platform/thread/thread.h"
+#include "platform/thread/thread_backend.h"
+
+namespace {
+namespace win32 {
 
 namespace {
 DWORD WINAPI runBody(LPVOID body) {
@@ -61,3 +64,9 @@ void wakeWaiters(std::atomic<uint32_t>&) {
     ReleaseSRWLockExclusive(&wordLock);
     WakeAllConditionVariable(&wordChanged);
 }
+
+} // namespace win32
+} // namespace
+
+const ThreadBackendOps threadOps = {win32::startThread, win32::sleepMs, win32::usableProcessors,
+    win32::waitWhileEquals, win32::wakeWaiters};
