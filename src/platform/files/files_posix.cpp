@@ -1,11 +1,15 @@
-// Files on Linux: UTF-8 names are the system's own.
-#include "platform/files/files.h"
+// Files on Linux and other POSIX systems: UTF-8 names are the system's own.
+// Lacks: nothing the show asks of it.
+#include "platform/files/files_backend.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+namespace posix {
 
 FILE* openFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
@@ -46,3 +50,10 @@ std::string utf8Of(const std::filesystem::path& path) { return path.string(); }
 
 bool stderrIsTerminal() { return isatty(2) != 0; }
 uint32_t processId() { return static_cast<uint32_t>(getpid()); }
+
+} // namespace posix
+} // namespace
+
+const FilesBackendOps filesOps = {posix::openFile, posix::isFolder, posix::folderWritable,
+    posix::createFileBeside, posix::replaceFile,
+    posix::removeFile, posix::pathOf, posix::utf8Of, posix::stderrIsTerminal, posix::processId};

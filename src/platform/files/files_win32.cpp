@@ -1,7 +1,9 @@
-// Files on Windows: every name goes to the wide-character calls.
+// Files on Windows: every name goes to the wide-character calls. Also the
+// UTF-8 <-> wide conversions that every Win32 backend shares (win32.h).
+// Lacks: nothing the show asks of it.
 #include "platform/win32.h"
 
-#include "platform/files/files.h"
+#include "platform/files/files_backend.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -26,6 +28,8 @@ std::string utf8OfWide(const wchar_t* wide) {
 }
 
 namespace {
+namespace win32 {
+
 // errno for the few system errors the show's messages name.
 void setErrnoFromSystem() {
     switch (GetLastError()) {
@@ -39,7 +43,6 @@ void setErrnoFromSystem() {
     default: errno = EIO; break;
     }
 }
-} // namespace
 
 FILE* openFile(const std::string& path, const char* mode) {
     return _wfopen(wideOf(path).c_str(), wideOf(mode).c_str());
@@ -111,3 +114,10 @@ std::string utf8Of(const std::filesystem::path& path) { return utf8OfWide(path.c
 
 bool stderrIsTerminal() { return GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR; }
 uint32_t processId() { return GetCurrentProcessId(); }
+
+} // namespace win32
+} // namespace
+
+const FilesBackendOps filesOps = {win32::openFile, win32::isFolder, win32::folderWritable,
+    win32::createFileBeside, win32::replaceFile,
+    win32::removeFile, win32::pathOf, win32::utf8Of, win32::stderrIsTerminal, win32::processId};
