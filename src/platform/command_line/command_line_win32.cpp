@@ -1,13 +1,17 @@
 // The Windows command line: the raw line for the designed splitter, and the
-// argument list as Windows quotes it, in UTF-8.
+// argument list as Windows quotes it, in UTF-8; the starter's console for a
+// windowed program. Lacks: nothing the show asks of it.
 #include "platform/win32.h"
 
-#include "platform/command_line/command_line.h"
+#include "platform/command_line/command_line_backend.h"
 
 #include <shellapi.h>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+namespace {
+namespace win32 {
 
 namespace {
 struct SystemArguments {
@@ -65,3 +69,9 @@ char* rawCommandLineCopy() {
     systemArguments.raw = GetCommandLineA();
     return systemArguments.raw.data();
 }
+
+} // namespace win32
+} // namespace
+
+const CommandLineBackendOps commandLineOps = {win32::useSystemArguments, win32::useSystemConsole,
+    win32::rawCommandLineCopy};
