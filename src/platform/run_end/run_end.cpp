@@ -1,5 +1,6 @@
 // How the run ends: the one record and the quit signals' flags.
 #include "platform/run_end/run_end.h"
+#include "platform/run_end/run_end_backend.h"
 
 #include <atomic>
 
@@ -40,3 +41,5 @@ void signalQuit() {
 
 bool quitSignalPending() { return quitSeen.load(); }
 bool takeQuitSignal() { return quitSignalled.exchange(false); }
+
+void installQuitSignals() { runEndOps.installQuitSignals(); }

@@ -8,12 +8,21 @@
 // as soon as the handler returns (and after a few seconds in any case), so
 // the handler does not return: it waits while the main thread ends the run,
 // writes the report and leaves main, which ends the process and this thread
-// with it.
+// with it. Lacks: the stop event reaches only a zyn started by zyn.
 #include "platform/win32.h"
 
-#include "platform/run_end/run_end.h"
+#include "platform/run_end/run_end_backend.h"
 
 #include <cstdio>
+
+std::wstring stopEventName(DWORD pid) {
+    wchar_t name[64];
+    std::swprintf(name, 64, L"Local\\zyn-stop-%lu", pid);
+    return name;
+}
+
+namespace {
+namespace win32 {
 
 namespace {
 BOOL WINAPI onConsoleEvent(DWORD event) {
@@ -25,12 +34,6 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 void CALLBACK onStopEvent(void*, BOOLEAN) { signalQuit(); }
 } // namespace
-
-std::wstring stopEventName(DWORD pid) {
-    wchar_t name[64];
-    std::swprintf(name, 64, L"Local\\zyn-stop-%lu", pid);
-    return name;
-}
 
 void installQuitSignals() {
     static bool installed = false;
@@ -44,3 +47,8 @@ void installQuitSignals() {
         RegisterWaitForSingleObject(&wait, stop, onStopEvent, nullptr, INFINITE, WT_EXECUTEONLYONCE);
     }
 }
+
+} // namespace win32
+} // namespace
+
+const RunEndBackendOps runEndOps = {win32::installQuitSignals};
