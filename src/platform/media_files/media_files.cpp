@@ -1,6 +1,8 @@
-// The WAV writer, shared by every build.
+// The media-files front: the WAV writer and the PNG file by name, shared by
+// every build; the PNG encoder is the build's backend.
 #include "platform/files/files.h"
 #include "platform/media_files/media_files.h"
+#include "platform/media_files/media_files_backend.h"
 
 #include <cstring>
 
@@ -28,6 +30,19 @@ void wavHeader(uint8_t h[44], uint32_t rate, uint64_t frames) {
     put32(h + 40, data);
 }
 } // namespace
+
+const char* pngError() { return mediaFilesOps.pngError(); }
+bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
+    return mediaFilesOps.writePng(file, rgba, width, height);
+}
+
+bool writePngFile(const std::string& path, const uint8_t* rgba, int width, int height) {
+    FILE* file = openFile(path, "wb");
+    if (!file)
+        return false;
+    bool ok = writePng(file, rgba, width, height);
+    return std::fclose(file) == 0 && ok;
+}
 
 bool openWav(WavWriter& wav, const std::string& path, uint32_t rate) {
     return startWav(wav, openFile(path, "wb"), rate);

@@ -1,11 +1,13 @@
-// PNG through libpng.
-#include "platform/files/files.h"
-#include "platform/media_files/media_files.h"
+// PNG through libpng, on Linux: RGBA, 8 bits a channel, deflate level 1.
+// Lacks: nothing the show asks of it.
+#include "platform/media_files/media_files_backend.h"
 
 #include <cstdio>
 #include <png.h>
 
 namespace {
+namespace libpng {
+
 // libpng prints its errors and warnings itself unless given these: the
 // message is kept for the one line the caller prints.
 char pngMessage[256] = "";
@@ -14,8 +16,6 @@ void pngFailed(png_structp png, png_const_charp message) {
     png_longjmp(png, 1);
 }
 void pngWarning(png_structp, png_const_charp) {}
-} // namespace
-
 const char* pngError() { return pngMessage; }
 
 bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
@@ -40,11 +40,7 @@ bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
     return std::fflush(file) == 0 && !std::ferror(file);
 }
 
-bool writePngFile(const std::string& path, const uint8_t* rgba, int width, int height) {
-    FILE* file = openFile(path, "wb");
-    if (!file)
-        return false;
-    bool ok = writePng(file, rgba, width, height);
-    return std::fclose(file) == 0 && ok;
-}
+} // namespace libpng
+} // namespace
 
+const MediaFilesBackendOps mediaFilesOps = {libpng::writePng, libpng::pngError};

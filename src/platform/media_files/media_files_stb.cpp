@@ -1,8 +1,7 @@
-// PNG through stb's writer with zlib's deflate.
-#include "platform/win32.h"
-
-#include "platform/files/files.h"
-#include "platform/media_files/media_files.h"
+// PNG through stb's writer with zlib's deflate, on Windows (Debian ships no
+// MinGW libpng): RGBA, 8 bits a channel, deflate level 1. Lacks: libpng's
+// messages (a failure says only that the picture did not encode).
+#include "platform/media_files/media_files_backend.h"
 
 #include <cstdlib>
 #include <zlib.h>
@@ -33,6 +32,8 @@ unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int
 #pragma GCC diagnostic pop
 
 namespace {
+namespace stb {
+
 struct PngSink {
     FILE* file;
     bool failed;
@@ -42,11 +43,7 @@ void writeToFile(void* context, void* data, int size) {
     if (std::fwrite(data, 1, static_cast<size_t>(size), sink.file) != static_cast<size_t>(size))
         sink.failed = true;
 }
-} // namespace
-
-namespace {
 char pngMessage[64] = "";
-} // namespace
 
 const char* pngError() { return pngMessage; }
 
@@ -60,10 +57,7 @@ bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
     return !sink.failed && std::fflush(file) == 0 && !std::ferror(file);
 }
 
-bool writePngFile(const std::string& path, const uint8_t* rgba, int width, int height) {
-    FILE* file = openFile(path, "wb");
-    if (!file)
-        return false;
-    bool ok = writePng(file, rgba, width, height);
-    return std::fclose(file) == 0 && ok;
-}
+} // namespace stb
+} // namespace
+
+const MediaFilesBackendOps mediaFilesOps = {stb::writePng, stb::pngError};
