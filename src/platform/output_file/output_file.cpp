@@ -1,7 +1,7 @@
 // The output-file policy, the same on every system: what may be written, the
 // partial name beside the target, removing the partials of processes that
 // died, and the rename over the final name at the end. The system's own
-// steps are in output_file_backend.h.
+// steps are the build's table (output_file_backend.h).
 #include "platform/output_file/output_file_backend.h"
 
 #include "platform/files/files.h"
@@ -12,6 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+
+OutputTarget resolveOutput(const std::string& given) { return outputFileOps.resolveOutput(given); }
+std::string folderOf(const std::string& path) { return outputFileOps.folderOf(path); }
+std::string outputNameKey(const std::string& path) { return outputFileOps.outputNameKey(path); }
 
 std::string outputProblem(const OutputTarget& target) {
     switch (target.kind) {
@@ -26,7 +30,7 @@ std::string outputProblem(const OutputTarget& target) {
         break;
     }
     const std::string folder = folderOf(target.path);
-    switch (folderState(folder)) {
+    switch (outputFileOps.folderState(folder)) {
     case FolderState::Missing:
         return "its folder " + folder + " does not exist";
     case FolderState::NotFolder:
@@ -44,14 +48,14 @@ namespace {
 // by appending: GCC 12 warns wrongly on "." + a temporary string.)
 std::string partialPrefix(const std::string& path) {
     std::string prefix = ".";
-    prefix += baseNameOf(path);
+    prefix += outputFileOps.baseNameOf(path);
     prefix += ".partial-";
     return prefix;
 }
 } // namespace
 
 std::string partialPathFor(const std::string& path, const char* suffix) {
-    return pathIn(folderOf(path), partialPrefix(path) + std::to_string(processId())) + suffix;
+    return outputFileOps.pathIn(folderOf(path), partialPrefix(path) + std::to_string(processId())) + suffix;
 }
 
 void removeStalePartials(const std::string& path) {
@@ -67,9 +71,9 @@ void removeStalePartials(const std::string& path) {
         if (!std::isdigit(static_cast<unsigned char>(*digits)))
             continue;
         unsigned long long pid = std::strtoull(digits, nullptr, 10);
-        if (pid == 0 || pid > 0x7FFFFFFF || pid == processId() || processRuns(static_cast<uint32_t>(pid)))
+        if (pid == 0 || pid > 0x7FFFFFFF || pid == processId() || outputFileOps.processRuns(static_cast<uint32_t>(pid)))
             continue;
-        stale.push_back(pathIn(folder, name));
+        stale.push_back(outputFileOps.pathIn(folder, name));
     }
     for (const std::string& p : stale)
         std::filesystem::remove_all(pathOf(p), ec);
@@ -79,7 +83,7 @@ bool openOutput(const OutputTarget& target, OutputFile& out, std::string& error)
     out = OutputFile{};
     out.path = target.path;
     if (target.kind == OutputKind::Stream) {
-        out.fd = openStreamDescriptor(target.path);
+        out.fd = outputFileOps.openStreamDescriptor(target.path);
     } else {
         std::string problem = outputProblem(target);
         if (!problem.empty()) {
@@ -88,7 +92,7 @@ bool openOutput(const OutputTarget& target, OutputFile& out, std::string& error)
         }
         removeStalePartials(target.path);
         out.partial = partialPathFor(target.path, "");
-        out.fd = createExclusive(out.partial);
+        out.fd = outputFileOps.createExclusive(out.partial);
     }
     if (out.fd < 0) {
         error = "cannot write " + target.given + ": " +
@@ -102,7 +106,7 @@ bool openOutput(const OutputTarget& target, OutputFile& out, std::string& error)
 bool writeOutput(OutputFile& out, const void* data, size_t bytes) {
     const char* p = static_cast<const char*>(data);
     while (bytes > 0) {
-        int64_t n = writeSome(out.fd, p, bytes);
+        int64_t n = outputFileOps.writeSome(out.fd, p, bytes);
         if (n < 0)
             return false;
         p += n;
@@ -112,11 +116,11 @@ bool writeOutput(OutputFile& out, const void* data, size_t bytes) {
 }
 
 FILE* outputStream(OutputFile& out) {
-    int copy = out.fd >= 0 ? copyDescriptor(out.fd) : -1;
-    FILE* file = copy >= 0 ? streamOn(copy) : nullptr;
+    int copy = out.fd >= 0 ? outputFileOps.copyDescriptor(out.fd) : -1;
+    FILE* file = copy >= 0 ? outputFileOps.streamOn(copy) : nullptr;
     if (!file && copy >= 0) {
         int err = errno;
-        closeDescriptor(copy);
+        outputFileOps.closeDescriptor(copy);
         errno = err;
     }
     return file;
@@ -127,9 +131,9 @@ bool commitOutput(OutputFile& out, std::string& error) {
     int err = 0;
     if (out.fd >= 0) {
         // A stream has nothing to sync (a pipe or a terminal refuses).
-        if (!out.partial.empty() && !syncDescriptor(out.fd))
+        if (!out.partial.empty() && !outputFileOps.syncDescriptor(out.fd))
             ok = false, err = errno;
-        if (!closeDescriptor(out.fd) && ok)
+        if (!outputFileOps.closeDescriptor(out.fd) && ok)
             ok = false, err = errno;
         out.fd = -1;
     }
@@ -146,7 +150,7 @@ bool commitOutput(OutputFile& out, std::string& error) {
 
 void abandonOutput(OutputFile& out) {
     if (out.fd >= 0)
-        closeDescriptor(out.fd);
+        outputFileOps.closeDescriptor(out.fd);
     out.fd = -1;
     if (!out.partial.empty())
         removeFile(out.partial);

@@ -1,7 +1,8 @@
 // Outputs on Linux: names are followed through symlinks (a link into /proc
 // is an open file of this process, written through as it is), a character
 // device or a FIFO is a stream, and descriptors are opened close-on-exec.
-// The policy over these steps is output_file.cpp.
+// The policy over these steps is output_file.cpp. Lacks: nothing the show
+// asks of it.
 #include "platform/output_file/output_file_backend.h"
 
 #include <cerrno>
@@ -13,6 +14,9 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+namespace posix {
 
 namespace {
 std::string absoluteOf(const std::string& path) {
@@ -144,3 +148,11 @@ bool closeDescriptor(int fd) { return close(fd) == 0; }
 int copyDescriptor(int fd) { return dup(fd); }
 
 FILE* streamOn(int fd) { return fdopen(fd, "wb"); }
+
+} // namespace posix
+} // namespace
+
+const OutputFileBackendOps outputFileOps = {posix::resolveOutput, posix::folderOf, posix::outputNameKey,
+    posix::baseNameOf, posix::pathIn, posix::folderState, posix::processRuns, posix::openStreamDescriptor,
+    posix::createExclusive, posix::writeSome, posix::syncDescriptor, posix::closeDescriptor,
+    posix::copyDescriptor, posix::streamOn};

@@ -1,8 +1,8 @@
 // Outputs on Windows: names go to the wide-character calls, a partial file
 // beside the target is renamed over it (MoveFileExW), and a partial whose
-// process no longer runs is removed. Windows has no symlinks or device nodes
-// to follow here: a name is a file, a folder or nothing yet, and only
-// standard output ("-", /dev/stdout) is a stream. The policy over these
+// process no longer runs is removed. Lacks symlinks and device nodes to
+// follow: a name is a file, a folder or nothing yet, and only standard
+// output ("-", /dev/stdout) is a stream. The policy over these
 // steps is output_file.cpp.
 #include "platform/win32.h"
 
@@ -17,6 +17,9 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <vector>
+
+namespace {
+namespace win32 {
 
 namespace {
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
@@ -120,3 +123,11 @@ bool closeDescriptor(int fd) { return _close(fd) == 0; }
 int copyDescriptor(int fd) { return _dup(fd); }
 
 FILE* streamOn(int fd) { return _fdopen(fd, "wb"); }
+
+} // namespace win32
+} // namespace
+
+const OutputFileBackendOps outputFileOps = {win32::resolveOutput, win32::folderOf, win32::outputNameKey,
+    win32::baseNameOf, win32::pathIn, win32::folderState, win32::processRuns, win32::openStreamDescriptor,
+    win32::createExclusive, win32::writeSome, win32::syncDescriptor, win32::closeDescriptor,
+    win32::copyDescriptor, win32::streamOn};
