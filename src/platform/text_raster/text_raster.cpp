@@ -1,6 +1,8 @@
-// What every text raster backend shares: the show's strings are 8-bit
-// Windows-1252, whatever code page the machine runs with.
+// The text raster front: every call goes to the build's backend, and what
+// every backend shares, the show's strings as 8-bit Windows-1252 whatever
+// code page the machine runs with, is here.
 #include "platform/text_raster/text_raster.h"
+#include "platform/text_raster/text_raster_backend.h"
 
 namespace {
 // 0x80 ... 0x9F of Windows-1252; 0 marks the five unassigned bytes.
@@ -11,6 +13,15 @@ const uint16_t cp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178, // 98-9F
 };
 } // namespace
+
+bool startTextRaster() { return textRasterOps.start(); }
+const char* textRasterError() { return textRasterOps.error(); }
+bool rasteriseText(uint8_t* coverage, int32_t width, int32_t height, const TextRasterRequest& request) {
+    return textRasterOps.rasterise(coverage, width, height, request);
+}
+const char* textRasterFontFile(const char* face, int32_t weight, bool italic) {
+    return textRasterOps.fontFile(face, weight, italic);
+}
 
 uint32_t unicodeOfCp1252(uint8_t byte) {
     if (byte >= 0x80 && byte <= 0x9F)

@@ -3,7 +3,11 @@
 //  - face lookup through fontconfig, with the scalable fallback and a cache
 //  - cell-height sizing (win ascent + win descent, as the classic mapper)
 //  - layout, alignment and the bottom-up coverage blit
-#include "platform/text_raster/text_raster.h"
+//
+// Supports every face fontconfig knows, Arial and Courier New through their
+// metric-compatible stand-ins. Lacks: GDI's own pixels; the stand-ins place
+// the text where GDI would, in glyphs of their own shape.
+#include "platform/text_raster/text_raster_backend.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -16,6 +20,9 @@
 #include <string>
 #include <memory>
 #include <vector>
+
+namespace {
+namespace freetype {
 
 namespace {
 
@@ -248,3 +255,9 @@ bool rasteriseText(uint8_t* coverage, int32_t width, int32_t height, const TextR
     }
     return true;
 }
+
+} // namespace freetype
+} // namespace
+
+const TextRasterBackendOps textRasterOps = {freetype::startTextRaster, freetype::textRasterError,
+    freetype::rasteriseText, freetype::textRasterFontFile};

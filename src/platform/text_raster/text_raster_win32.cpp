@@ -4,13 +4,17 @@
 // as given, and the blue byte of each texel is the coverage. The text is
 // 8-bit Windows-1252: it is turned into UTF-16 here, so the pixels do not
 // depend on the machine's code page (the ANSI call would read it in the
-// system's own, Cyrillic on a 1251 machine).
+// system's own, Cyrillic on a 1251 machine). Lacks: a font file to name (the
+// face's name stands for it), and a way to fail: the mapper always finds one.
 #include "platform/win32.h"
 
-#include "platform/text_raster/text_raster.h"
+#include "platform/text_raster/text_raster_backend.h"
 
 #include <cstring>
 #include <string>
+
+namespace {
+namespace win32 {
 
 namespace {
 struct GdiRaster {
@@ -102,3 +106,9 @@ bool rasteriseText(uint8_t* coverage, int32_t width, int32_t height, const TextR
     DeleteDC(dc);
     return true;
 }
+
+} // namespace win32
+} // namespace
+
+const TextRasterBackendOps textRasterOps = {win32::startTextRaster, win32::textRasterError,
+    win32::rasteriseText, win32::textRasterFontFile};
