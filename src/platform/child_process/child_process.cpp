@@ -1,6 +1,32 @@
-// What the two child-process backends share: the line of a child's error
-// output that names what went wrong, and running a program to its end.
+// The child-process front: the system's steps go to the build's backend;
+// what both systems share is here: the line of a child's error output that
+// names what went wrong, and running a program to its end.
 #include "platform/child_process/child_process.h"
+#include "platform/child_process/child_process_backend.h"
+
+bool startChild(ChildProcess& child, const std::vector<std::string>& args, ChildPipe pipe, std::string& error) {
+    return childProcessOps.startChild(child, args, pipe, error);
+}
+bool writeToChild(ChildProcess& child, const void* data, size_t bytes) {
+    return childProcessOps.writeToChild(child, data, bytes);
+}
+int64_t readFromChild(ChildProcess& child, void* buffer, size_t bytes, int waitMs) {
+    return childProcessOps.readFromChild(child, buffer, bytes, waitMs);
+}
+void waitForChildren(const std::vector<ChildProcess*>& children, int waitMs, std::vector<bool>& ready) {
+    childProcessOps.waitForChildren(children, waitMs, ready);
+}
+void closeChildOutput(ChildProcess& child) { childProcessOps.closeChildOutput(child); }
+void askChildToStop(const ChildProcess& child) { childProcessOps.askChildToStop(child); }
+void stopChild(ChildProcess& child, int graceMs) { childProcessOps.stopChild(child, graceMs); }
+int finishChild(ChildProcess& child, int waitSeconds) { return childProcessOps.finishChild(child, waitSeconds); }
+std::string childMessage(const ChildProcess& child) { return childProcessOps.childMessage(child); }
+void releaseChild(ChildProcess& child) { childProcessOps.releaseChild(child); }
+std::string ownProgramPath(std::string& error) { return childProcessOps.ownProgramPath(error); }
+uint64_t availableMemoryMegabytes() { return childProcessOps.availableMemoryMegabytes(); }
+void setChildEnvironmentDefault(const char* name, const std::string& value) {
+    childProcessOps.setChildEnvironmentDefault(name, value);
+}
 
 std::string lastMeaningfulLine(const std::string& text) {
     // The last line that says something: ffmpeg closes with a summary

@@ -3,7 +3,8 @@
 // process (PR_SET_PDEATHSIG), fed and read through pipes that never block
 // without a deadline (poll), ended TERM then KILL; stderr kept in a memfd.
 // The program's own file from /proc/self/exe, the memory from /proc/meminfo.
-#include "platform/child_process/child_process.h"
+// Lacks: nothing the show asks of it.
+#include "platform/child_process/child_process_backend.h"
 #include "platform/display/display.h"
 
 #include <algorithm>
@@ -73,6 +74,9 @@ bool reapedWithin(ChildProcess& child, int ms, int& status) {
     return true;
 }
 } // namespace
+
+namespace {
+namespace posix {
 
 bool startChild(ChildProcess& child, const std::vector<std::string>& args, ChildPipe pipe, std::string& error) {
     child = ChildProcess{};
@@ -228,7 +232,7 @@ int finishChild(ChildProcess& child, int waitSeconds) {
     while (!reaped(child, status)) {
         if (quitSignalPending() || Clock::now() >= until) {
             child.interrupted = quitSignalPending();
-            stopChild(child);
+            posix::stopChild(child, childGraceMs);
             return -1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -253,7 +257,7 @@ std::string childMessage(const ChildProcess& child) {
 }
 
 void releaseChild(ChildProcess& child) {
-    stopChild(child);
+    posix::stopChild(child, childGraceMs);
     closeFd(systemOf(child).errors);
 }
 
@@ -281,3 +285,11 @@ uint64_t availableMemoryMegabytes() {
 }
 
 void setChildEnvironmentDefault(const char* name, const std::string& value) { setenv(name, value.c_str(), 0); }
+
+} // namespace posix
+} // namespace
+
+const ChildProcessBackendOps childProcessOps = {posix::startChild, posix::writeToChild, posix::readFromChild,
+    posix::waitForChildren, posix::closeChildOutput, posix::askChildToStop, posix::stopChild, posix::finishChild,
+    posix::childMessage, posix::releaseChild, posix::ownProgramPath, posix::availableMemoryMegabytes,
+    posix::setChildEnvironmentDefault};

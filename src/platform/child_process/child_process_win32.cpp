@@ -12,7 +12,7 @@
 // is not asked to stop (it sees its stdin close), only ended after the grace.
 #include "platform/win32.h"
 
-#include "platform/child_process/child_process.h"
+#include "platform/child_process/child_process_backend.h"
 #include "platform/display/display.h"
 
 #include <algorithm>
@@ -192,6 +192,9 @@ ChildSystem::~ChildSystem() {
     closeHandle(stop);
     closeHandle(process);
 }
+
+namespace {
+namespace win32 {
 
 bool startChild(ChildProcess& child, const std::vector<std::string>& args, ChildPipe pipe, std::string& error) {
     child = ChildProcess{};
@@ -382,7 +385,7 @@ void stopChild(ChildProcess& child, int graceMs) {
         return;
     closePipe(*s);
     if (s->process && !ended(s->process)) {
-        askChildToStop(child);
+        win32::askChildToStop(child);
         if (WaitForSingleObject(s->process, static_cast<DWORD>(std::max(0, graceMs))) != WAIT_OBJECT_0) {
             TerminateProcess(s->process, 1);
             WaitForSingleObject(s->process, INFINITE);
@@ -402,7 +405,7 @@ int finishChild(ChildProcess& child, int waitSeconds) {
     while (WaitForSingleObject(s->process, 50) != WAIT_OBJECT_0) {
         if (quitSignalPending() || Clock::now() >= until) {
             child.interrupted = quitSignalPending();
-            stopChild(child);
+            win32::stopChild(child, childGraceMs);
             return -1;
         }
     }
@@ -434,7 +437,7 @@ std::string childMessage(const ChildProcess& child) {
 }
 
 void releaseChild(ChildProcess& child) {
-    stopChild(child);
+    win32::stopChild(child, childGraceMs);
     if (child.system)
         closeHandle(child.system->errors);
 }
@@ -462,3 +465,11 @@ void setChildEnvironmentDefault(const char* name, const std::string& value) {
     if (GetEnvironmentVariableW(wide.c_str(), nullptr, 0) == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
         SetEnvironmentVariableW(wide.c_str(), wideOf(value).c_str());
 }
+
+} // namespace win32
+} // namespace
+
+const ChildProcessBackendOps childProcessOps = {win32::startChild, win32::writeToChild, win32::readFromChild,
+    win32::waitForChildren, win32::closeChildOutput, win32::askChildToStop, win32::stopChild, win32::finishChild,
+    win32::childMessage, win32::releaseChild, win32::ownProgramPath, win32::availableMemoryMegabytes,
+    win32::setChildEnvironmentDefault};
