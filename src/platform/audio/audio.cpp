@@ -1,27 +1,34 @@
-// The audio device seam: hands each call to the backend chosen at open.
+// The audio device seam: picks the backend's table at open and hands it each
+// call.
 #include "platform/audio/audio.h"
+#include "platform/audio/audio_backend.h"
 
 namespace {
 struct AudioSeam {
-    bool open = false;
+    const AudioBackendOps* ops = nullptr; // the open device's table
     AudioBackend backend = AudioBackend::Null;
     const char* error = "";
 };
 AudioSeam seam;
+
+const AudioBackendOps& opsFor(AudioBackend backend) {
+    switch (backend) {
+    case AudioBackend::System: return systemAudioOps;
+    case AudioBackend::Capture: return captureAudioOps;
+    case AudioBackend::Null: break;
+    }
+    return nullAudioOps;
+}
 } // namespace
 
 bool openAudioDevice(const AudioDeviceSettings& settings) {
     closeAudioDevice();
     seam.error = "";
-    bool ok = false;
-    switch (settings.backend) {
-    case AudioBackend::System: ok = openSystemAudio(settings, &seam.error); break;
-    case AudioBackend::Null: ok = openNullAudio(settings); break;
-    case AudioBackend::Capture: ok = openCaptureAudio(settings); break;
-    }
+    const AudioBackendOps& ops = opsFor(settings.backend);
+    bool ok = ops.open(settings, &seam.error);
     if (!ok && !*seam.error)
         seam.error = "the sound device does not open";
-    seam.open = ok;
+    seam.ops = ok ? &ops : nullptr;
     seam.backend = settings.backend;
     return ok;
 }
@@ -30,56 +37,28 @@ const char* audioDeviceError() { return seam.error; }
 AudioBackend audioDeviceBackend() { return seam.backend; }
 
 bool startAudioDevice(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame) {
-    if (!seam.open)
-        return false;
-    switch (seam.backend) {
-    case AudioBackend::System: return startSystemAudio(ring, ringFrames, firstFrame, &seam.error);
-    case AudioBackend::Null: startNullAudio(ring, ringFrames, firstFrame); break;
-    case AudioBackend::Capture: startCaptureAudio(ring, ringFrames, firstFrame); break;
-    }
-    return true;
+    return seam.ops && seam.ops->start(ring, ringFrames, firstFrame, &seam.error);
 }
 
-AudioDeviceTiming audioDeviceTiming() {
-    if (!seam.open)
-        return {};
-    switch (seam.backend) {
-    case AudioBackend::System: return systemAudioTiming();
-    case AudioBackend::Null: return nullAudioTiming();
-    case AudioBackend::Capture: return captureAudioTiming();
-    }
-    return {};
-}
+AudioDeviceTiming audioDeviceTiming() { return seam.ops ? seam.ops->timing() : AudioDeviceTiming{}; }
 
-uint64_t audioDevicePosition() {
-    if (!seam.open)
-        return 0;
-    switch (seam.backend) {
-    case AudioBackend::System: return systemAudioPosition();
-    case AudioBackend::Null: return nullAudioPosition();
-    case AudioBackend::Capture: return captureAudioPosition();
-    }
-    return 0;
-}
+uint64_t audioDevicePosition() { return seam.ops ? seam.ops->position() : 0; }
 
 void audioRingWritten() {
-    if (seam.open && seam.backend == AudioBackend::System)
-        systemAudioRingWritten();
+    if (seam.ops)
+        seam.ops->ringWritten();
 }
 
-const char* audioDeviceLost() {
-    if (seam.open && seam.backend == AudioBackend::System)
-        return systemAudioLost();
-    return "";
+const char* audioDeviceLost() { return seam.ops ? seam.ops->lost() : ""; }
+
+void setCaptureAudioPosition(uint64_t frames) {
+    if (seam.ops)
+        seam.ops->setPosition(frames);
 }
 
 void closeAudioDevice() {
-    if (!seam.open)
+    if (!seam.ops)
         return;
-    switch (seam.backend) {
-    case AudioBackend::System: closeSystemAudio(); break;
-    case AudioBackend::Null: closeNullAudio(); break;
-    case AudioBackend::Capture: closeCaptureAudio(); break;
-    }
-    seam.open = false;
+    seam.ops->close();
+    seam.ops = nullptr;
 }

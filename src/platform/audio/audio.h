@@ -1,17 +1,20 @@
 // The audio device seam: a looping ring of 16-bit stereo frames that the
 // device plays over and over from its first frame, and the playback position
-// in frames. Three backends, chosen when the device opens:
+// in frames. Three backends, chosen when the device opens (each a table of
+// audio_backend.h, in audio_<backend>.cpp):
 //   System   the system's sound device. Linux: SDL2 audio (opened apart from
 //            SDL video; SDL_AUDIODRIVER is respected): a callback plays the
 //            ring in a loop and counts the frames it took; the position is
 //            that count less the device's buffered latency, and the first
-//            frame is heard that latency after the callback first took it.
+//            frame is heard that latency after the callback first took it
+//            (audio_sdl.cpp).
 //            Windows: the wave-out device plays the ring itself through
 //            looping headers and says where it is (audio_win32.cpp).
-//   Null     no sound; the position follows the show's clock (--headless).
+//   Null     no sound; the position follows the show's clock (--headless;
+//            audio_null.cpp).
 //   Capture  no sound; the position follows the clock (a virtual clock for
 //            off-line runs) and every frame played is handed, in order, to a
-//            sink at the moment the position passes it.
+//            sink at the moment the position passes it (audio_capture.cpp).
 //
 // Threads: the SDL callback runs on SDL's own thread. The ring's writer calls
 // audioRingWritten() after each block it writes, so the callback sees whole
@@ -71,28 +74,8 @@ const char* audioDeviceLost();
 // Stops playback and closes the device. Safe to call when nothing is open.
 void closeAudioDevice();
 
-// ---- backends (one source each) ----
-bool openSystemAudio(const AudioDeviceSettings& settings, const char** error);
-bool startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame, const char** error);
-uint64_t systemAudioPosition();
-AudioDeviceTiming systemAudioTiming();
-void systemAudioRingWritten();
-const char* systemAudioLost();
-void closeSystemAudio();
-
-bool openNullAudio(const AudioDeviceSettings& settings);
-void startNullAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame);
-uint64_t nullAudioPosition();
-AudioDeviceTiming nullAudioTiming();
-void closeNullAudio();
-
-bool openCaptureAudio(const AudioDeviceSettings& settings);
-void startCaptureAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame);
-uint64_t captureAudioPosition();
-AudioDeviceTiming captureAudioTiming();
-void closeCaptureAudio();
-// An off-line run that counts its sound in frames rather than milliseconds
-// sets the capture position itself (frames played since the start, to which
-// the first frame is added); from then on
-// the clock no longer moves it.
+// An off-line run on the capture device that counts its sound in frames
+// rather than milliseconds sets the position itself (frames played since the
+// start, to which the first frame is added); from then on the clock no
+// longer moves it. The other devices take no such position.
 void setCaptureAudioPosition(uint64_t frames);

@@ -4,8 +4,9 @@
 // in order. The ring's writer re-mixes a block only after the position has
 // left it, so the sink receives exactly what a sound card would have played,
 // as long as the clock moves less than the ring minus one block between two
-// position queries.
-#include "platform/audio/audio.h"
+// position queries. Supports every build. Lacks: sound and a latency: it is
+// for off-line runs.
+#include "platform/audio/audio_backend.h"
 #include "platform/clock/clock.h"
 
 #include <cstddef>
@@ -27,7 +28,10 @@ struct CaptureAudio {
 CaptureAudio capture;
 } // namespace
 
-bool openCaptureAudio(const AudioDeviceSettings& settings) {
+namespace {
+namespace capture_audio {
+
+bool openCaptureAudio(const AudioDeviceSettings& settings, const char**) {
     capture = CaptureAudio{};
     capture.rate = settings.rate;
     capture.sink = settings.sink;
@@ -35,13 +39,14 @@ bool openCaptureAudio(const AudioDeviceSettings& settings) {
     return settings.rate > 0;
 }
 
-void startCaptureAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame) {
+bool startCaptureAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame, const char**) {
     capture.ring = ring;
     capture.ringFrames = ringFrames;
     capture.started = true;
     capture.startMs = clockMs();
     capture.firstFrame = firstFrame;
     capture.handed = firstFrame;
+    return true;
 }
 
 AudioDeviceTiming captureAudioTiming() { return {capture.started, capture.startMs, 0}; }
@@ -74,4 +79,14 @@ uint64_t captureAudioPosition() {
     return position;
 }
 
+void ringWritten() {} // the ring is read on the thread that writes it
+const char* lost() { return ""; }
+
 void closeCaptureAudio() { capture = CaptureAudio{}; }
+
+} // namespace capture_audio
+} // namespace
+
+const AudioBackendOps captureAudioOps = {capture_audio::openCaptureAudio, capture_audio::startCaptureAudio,
+    capture_audio::captureAudioPosition, capture_audio::captureAudioTiming, capture_audio::ringWritten,
+    capture_audio::lost, capture_audio::setCaptureAudioPosition, capture_audio::closeCaptureAudio};

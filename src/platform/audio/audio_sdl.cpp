@@ -36,7 +36,11 @@
 // server's poll. Both run on a thread of their own and the show waits for
 // them for a bounded time (less when a quit signal comes); a call still
 // running then is left behind, and cleans up after itself if it ever returns.
-#include "platform/audio/audio.h"
+//
+// Supports every driver SDL has, and the server's latency where a
+// PulseAudio-like server plays the stream. Lacks: a latency from SDL itself
+// (a driver without a server counts its buffer).
+#include "platform/audio/audio_backend.h"
 #include "platform/audio/audio_server_latency.h"
 #include "platform/clock/clock.h"
 #include "platform/display/display.h"
@@ -234,6 +238,9 @@ bool failOpen(const char** error, const char* reason) {
 
 void quietAlsa(); // alsa_quiet_sdl.cpp
 
+namespace {
+namespace sdl {
+
 bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     quietAlsa();
     SDL_LogSetOutputFunction(keepSdlLine, nullptr);
@@ -415,6 +422,8 @@ AudioDeviceTiming systemAudioTiming() {
 
 void systemAudioRingWritten() { sdlAudio.published.fetch_add(1, std::memory_order_release); }
 
+void setPosition(uint64_t) {} // the device keeps its own
+
 void closeSystemAudio() {
     // From here the callback plays silence; the lock waits out a callback
     // that is reading the ring now (it never waits on the device itself).
@@ -447,3 +456,10 @@ void closeSystemAudio() {
     if (started)
         awaitCall(*call, closeDeadlineMs);
 }
+
+} // namespace sdl
+} // namespace
+
+const AudioBackendOps systemAudioOps = {sdl::openSystemAudio, sdl::startSystemAudio, sdl::systemAudioPosition,
+    sdl::systemAudioTiming, sdl::systemAudioRingWritten, sdl::systemAudioLost, sdl::setPosition,
+    sdl::closeSystemAudio};

@@ -9,9 +9,11 @@
 // device reports no latency, so the first frame counts as heard when the
 // position first moves: the time of that query less the frames it had
 // already played, as the SDL device's clock starts when its device is full.
+// Lacks: a latency (the device reports none) and a lost device (the wave
+// mapper is not watched).
 #include "platform/win32.h"
 
-#include "platform/audio/audio.h"
+#include "platform/audio/audio_backend.h"
 #include "platform/clock/clock.h"
 
 #include <mmsystem.h>
@@ -51,6 +53,9 @@ void resetWaveOut() {
     waveOut.error[0] = 0;
 }
 } // namespace
+
+namespace {
+namespace win32 {
 
 bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     resetWaveOut();
@@ -159,6 +164,8 @@ uint64_t systemAudioPosition() {
 // The device reads the ring's memory directly; there is nothing to hand on.
 void systemAudioRingWritten() {}
 
+void setPosition(uint64_t) {} // the device keeps its own
+
 void closeSystemAudio() {
     if (!waveOut.device)
         return;
@@ -173,3 +180,10 @@ void closeSystemAudio() {
 
 // The wave-out device says nothing of a loss the show could act on.
 const char* systemAudioLost() { return ""; }
+
+} // namespace win32
+} // namespace
+
+const AudioBackendOps systemAudioOps = {win32::openSystemAudio, win32::startSystemAudio, win32::systemAudioPosition,
+    win32::systemAudioTiming, win32::systemAudioRingWritten, win32::systemAudioLost, win32::setPosition,
+    win32::closeSystemAudio};
