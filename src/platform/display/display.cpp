@@ -1,4 +1,5 @@
-// Backend dispatch and the renderer name.
+// The display front: picks the window's or the headless table by the
+// backend asked for, counts the presents, and names the renderer.
 #include "platform/display/display_backend.h"
 
 #include <GL/gl.h>

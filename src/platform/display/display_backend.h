@@ -1,19 +1,24 @@
-// Private to src/platform/: the function table each display backend fills.
+// Private to src/platform/: the table each display backend fills, and the
+// tables there are.
 #pragma once
 #include "platform/display/display.h"
 
 struct DisplayBackendOps {
+    // Opens the surface with its 800 x 600 frame target and makes the context
+    // current; false with *error set to one line.
     bool (*open)(const DisplaySettings&, const char** error);
-    void (*swap)(PresentKind);
-    void (*setSwapInterval)(int);
-    DisplayEvent (*poll)();
-    void (*push)(DisplayEvent);
-    void (*close)();
+    void (*swap)(PresentKind);      // presents the frame (or, headless, paces it)
+    void (*setSwapInterval)(int);   // 0 or 1 where the system can
+    DisplayEvent (*poll)();         // the next event, never waiting
+    void (*push)(DisplayEvent);     // an event for poll to give back (tests)
+    void (*close)();                // the context and the surface go
     void* (*proc)(const char* name); // the context's entry points
 };
 
-// Linux: the SDL window and the EGL pbuffer; Windows: a window of our own and
-// a hidden one (display_win32.cpp).
+// The front (display.cpp) picks by the backend asked for. Linux: the SDL
+// window (display_sdl.cpp) and the EGL pbuffer (display_egl.cpp); Windows:
+// a window of our own and a hidden one (both in display_win32.cpp, which
+// shares the window class, the context and the pump between them).
 extern const DisplayBackendOps windowDisplayOps;
 extern const DisplayBackendOps headlessDisplayOps;
 

@@ -2,7 +2,8 @@
 // where there is no GPU), with a desktop OpenGL context, drawing into the
 // 800 x 600 frame target that the windows draw into (frame_target.h says
 // why). There is nothing to present and no window events; pushed events
-// (tests) come back from a small queue.
+// (tests) come back from a small queue. Supports desktop OpenGL and OpenGL
+// ES 3 contexts. Lacks: a picture anyone sees, and window events.
 #include "platform/display/display_backend.h"
 #include "platform/display/frame_target.h"
 

@@ -3,7 +3,9 @@
 // an off-screen 800 x 600 framebuffer with a 24-bit depth buffer, so every
 // viewport, capture and read-back sees exactly 800 x 600; the swap presents it
 // scaled to the drawable, centred, 4:3 kept, with black bars around it. No
-// display mode is switched, so the teardown has none to restore.
+// display mode is switched, so the teardown has none to restore. Supports
+// desktop OpenGL and OpenGL ES 3 contexts, any monitor SDL sees, and a lost
+// X server (x11_watch_sdl.cpp). Lacks: nothing the show asks of it.
 #include "platform/display/display_backend.h"
 
 #include "platform/display/frame_target.h"

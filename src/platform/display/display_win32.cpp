@@ -5,7 +5,8 @@
 // 4:3 kept, with black bars. Fullscreen is a borderless window the size of the
 // monitor (no display mode is switched, so none is restored); --window is an
 // ordinary resizable window. Headless runs use a window that is never shown,
-// with the same framebuffer.
+// with the same framebuffer. Fills both tables, the window and the hidden
+// one. Lacks: OpenGL ES contexts (--gl es).
 //
 //  - the window class, the window procedure and the event queue
 //  - GL entry points past 1.1 (wglGetProcAddress)
