@@ -11,7 +11,7 @@
 #include "platform/clock/clock.h"
 #include "platform/thread/thread.h"
 #include "support/gl_test.h"
-#include "xm_builder.h"
+#include "support/xm_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// Tiny XM images built in code for the music tests: a song header, patterns
-// written as unpacked cells, instruments of 263-byte headers with 40-byte
-// sample headers and delta-coded data.
+// Tiny XM images built in code for the tests (music, fuzz regressions) and the
+// music benchmark: a song header, patterns written as unpacked cells,
+// instruments of 263-byte headers with 40-byte sample headers, delta-coded data.
 #pragma once
 #include "support/gl_test.h"
 #include "music/module.h"
