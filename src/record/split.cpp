@@ -6,17 +6,17 @@
 //    frames (a video) or their progress (a folder), their tails, the report,
 //    closing the video and placing the recording
 //
-// Every system call is behind platform/child_process.h: the same steps run
+// Every system call is behind platform/child_process/child_process.h: the same steps run
 // on Linux and on Windows.
 #include "record/split.h"
 #include "record/targets.h"
 
 #include "core/show_time.h"
-#include "platform/child_process.h"
-#include "platform/display.h"
-#include "platform/files.h"
-#include "platform/output_file.h"
-#include "platform/thread.h"
+#include "platform/child_process/child_process.h"
+#include "platform/display/display.h"
+#include "platform/files/files.h"
+#include "platform/output_file/output_file.h"
+#include "platform/thread/thread.h"
 #include "show/report.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // written at the end of every run. The start-up part is taken when the music
 // starts; the rest when the frame loop has ended.
 #pragma once
-#include "platform/run_end.h"
+#include "platform/run_end/run_end.h"
 
 #include <cstdint>
 #include <string>

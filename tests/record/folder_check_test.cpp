@@ -3,8 +3,8 @@
 // song without its end.
 #include "record/targets.h"
 
-#include "platform/files.h"
-#include "platform/media_files.h"
+#include "platform/files/files.h"
+#include "platform/media_files/media_files.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "core/state.h"
 #include "core/window.h"
 #include "music/audio_output.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "show/benchmark.h"
 #include "show/report.h"
 #include "show/startup.h"
