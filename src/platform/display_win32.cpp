@@ -29,6 +29,7 @@ struct Win32Display {
     HDC deviceContext = nullptr;
     HGLRC context = nullptr;
     bool hidden = false;
+    POINT frameSized{}; // the --window's outer size for an 800 x 600 client area (0 otherwise)
     std::deque<DisplayEvent> events; // what the window procedure saw, in order
     FrameTarget target;
     SwapIntervalProc swapInterval = nullptr;
@@ -65,6 +66,16 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         default:
             break;
+        }
+        break;
+    case WM_GETMINMAXINFO:
+        // Drawn straight into the window (an OpenGL without framebuffer
+        // objects), the frame is not scaled: the --window keeps at least its
+        // size.
+        if (win.target.path == FramePath::BackBuffer && win.frameSized.x > 0) {
+            MINMAXINFO* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = win.frameSized;
+            return 0;
         }
         break;
     case WM_SETCURSOR:
@@ -134,6 +145,7 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
     if (settings.api != DisplayApi::Gl11)
         return failWith(error, "cannot open the display: OpenGL ES is not offered on Windows (drop --gl es)");
     win.hidden = hidden;
+    win.frameSized = POINT{};
     win.events.clear();
     if (!registerClass())
         return failWith(error, "cannot open the display: the window class does not register");
@@ -153,6 +165,7 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
         RECT r{0, 0, displayWidth, displayHeight};
         AdjustWindowRect(&r, style, FALSE);
         x = CW_USEDEFAULT, y = CW_USEDEFAULT, width = r.right - r.left, height = r.bottom - r.top;
+        win.frameSized = POINT{width, height};
     }
     if (!hidden)
         style |= WS_VISIBLE;
@@ -184,7 +197,9 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
     win.context = wglCreateContext(win.deviceContext);
     if (!win.context || !wglMakeCurrent(win.deviceContext, win.context))
         return failWith(error, "cannot create the OpenGL context");
-    if (!openFrameTarget(win.target, wglProc, error))
+    RECT client{};
+    GetClientRect(win.window, &client);
+    if (!openFrameTarget(win.target, wglProc, client.right - client.left, client.bottom - client.top, error))
         return false;
     win.swapInterval = reinterpret_cast<SwapIntervalProc>(wglProc("wglSwapIntervalEXT"));
     return true;
