@@ -102,6 +102,16 @@ extern FrameOrigin frameOrigin;
 // display is open): how the fixed-function layer finds the ES 3 calls.
 void* platformGlProc(const char* name);
 
+// Windows holds the thread in a loop of its own while the user moves or
+// sizes the window or has its menu open (inside the pump's dispatch). The
+// window backend runs this hook from a timer in that loop, so that the
+// frames go on with the sound; the hook's pump sees no new event there (they
+// wait for the loop's end). Null: none (the picture stands still). Counts
+// the frames so run.
+using HeldLoopFrame = void (*)();
+void onHeldLoopFrame(HeldLoopFrame frame);
+unsigned long platformHeldLoopFrames();
+
 // The window system went away during the run (the X server's connection
 // broke). The handler gets the reason in a few words and must not return:
 // it ends the process (the window system's library would end it otherwise,

@@ -128,6 +128,7 @@ std::string reportJson(const char* mode) {
     j += std::string(", \"frame\": ") + (path == FramePath::Target      ? "\"target\""
                                          : path == FramePath::TargetExt ? "\"target-ext\""
                                                                         : "\"back-buffer\"");
+    j += ", \"heldFrames\": " + std::to_string(platformHeldLoopFrames());
     j += ", \"cores\": " + std::to_string(std::thread::hardware_concurrency());
     j += ", \"startup\": {\"precalcMs\": " + std::to_string(s.precalcMs);
     j += ", \"progressSteps\": " + std::to_string(s.progressSteps);
