@@ -71,7 +71,6 @@ ZYN_GL_ROUTE(void, glLightfv, fixedLightfv, (GLenum light, GLenum name, const GL
 ZYN_GL_ROUTE(void, glShadeModel, fixedShadeModel, (GLenum mode), (mode))
 ZYN_GL_ROUTE(void, glTexGeni, fixedTexGeni, (GLenum coord, GLenum name, GLint v), (coord, name, v))
 ZYN_GL_ROUTE(void, glRasterPos3f, fixedRasterPos3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
-ZYN_GL_ROUTE(void, glGetFloatv, fixedGetFloatv, (GLenum name, GLfloat* v), (name, v))
 ZYN_GL_ROUTE(const GLubyte*, glGetString, fixedGetString, (GLenum name), (name))
 // Textures.
 ZYN_GL_ROUTE(void, glGenTextures, fixedGenTextures, (GLsizei n, GLuint* t), (n, t))
@@ -97,6 +96,20 @@ ZYN_GL_ROUTE(void, glFinish, fixedFinish, (), ())
 ZYN_GL_ROUTE(void, glFlush, fixedFlush, (), ())
 // clang-format on
 #undef ZYN_GL_ROUTE
+
+// The raster position comes back in the buffer's coordinates; the show's are
+// the frame's.
+void fixedGetFloatv(GLenum name, GLfloat* v);
+inline void route_glGetFloatv(GLenum name, GLfloat* v) {
+    if (glRoute.layer)
+        fixedGetFloatv(name, v);
+    else
+        ::glGetFloatv(name, v);
+    if (name == GL_CURRENT_RASTER_POSITION) {
+        v[0] -= static_cast<GLfloat>(frameOrigin.x);
+        v[1] -= static_cast<GLfloat>(frameOrigin.y);
+    }
+}
 
 #define glBegin route_glBegin
 #define glEnd route_glEnd
