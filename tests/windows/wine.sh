@@ -60,13 +60,16 @@ wait "${pids[@]}"
 # Without framebuffer objects (Mesa told to be OpenGL 1.1 and to offer
 # neither the ARB nor the EXT calls; Wine's GL is the host's Mesa): Linux's
 # frames drawn straight into the pbuffer, and through the target, each from
-# one second before (a 1.1 context cannot skip the frames' pixels).
+# one second before (a 1.1 context cannot skip the frames' pixels); and
+# drawn in the fullscreen window, where the frame sits at 112, 84.
 no_fbo=(env MESA_GL_VERSION_OVERRIDE=1.1
   MESA_EXTENSION_OVERRIDE="-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object -GL_EXT_framebuffer_blit")
 plain_gl_times="48000 103000"
 pids=()
 for t in $plain_gl_times; do
-  "${no_fbo[@]}" "$zyn" --start $((t - 1000)) --shot $t "$lin/back_$t.png" 2>/dev/null & pids+=($!)
+  "${no_fbo[@]}" "$zyn" --start $((t - 1000)) --shot $t "$lin/back_hidden_$t.png" 2>/dev/null & pids+=($!)
+  SDL_AUDIODRIVER=dummy ZYN_SHOT_DISPLAY=fullscreen "${no_fbo[@]}" "$zyn" --start $((t - 1000)) --shot $t \
+    "$lin/back_fullscreen_$t.png" 2>/dev/null & pids+=($!)
   "$zyn" --start $((t - 1000)) --shot $t "$lin/target_$t.png" & pids+=($!)
 done
 wait "${pids[@]}"
@@ -213,9 +216,10 @@ for exe in "$@"; do
   # Without framebuffer objects the show draws into the window's back
   # buffer: in the hidden window of a shot, the --window and fullscreen
   # (Xvfb's 1024 x 768, the frame at 112, 84), each read back. Each is
-  # Linux's back buffer's frame, byte for byte from the 64-bit exe (the
-  # 32-bit one: see the bounds above); and the back buffer's frame is the
-  # target's but for edge pixels (tests/e2e/plain_gl.sh).
+  # Linux's back buffer's frame with the frame at the same place, pixel for
+  # pixel (the times are two where the 32-bit exe's Mesa draws Linux's
+  # pixels too); and the back buffer's frame is the target's but for edge
+  # pixels (tests/e2e/plain_gl.sh).
   for t in $plain_gl_times; do
     pids=()
     (cd "$out" && exec wine "$exe" --start $((t - 1000)) --shot $t "target_$t.png") & pids+=($!)
@@ -227,11 +231,13 @@ for exe in "$@"; do
     for display in hidden window fullscreen; do
       frame=$(jq -r .frame "$out/back_${display}_$t.json" 2>/dev/null)
       [ "$frame" = back-buffer ] || ok "$name without framebuffer objects ($display): the report's frame is '$frame'"
-      d=$("$png_diff" "$lin/back_$t.png" "$out/back_${display}_$t.png") || { ok "$name: no back-buffer shot ($display) at $t"; continue; }
+      [ "$display" = fullscreen ] && at=fullscreen || at=hidden # the frame's place: 112, 84 or 0, 0
+      d=$("$png_diff" "$lin/back_${at}_$t.png" "$out/back_${display}_$t.png") || { ok "$name: no back-buffer shot ($display) at $t"; continue; }
       echo "$name back buffer ($display) at $t: $d"
       [ "$(echo "$d" | awk '{print $2}')" -eq 0 ] || ok "$name back buffer ($display) at $t: differs from Linux's: $d"
     done
-    cmp -s "$lin/target_$t.png" "$out/target_$t.png" || ok "$name target at $t differs from Linux's"
+    d=$("$png_diff" "$lin/target_$t.png" "$out/target_$t.png")
+    [ "$(echo "$d" | awk '{print $2}')" = 0 ] || ok "$name target at $t differs from Linux's: $d"
     echo "$name back buffer against the target at $t: $("$png_diff" "$out/target_$t.png" "$out/back_window_$t.png")"
   done
 
