@@ -217,9 +217,9 @@ for exe in "$@"; do
   # buffer: in the hidden window of a shot, the --window and fullscreen
   # (Xvfb's 1024 x 768, the frame at 112, 84), each read back. Each is
   # Linux's back buffer's frame with the frame at the same place, pixel for
-  # pixel (the times are two where the 32-bit exe's Mesa draws Linux's
-  # pixels too); and the back buffer's frame is the target's but for edge
-  # pixels (tests/e2e/plain_gl.sh).
+  # pixel from the 64-bit exe (the 32-bit one within the bound above); and
+  # the back buffer's frame is the target's but for edge pixels
+  # (tests/e2e/plain_gl.sh).
   for t in $plain_gl_times; do
     pids=()
     (cd "$out" && exec wine "$exe" --start $((t - 1000)) --shot $t "target_$t.png") & pids+=($!)
@@ -234,7 +234,12 @@ for exe in "$@"; do
       [ "$display" = fullscreen ] && at=fullscreen || at=hidden # the frame's place: 112, 84 or 0, 0
       d=$("$png_diff" "$lin/back_${at}_$t.png" "$out/back_${display}_$t.png") || { ok "$name: no back-buffer shot ($display) at $t"; continue; }
       echo "$name back buffer ($display) at $t: $d"
-      [ "$(echo "$d" | awk '{print $2}')" -eq 0 ] || ok "$name back buffer ($display) at $t: differs from Linux's: $d"
+      if [ "$name" = windows-x86_64 ]; then
+        [ "$(echo "$d" | awk '{print $2}')" -eq 0 ] || ok "$name back buffer ($display) at $t: differs from Linux's: $d"
+      else # the i386 Mesa's x87 maths: measured one pixel by one step at 48000
+        awk -v m="$(echo "$d" | awk '{print $6}')" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' ||
+          ok "$name back buffer ($display) at $t: differs from Linux's: $d"
+      fi
     done
     d=$("$png_diff" "$lin/target_$t.png" "$out/target_$t.png")
     [ "$(echo "$d" | awk '{print $2}')" = 0 ] || ok "$name target at $t differs from Linux's: $d"
