@@ -236,13 +236,18 @@ for exe in "$@"; do
       echo "$name back buffer ($display) at $t: $d"
       if [ "$name" = windows-x86_64 ]; then
         [ "$(echo "$d" | awk '{print $2}')" -eq 0 ] || ok "$name back buffer ($display) at $t: differs from Linux's: $d"
-      else # the i386 Mesa's x87 maths: measured one pixel by one step at 48000
+      else # the i386 Mesa's x87 maths: measured one pixel by one step at 48000 (or none)
         awk -v m="$(echo "$d" | awk '{print $6}')" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' ||
           ok "$name back buffer ($display) at $t: differs from Linux's: $d"
       fi
     done
     d=$("$png_diff" "$lin/target_$t.png" "$out/target_$t.png")
-    [ "$(echo "$d" | awk '{print $2}')" = 0 ] || ok "$name target at $t differs from Linux's: $d"
+    if [ "$name" = windows-x86_64 ]; then
+      [ "$(echo "$d" | awk '{print $2}')" = 0 ] || ok "$name target at $t differs from Linux's: $d"
+    else # measured: 3 pixels by one step at 48000
+      awk -v m="$(echo "$d" | awk '{print $6}')" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' ||
+        ok "$name target at $t differs from Linux's: $d"
+    fi
     echo "$name back buffer against the target at $t: $("$png_diff" "$out/target_$t.png" "$out/back_window_$t.png")"
   done
 
