@@ -19,7 +19,7 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
-#include "platform/display.h" // frameOrigin
+#include "platform/display/display.h" // frameOrigin
 
 // Which way the calls go. Written by startFixedGl / stopFixedGl only.
 struct GlRoute {

@@ -140,9 +140,11 @@ run "zyn stopped for 5 s and continued" 0 "" 'ended end && sound ".resyncs >= 1 
 # the picture waits for the sound).
 run "server stopped for 8 s during the show" 0 "^zyn: the sound device stopped: it took no sound for 5 s" \
   'ended end && sound ".lost | startswith(\"it took no sound\")"' playing,1:stop,9:cont 15000 -- --window --start 150000 --report r.json
-# A server that dies: the same, with SDL's reason.
+# A server that dies: the same, with SDL's reason. The show has 15 s left when
+# the sound is first heard: on a loaded machine that moment reaches this
+# script seconds late, and a shorter run had ended before its fault.
 run "server killed during the show" 0 "^zyn: the sound device stopped: the sound system closed it" \
-  'ended end && sound ".lost | startswith(\"the sound system closed it\")"' playing,2:kill 8000 -- --window --start 158000 --report r.json
+  'ended end && sound ".lost | startswith(\"the sound system closed it\")"' playing,2:kill 15000 -- --window --start 150000 --report r.json
 start_server
 
 # The X server killed during the show: one line, status 1, and the report

@@ -1,0 +1,17 @@
+// The command line on Linux: main's argv is already the UTF-8 list, there is
+// no raw line, and a program started from a terminal writes to it: all three
+// steps do nothing.
+#include "platform/command_line/command_line_backend.h"
+
+namespace {
+namespace posix {
+
+void useSystemArguments(int&, char**&) {}
+void useSystemConsole() {}
+char* rawCommandLineCopy() { return nullptr; }
+
+} // namespace posix
+} // namespace
+
+const CommandLineBackendOps commandLineOps = {posix::useSystemArguments, posix::useSystemConsole,
+    posix::rawCommandLineCopy};
