@@ -8,12 +8,18 @@
 // Names the show does not call are not routed: a new call of another 1.1
 // function reaches the 1.1 driver only, so add it here and to the layer.
 //
+// The calls that name a place in the frame (viewport, scissor box, capture,
+// read) get the frame's origin added: (0, 0) but where the show draws
+// straight into a window's back buffer that is larger than the frame.
+//
 // src/fixedgl stands on src/platform alone; core, text, the subsystems,
 // layers, scenes, show and record include it.
 #pragma once
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>
+
+#include "platform/display/display.h" // frameOrigin
 
 // Which way the calls go. Written by startFixedGl / stopFixedGl only.
 struct GlRoute {
@@ -65,7 +71,6 @@ ZYN_GL_ROUTE(void, glLightfv, fixedLightfv, (GLenum light, GLenum name, const GL
 ZYN_GL_ROUTE(void, glShadeModel, fixedShadeModel, (GLenum mode), (mode))
 ZYN_GL_ROUTE(void, glTexGeni, fixedTexGeni, (GLenum coord, GLenum name, GLint v), (coord, name, v))
 ZYN_GL_ROUTE(void, glRasterPos3f, fixedRasterPos3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))
-ZYN_GL_ROUTE(void, glGetFloatv, fixedGetFloatv, (GLenum name, GLfloat* v), (name, v))
 ZYN_GL_ROUTE(const GLubyte*, glGetString, fixedGetString, (GLenum name), (name))
 // Textures.
 ZYN_GL_ROUTE(void, glGenTextures, fixedGenTextures, (GLsizei n, GLuint* t), (n, t))
@@ -74,7 +79,7 @@ ZYN_GL_ROUTE(void, glBindTexture, fixedBindTexture, (GLenum target, GLuint t), (
 ZYN_GL_ROUTE(void, glTexParameteri, fixedTexParameteri, (GLenum target, GLenum name, GLint v), (target, name, v))
 ZYN_GL_ROUTE(void, glTexParameterf, fixedTexParameterf, (GLenum target, GLenum name, GLfloat v), (target, name, v))
 ZYN_GL_ROUTE(void, glTexImage2D, fixedTexImage2D, (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format, GLenum type, const GLvoid* p), (target, level, internal, w, h, border, format, type, p))
-ZYN_GL_ROUTE(void, glCopyTexImage2D, fixedCopyTexImage2D, (GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei w, GLsizei h, GLint border), (target, level, internal, x, y, w, h, border))
+ZYN_GL_ROUTE(void, glCopyTexImage2D, fixedCopyTexImage2D, (GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei w, GLsizei h, GLint border), (target, level, internal, x + frameOrigin.x, y + frameOrigin.y, w, h, border))
 ZYN_GL_ROUTE(GLint, gluBuild2DMipmaps, fixedBuild2DMipmaps, (GLenum target, GLint internal, GLsizei w, GLsizei h, GLenum format, GLenum type, const void* p), (target, internal, w, h, format, type, p))
 ZYN_GL_ROUTE(void, glPixelStorei, fixedPixelStorei, (GLenum name, GLint v), (name, v))
 // Fragment state, the frame and read-back.
@@ -82,15 +87,29 @@ ZYN_GL_ROUTE(void, glBlendFunc, fixedBlendFunc, (GLenum s, GLenum d), (s, d))
 ZYN_GL_ROUTE(void, glDepthFunc, fixedDepthFunc, (GLenum f), (f))
 ZYN_GL_ROUTE(void, glCullFace, fixedCullFace, (GLenum f), (f))
 ZYN_GL_ROUTE(void, glColorMask, fixedColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b, a))
-ZYN_GL_ROUTE(void, glScissor, fixedScissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))
-ZYN_GL_ROUTE(void, glViewport, fixedViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))
+ZYN_GL_ROUTE(void, glScissor, fixedScissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x + frameOrigin.x, y + frameOrigin.y, w, h))
+ZYN_GL_ROUTE(void, glViewport, fixedViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x + frameOrigin.x, y + frameOrigin.y, w, h))
 ZYN_GL_ROUTE(void, glClearColor, fixedClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))
 ZYN_GL_ROUTE(void, glClear, fixedClear, (GLbitfield mask), (mask))
-ZYN_GL_ROUTE(void, glReadPixels, fixedReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, GLvoid* p), (x, y, w, h, format, type, p))
+ZYN_GL_ROUTE(void, glReadPixels, fixedReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, GLvoid* p), (x + frameOrigin.x, y + frameOrigin.y, w, h, format, type, p))
 ZYN_GL_ROUTE(void, glFinish, fixedFinish, (), ())
 ZYN_GL_ROUTE(void, glFlush, fixedFlush, (), ())
 // clang-format on
 #undef ZYN_GL_ROUTE
+
+// The raster position comes back in the buffer's coordinates; the show's are
+// the frame's.
+void fixedGetFloatv(GLenum name, GLfloat* v);
+inline void route_glGetFloatv(GLenum name, GLfloat* v) {
+    if (glRoute.layer)
+        fixedGetFloatv(name, v);
+    else
+        ::glGetFloatv(name, v);
+    if (name == GL_CURRENT_RASTER_POSITION) {
+        v[0] -= static_cast<GLfloat>(frameOrigin.x);
+        v[1] -= static_cast<GLfloat>(frameOrigin.y);
+    }
+}
 
 #define glBegin route_glBegin
 #define glEnd route_glEnd

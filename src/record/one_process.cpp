@@ -509,6 +509,15 @@ namespace {
 int recordInOneProcess(const ShowOptions& given) {
     ShowOptions options = given;
     options.headless = true;
+    // ZYN_SHOT_DISPLAY=window or fullscreen draws a --shot in the real window
+    // and reads it back from there, as a check that a window's frame (its
+    // target, or its back buffer where the OpenGL has no framebuffer objects)
+    // is the shot's.
+    const char* shotDisplay = std::getenv("ZYN_SHOT_DISPLAY");
+    if (options.shot && shotDisplay && (!std::strcmp(shotDisplay, "window") || !std::strcmp(shotDisplay, "fullscreen"))) {
+        options.headless = false;
+        options.window = !std::strcmp(shotDisplay, "window");
+    }
     options.vsync = VsyncChoice::Off;
     const uint32_t fps = options.fps;
     const uint64_t first = firstRecordFrame(options.startMs, fps);

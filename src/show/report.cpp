@@ -122,6 +122,13 @@ std::string reportJson(const char* mode) {
     j += std::string(", \"benchmark\": ") + (benchmarkMode() ? "true" : "false");
     j += ", \"renderer\": " + quoted(s.renderer);
     j += std::string(", \"gl\": ") + (platformDisplayApi() == DisplayApi::Es3 ? "\"es3\"" : "\"1.1\"");
+    // How the frame reached the screen: the off-screen target (by the core or
+    // the EXT calls), or straight into the window's back buffer.
+    const FramePath path = platformFramePath();
+    j += std::string(", \"frame\": ") + (path == FramePath::Target      ? "\"target\""
+                                         : path == FramePath::TargetExt ? "\"target-ext\""
+                                                                        : "\"back-buffer\"");
+    j += ", \"heldFrames\": " + std::to_string(platformHeldLoopFrames());
     j += ", \"cores\": " + std::to_string(std::thread::hardware_concurrency());
     j += ", \"startup\": {\"precalcMs\": " + std::to_string(s.precalcMs);
     j += ", \"progressSteps\": " + std::to_string(s.progressSteps);

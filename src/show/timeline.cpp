@@ -93,7 +93,18 @@ void runFrame() {
     }
 }
 
+namespace {
+// A frame from inside a loop the window system holds (the window being
+// moved or sized): the show goes on there until it ends.
+void runHeldFrame() {
+    if (runEnd().loopDone == 0)
+        runFrame();
+}
+} // namespace
+
 void runFrameLoop() {
+    onHeldLoopFrame(runHeldFrame);
     while (runEnd().loopDone == 0)
         runFrame();
+    onHeldLoopFrame(nullptr);
 }

@@ -46,6 +46,23 @@ pids=()
 for t in $times; do "$zyn" --shot $t "$lin/shot_$t.png" & pids+=($!); done
 wait "${pids[@]}"
 
+# Without framebuffer objects (Mesa told to be OpenGL 1.1 and to offer
+# neither the ARB nor the EXT calls; Wine's GL is the host's Mesa): Linux's
+# frames drawn straight into the pbuffer, and through the target, each from
+# one second before (a 1.1 context cannot skip the frames' pixels); and
+# drawn in the fullscreen window, where the frame sits at 112, 84.
+no_fbo=(env MESA_GL_VERSION_OVERRIDE=1.1
+  MESA_EXTENSION_OVERRIDE="-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object -GL_EXT_framebuffer_blit")
+plain_gl_times="48000 103000"
+pids=()
+for t in $plain_gl_times; do
+  "${no_fbo[@]}" "$zyn" --start $((t - 1000)) --shot $t "$lin/back_hidden_$t.png" 2>/dev/null & pids+=($!)
+  SDL_AUDIODRIVER=dummy ZYN_SHOT_DISPLAY=fullscreen "${no_fbo[@]}" "$zyn" --start $((t - 1000)) --shot $t \
+    "$lin/back_fullscreen_$t.png" 2>/dev/null & pids+=($!)
+  "$zyn" --start $((t - 1000)) --shot $t "$lin/target_$t.png" & pids+=($!)
+done
+wait "${pids[@]}"
+
 # Bad command lines: the Linux build's statuses and texts.
 bad_lines=(
   "--bogus"
@@ -184,6 +201,63 @@ for exe in "$@"; do
       awk -v m="$mean" -v b="$text_bound" 'BEGIN { exit !(m <= b) }' || ok "$name shot $t: mean difference $mean over $text_bound"
     fi
   done
+
+  # Without framebuffer objects the show draws into the window's back
+  # buffer: in the hidden window of a shot, the --window and fullscreen
+  # (Xvfb's 1024 x 768, the frame at 112, 84), each read back. Each is
+  # Linux's back buffer's frame with the frame at the same place, pixel for
+  # pixel from the 64-bit exe (the 32-bit one within the bound above); and
+  # the back buffer's frame is the target's but for edge pixels
+  # (tests/e2e/plain_gl.sh).
+  for t in $plain_gl_times; do
+    pids=()
+    (cd "$out" && exec wine "$exe" --start $((t - 1000)) --shot $t "target_$t.png") & pids+=($!)
+    for display in hidden window fullscreen; do
+      (cd "$out" && ZYN_SHOT_DISPLAY=$display exec "${no_fbo[@]}" wine "$exe" --start $((t - 1000)) --shot $t \
+        "back_${display}_$t.png" --report "back_${display}_$t.json" 2>/dev/null) & pids+=($!)
+    done
+    wait "${pids[@]}"
+    for display in hidden window fullscreen; do
+      frame=$(jq -r .frame "$out/back_${display}_$t.json" 2>/dev/null)
+      [ "$frame" = back-buffer ] || ok "$name without framebuffer objects ($display): the report's frame is '$frame'"
+      [ "$display" = fullscreen ] && at=fullscreen || at=hidden # the frame's place: 112, 84 or 0, 0
+      d=$("$png_diff" "$lin/back_${at}_$t.png" "$out/back_${display}_$t.png") || { ok "$name: no back-buffer shot ($display) at $t"; continue; }
+      echo "$name back buffer ($display) at $t: $d"
+      if [ "$name" = windows-x86_64 ]; then
+        [ "$(echo "$d" | awk '{print $2}')" -eq 0 ] || ok "$name back buffer ($display) at $t: differs from Linux's: $d"
+      else # the i386 Mesa's x87 maths: measured one pixel by one step at 48000 (or none)
+        awk -v m="$(echo "$d" | awk '{print $6}')" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' ||
+          ok "$name back buffer ($display) at $t: differs from Linux's: $d"
+      fi
+    done
+    d=$("$png_diff" "$lin/target_$t.png" "$out/target_$t.png")
+    if [ "$name" = windows-x86_64 ]; then
+      [ "$(echo "$d" | awk '{print $2}')" = 0 ] || ok "$name target at $t differs from Linux's: $d"
+    else # measured: 3 pixels by one step at 48000
+      awk -v m="$(echo "$d" | awk '{print $6}')" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' ||
+        ok "$name target at $t differs from Linux's: $d"
+    fi
+    echo "$name back buffer against the target at $t: $("$png_diff" "$out/target_$t.png" "$out/back_window_$t.png")"
+  done
+
+  # Messages of the system's, posted to the window as the user's keys and
+  # drags would bring them: the keyboard menu (Alt, F10), the screen saver
+  # and the monitor's power-off are refused (an entered menu loop would hold
+  # the window, and the close after it would never be seen); a keyboard move
+  # enters the system's move loop for 3 s, in which the frames go on
+  # (heldFrames; without the timer it stays 0 and the picture stands).
+  if [ "$name" = windows-x86_64 ]; then
+    (cd "$out" && exec timeout 120 wine "$exe" --window --start 20000 --report held.json) >"$out/held_said" 2>&1 &
+    pid=$!
+    wine "$(dirname "$exe")/post_messages.exe" wait:10000 keymenu wait:1000 screensave monitorpower wait:1000 \
+      move left wait:3000 return wait:500 close >"$out/posted" 2>&1
+    wait $pid
+    rc=$?
+    [ $rc -eq 0 ] || ok "$name: posted system commands: status $rc ($(tr -d '\r' <"$out/held_said"))"
+    jq -e '.ended == "close" and .heldFrames >= 10 and .startup.precalcMs < 10000' "$out/held.json" >/dev/null 2>&1 ||
+      ok "$name: posted system commands: $(jq -c '{ended, heldFrames, precalcMs: .startup.precalcMs}' "$out/held.json" 2>&1); $(tr -d '\r' <"$out/posted" | tr '\n' ' ')"
+    echo "$name held move loop: $(jq -c '{heldFrames, windows: [.windows[].frames]}' "$out/held.json" 2>&1)"
+  fi
 
   # The real window, ended by Escape at start-up and during the show.
   for pause in 0 3; do

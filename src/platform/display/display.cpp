@@ -23,6 +23,24 @@ DisplayLostHandler displayLostHandler = nullptr;
 
 void onDisplayLost(DisplayLostHandler handler) { displayLostHandler = handler; }
 
+namespace {
+HeldLoopFrame heldLoopFrame = nullptr;
+unsigned long heldLoopFrames = 0;
+bool inHeldLoopFrame = false;
+} // namespace
+
+void onHeldLoopFrame(HeldLoopFrame frame) { heldLoopFrame = frame; }
+unsigned long platformHeldLoopFrames() { return heldLoopFrames; }
+
+void runHeldLoopFrame() {
+    if (!heldLoopFrame || inHeldLoopFrame)
+        return;
+    inHeldLoopFrame = true;
+    heldLoopFrame();
+    ++heldLoopFrames;
+    inHeldLoopFrame = false;
+}
+
 // From the backend that saw the loss; never returns.
 [[noreturn]] void displayLost(const char* reason) {
     if (displayLostHandler)

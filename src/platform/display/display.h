@@ -79,9 +79,38 @@ void closePlatformDisplay();
 const char* platformRendererName();
 // The API of the open (or last opened) context.
 DisplayApi platformDisplayApi();
+
+// How the frame reaches the screen: through the off-screen 800 x 600 target,
+// whose framebuffer calls the context offers by their core names (OpenGL 3.0,
+// ES 3.0, GL_ARB_framebuffer_object) or by the EXT ones
+// (GL_EXT_framebuffer_object with GL_EXT_framebuffer_blit), or, on an OpenGL
+// with neither, drawn straight into the window's back buffer (or the
+// pbuffer) at the frame's place there.
+enum class FramePath { Target, TargetExt, BackBuffer };
+// The path of the open (or last opened) display.
+FramePath platformFramePath();
+
+// Where the frame's lower-left corner lies in the buffer the show draws
+// into: (0, 0) in the target; centred in the window (never below 0) in the
+// back buffer. The show's viewports, scissor boxes, captures and reads are
+// in the frame's own coordinates; its GL router (fixedgl/gl.h) adds this.
+struct FrameOrigin {
+    int x = 0, y = 0;
+};
+extern FrameOrigin frameOrigin;
 // The context's own entry point of that name (null when it has none, or no
 // display is open): how the fixed-function layer finds the ES 3 calls.
 void* platformGlProc(const char* name);
+
+// Windows holds the thread in a loop of its own while the user moves or
+// sizes the window or has its menu open (inside the pump's dispatch). The
+// window backend runs this hook from a timer in that loop, so that the
+// frames go on with the sound; the hook's pump sees no new event there (they
+// wait for the loop's end). Null: none (the picture stands still). Counts
+// the frames so run.
+using HeldLoopFrame = void (*)();
+void onHeldLoopFrame(HeldLoopFrame frame);
+unsigned long platformHeldLoopFrames();
 
 // The window system went away during the run (the X server's connection
 // broke). The handler gets the reason in a few words and must not return:

@@ -24,6 +24,10 @@ struct DisplayBackendOps {
 extern const DisplayBackendOps windowDisplayOps;
 extern const DisplayBackendOps headlessDisplayOps;
 
+// From the window backend's timer in a loop the system holds: one frame of
+// the show's hook, if it has one and none is running.
+void runHeldLoopFrame();
+
 // The window system went away: the show's handler, else one line and
 // status 1.
 [[noreturn]] void displayLost(const char* reason);

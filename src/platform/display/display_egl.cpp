@@ -88,7 +88,7 @@ bool eglOpen(const DisplaySettings& settings, const char** error) {
         *error = "cannot open the off-screen display (context cannot be made current)";
         return false;
     }
-    if (!openFrameTarget(egl.target, eglProc, error))
+    if (!openFrameTarget(egl.target, eglProc, displayWidth, displayHeight, error))
         return false;
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     // Sync objects are core in ES 3.0.

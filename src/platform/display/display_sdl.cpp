@@ -120,13 +120,29 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_RaiseWindow(sdl.window);
     sdl.context = SDL_GL_CreateContext(sdl.window);
+    if (!sdl.context && settings.api == DisplayApi::Gl11) {
+        // An OpenGL older than 2.1 (Mesa told to be 1.1, say) refuses the
+        // versioned request; the plain one takes what the driver has.
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+        sdl.context = SDL_GL_CreateContext(sdl.window);
+    }
     if (!sdl.context || SDL_GL_MakeCurrent(sdl.window, sdl.context) != 0) {
         SDL_snprintf(message, sizeof message, "cannot create the OpenGL%s context: %s",
                      settings.api == DisplayApi::Es3 ? " ES 3" : "", SDL_GetError());
         *error = message;
         return false;
     }
-    return openFrameTarget(sdl.target, sdlProc, error);
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(sdl.window, &drawableWidth, &drawableHeight);
+    if (!openFrameTarget(sdl.target, sdlProc, drawableWidth, drawableHeight, error))
+        return false;
+    // Drawn straight into the window, the frame is not scaled: the window
+    // keeps at least its size.
+    if (sdl.target.path == FramePath::BackBuffer && !settings.fullscreen)
+        SDL_SetWindowMinimumSize(sdl.window, displayWidth, displayHeight);
+    return true;
 }
 
 void sdlSwap(PresentKind) {

@@ -30,12 +30,15 @@ struct Win32Display {
     HDC deviceContext = nullptr;
     HGLRC context = nullptr;
     bool hidden = false;
+    POINT frameSized{}; // the --window's outer size for an 800 x 600 client area (0 otherwise)
+    int heldLoops = 0;  // the system's move/size or menu loops the thread is in
     std::deque<DisplayEvent> events; // what the window procedure saw, in order
     FrameTarget target;
     SwapIntervalProc swapInterval = nullptr;
     char error[256] = {};
 };
 Win32Display win;
+constexpr UINT_PTR heldLoopTimer = 1;
 
 // ---- the window class, the window procedure and the event queue ------------------
 
@@ -66,6 +69,38 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         default:
             break;
+        }
+        break;
+    case WM_ENTERSIZEMOVE:
+    case WM_ENTERMENULOOP:
+        // Moving or sizing the window (or its menu, opened with the mouse)
+        // holds the thread in the system's own loop inside DispatchMessage;
+        // a timer there runs the frames, so the picture goes on with the
+        // sound, and the size follows live. The pump takes no message while
+        // the loop runs (the loop takes them), so nothing nests.
+        if (win.heldLoops++ == 0)
+            SetTimer(window, heldLoopTimer, USER_TIMER_MINIMUM, nullptr);
+        return 0;
+    case WM_EXITSIZEMOVE:
+    case WM_EXITMENULOOP:
+        if (win.heldLoops > 0 && --win.heldLoops == 0)
+            KillTimer(window, heldLoopTimer);
+        return 0;
+    case WM_TIMER:
+        if (wParam == heldLoopTimer) {
+            if (win.heldLoops > 0)
+                runHeldLoopFrame();
+            return 0;
+        }
+        break;
+    case WM_GETMINMAXINFO:
+        // Drawn straight into the window (an OpenGL without framebuffer
+        // objects), the frame is not scaled: the --window keeps at least its
+        // size.
+        if (win.target.path == FramePath::BackBuffer && win.frameSized.x > 0) {
+            MINMAXINFO* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+            limits->ptMinTrackSize = win.frameSized;
+            return 0;
         }
         break;
     case WM_SETCURSOR:
@@ -135,6 +170,8 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
     if (settings.api != DisplayApi::Gl11)
         return failWith(error, "cannot open the display: OpenGL ES is not offered on Windows (drop --gl es)");
     win.hidden = hidden;
+    win.frameSized = POINT{};
+    win.heldLoops = 0;
     win.events.clear();
     if (!registerClass())
         return failWith(error, "cannot open the display: the window class does not register");
@@ -154,6 +191,7 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
         RECT r{0, 0, displayWidth, displayHeight};
         AdjustWindowRect(&r, style, FALSE);
         x = CW_USEDEFAULT, y = CW_USEDEFAULT, width = r.right - r.left, height = r.bottom - r.top;
+        win.frameSized = POINT{width, height};
     }
     if (!hidden)
         style |= WS_VISIBLE;
@@ -185,7 +223,9 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
     win.context = wglCreateContext(win.deviceContext);
     if (!win.context || !wglMakeCurrent(win.deviceContext, win.context))
         return failWith(error, "cannot create the OpenGL context");
-    if (!openFrameTarget(win.target, wglProc, error))
+    RECT client{};
+    GetClientRect(win.window, &client);
+    if (!openFrameTarget(win.target, wglProc, client.right - client.left, client.bottom - client.top, error))
         return false;
     win.swapInterval = reinterpret_cast<SwapIntervalProc>(wglProc("wglSwapIntervalEXT"));
     return true;
@@ -219,7 +259,7 @@ void setInterval(int interval) {
 // own DestroyWindow, which is then harmless).
 DisplayEvent pump() {
     MSG message;
-    while (win.events.empty() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (win.events.empty() && win.heldLoops == 0 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
             win.events.push_back(DisplayEvent::Quit);
             break;
@@ -227,7 +267,7 @@ DisplayEvent pump() {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    if (win.events.empty())
+    if (win.events.empty() || win.heldLoops > 0) // what came in the system's loop waits for its end
         return DisplayEvent::None;
     DisplayEvent e = win.events.front();
     win.events.pop_front();

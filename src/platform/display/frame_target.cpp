@@ -1,38 +1,59 @@
 #include "platform/display/frame_target.h"
 
-#include "platform/display/display.h"
-
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+FrameOrigin frameOrigin;
 
 namespace {
-template <typename F> bool load(F& f, GlProcLookup lookup, const char* name, const char** missing) {
-    f = reinterpret_cast<F>(lookup(name));
-    if (!f && !*missing)
-        *missing = name;
+FramePath framePathInUse = FramePath::Target;
+
+template <typename F> bool load(F& f, GlProcLookup lookup, const char* name, const char* suffix) {
+    char full[64];
+    std::snprintf(full, sizeof full, "%s%s", name, suffix);
+    f = reinterpret_cast<F>(lookup(full));
     return f != nullptr;
 }
-} // namespace
 
-bool openFrameTarget(FrameTarget& t, GlProcLookup lookup, const char** error) {
-    const char* missing = nullptr;
-    bool ok = load(t.genFramebuffers, lookup, "glGenFramebuffers", &missing);
-    ok = load(t.bindFramebuffer, lookup, "glBindFramebuffer", &missing) && ok;
-    ok = load(t.deleteFramebuffers, lookup, "glDeleteFramebuffers", &missing) && ok;
-    ok = load(t.genRenderbuffers, lookup, "glGenRenderbuffers", &missing) && ok;
-    ok = load(t.bindRenderbuffer, lookup, "glBindRenderbuffer", &missing) && ok;
-    ok = load(t.deleteRenderbuffers, lookup, "glDeleteRenderbuffers", &missing) && ok;
-    ok = load(t.renderbufferStorage, lookup, "glRenderbufferStorage", &missing) && ok;
-    ok = load(t.framebufferRenderbuffer, lookup, "glFramebufferRenderbuffer", &missing) && ok;
-    ok = load(t.checkFramebufferStatus, lookup, "glCheckFramebufferStatus", &missing) && ok;
-    ok = load(t.blitFramebuffer, lookup, "glBlitFramebuffer", &missing) && ok;
-    if (!ok) {
-        static char message[160];
-        std::snprintf(message, sizeof message,
-                      "cannot create the 800 x 600 frame target: this OpenGL has no %s (framebuffer objects)",
-                      missing);
-        *error = message;
-        return false;
-    }
+// A whole word of the extension string.
+bool hasExtension(const char* extensions, const char* name) {
+    const size_t length = std::strlen(name);
+    for (const char* p = extensions; p && (p = std::strstr(p, name)) != nullptr; p += length)
+        if ((p == extensions || p[-1] == ' ') && (p[length] == ' ' || p[length] == '\0'))
+            return true;
+    return false;
+}
+
+// A lookup answers for every name on some systems (Mesa's GLX hands out a
+// stub for any gl... name), so the version and the extensions decide, and
+// the lookup only has to agree.
+FramePath offeredPath(const char* version, const char* extensions) {
+    const char* number = std::strncmp(version, "OpenGL ES ", 10) == 0 ? version + 10 : version;
+    if (std::atoi(number) >= 3 || hasExtension(extensions, "GL_ARB_framebuffer_object"))
+        return FramePath::Target;
+    if (hasExtension(extensions, "GL_EXT_framebuffer_object") && hasExtension(extensions, "GL_EXT_framebuffer_blit"))
+        return FramePath::TargetExt;
+    return FramePath::BackBuffer;
+}
+
+bool loadCalls(FrameTarget& t, GlProcLookup lookup, const char* suffix) {
+    bool ok = load(t.genFramebuffers, lookup, "glGenFramebuffers", suffix);
+    ok = load(t.bindFramebuffer, lookup, "glBindFramebuffer", suffix) && ok;
+    ok = load(t.deleteFramebuffers, lookup, "glDeleteFramebuffers", suffix) && ok;
+    ok = load(t.genRenderbuffers, lookup, "glGenRenderbuffers", suffix) && ok;
+    ok = load(t.bindRenderbuffer, lookup, "glBindRenderbuffer", suffix) && ok;
+    ok = load(t.deleteRenderbuffers, lookup, "glDeleteRenderbuffers", suffix) && ok;
+    ok = load(t.renderbufferStorage, lookup, "glRenderbufferStorage", suffix) && ok;
+    ok = load(t.framebufferRenderbuffer, lookup, "glFramebufferRenderbuffer", suffix) && ok;
+    ok = load(t.checkFramebufferStatus, lookup, "glCheckFramebufferStatus", suffix) && ok;
+    ok = load(t.blitFramebuffer, lookup, "glBlitFramebuffer", suffix) && ok;
+    return ok;
+}
+
+// The EXT calls take the core enums' values (GL_FRAMEBUFFER_EXT is
+// GL_FRAMEBUFFER, and so on).
+bool makeTarget(FrameTarget& t) {
     t.genFramebuffers(1, &t.framebuffer);
     t.bindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     t.genRenderbuffers(1, &t.colourBuffer);
@@ -44,21 +65,117 @@ bool openFrameTarget(FrameTarget& t, GlProcLookup lookup, const char** error) {
     t.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, displayWidth, displayHeight);
     t.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depthBuffer);
     t.bindRenderbuffer(GL_RENDERBUFFER, 0);
-    // A fresh context's viewport and scissor box are its drawable's size,
-    // which on a fullscreen desktop is not 800 x 600; the show expects the
-    // frame's.
-    glViewport(0, 0, displayWidth, displayHeight);
-    glScissor(0, 0, displayWidth, displayHeight);
-    if (t.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        *error = "cannot create the 800 x 600 frame target (the framebuffer is incomplete)";
-        return false;
-    }
-    return true;
+    return t.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// The frame's place in a buffer of width x height: centred, and where the
+// buffer is smaller, at its lower-left corner (so that the capture of the
+// frame's lower-left 512 x 512 still lies in the buffer).
+FrameOrigin originIn(int width, int height) {
+    FrameOrigin o;
+    o.x = width > displayWidth ? (width - displayWidth) / 2 : 0;
+    o.y = height > displayHeight ? (height - displayHeight) / 2 : 0;
+    return o;
+}
+
+// Moves the frame to a new place: the show's viewport and scissor box go
+// with it, the next frame is drawn there.
+void moveFrame(FrameOrigin to) {
+    const int dx = to.x - frameOrigin.x, dy = to.y - frameOrigin.y;
+    if (dx == 0 && dy == 0)
+        return;
+    GLint viewport[4], box[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glViewport(viewport[0] + dx, viewport[1] + dy, viewport[2], viewport[3]);
+    glScissor(box[0] + dx, box[1] + dy, box[2], box[3]);
+    frameOrigin = to;
 }
 
 // The show relies on its own clear colour, colour mask and scissor state, so
 // the bars are cleared with those saved and put back.
+struct SavedClearState {
+    GLfloat clear[4];
+    GLboolean mask[4];
+    GLboolean scissor;
+    GLint box[4];
+};
+
+SavedClearState saveClearState() {
+    SavedClearState s;
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clear);
+    glGetBooleanv(GL_COLOR_WRITEMASK, s.mask);
+    glGetIntegerv(GL_SCISSOR_BOX, s.box);
+    s.scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    return s;
+}
+
+void restoreClearState(const SavedClearState& s) {
+    glScissor(s.box[0], s.box[1], s.box[2], s.box[3]);
+    glClearColor(s.clear[0], s.clear[1], s.clear[2], s.clear[3]);
+    glColorMask(s.mask[0], s.mask[1], s.mask[2], s.mask[3]);
+    if (s.scissor)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
+}
+
+// The back buffer's bars: whatever the show's clears and wide primitives
+// left around the frame becomes black.
+void clearBars(int width, int height) {
+    const int x = frameOrigin.x, y = frameOrigin.y, right = x + displayWidth, top = y + displayHeight;
+    const GLint bars[4][4] = {
+        {0, 0, x, height},                          // left
+        {right, 0, width - right, height},          // right
+        {x, 0, displayWidth, y},                    // below
+        {x, top, displayWidth, height - top},       // above
+    };
+    glEnable(GL_SCISSOR_TEST);
+    for (const GLint* bar : bars) {
+        if (bar[2] <= 0 || bar[3] <= 0)
+            continue;
+        glScissor(bar[0], bar[1], bar[2], bar[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+}
+} // namespace
+
+FramePath platformFramePath() { return framePathInUse; }
+
+bool openFrameTarget(FrameTarget& t, GlProcLookup lookup, int width, int height, const char** error) {
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!version) {
+        *error = "cannot create the 800 x 600 frame: no OpenGL context is current";
+        return false;
+    }
+    t = FrameTarget{};
+    t.path = offeredPath(version, extensions ? extensions : "");
+    if (t.path != FramePath::BackBuffer &&
+        !(loadCalls(t, lookup, t.path == FramePath::TargetExt ? "EXT" : "") && makeTarget(t))) {
+        closeFrameTarget(t); // a call missing after all, or an incomplete target: the back buffer it is
+        t.path = FramePath::BackBuffer;
+    }
+    framePathInUse = t.path;
+    frameOrigin = t.path == FramePath::BackBuffer ? originIn(width, height) : FrameOrigin{};
+    // A fresh context's viewport and scissor box are its drawable's size,
+    // which on a fullscreen desktop is not 800 x 600; the show expects the
+    // frame's.
+    glViewport(frameOrigin.x, frameOrigin.y, displayWidth, displayHeight);
+    glScissor(frameOrigin.x, frameOrigin.y, displayWidth, displayHeight);
+    return true;
+}
+
 void presentFrameTarget(FrameTarget& t, int width, int height) {
+    if (t.path == FramePath::BackBuffer) {
+        const SavedClearState saved = saveClearState();
+        clearBars(width, height);
+        restoreClearState(saved);
+        moveFrame(originIn(width, height));
+        return;
+    }
     int w = width, h = width * 3 / 4;
     if (h > height) {
         h = height;
@@ -66,36 +183,32 @@ void presentFrameTarget(FrameTarget& t, int width, int height) {
     }
     int x = (width - w) / 2, y = (height - h) / 2;
 
-    GLfloat clear[4];
-    GLboolean mask[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    const SavedClearState saved = saveClearState();
     glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
     t.bindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
     t.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     if (w > 0 && h > 0)
         t.blitFramebuffer(0, 0, displayWidth, displayHeight, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
                           w == displayWidth && h == displayHeight ? GL_NEAREST : GL_LINEAR);
-
-    glClearColor(clear[0], clear[1], clear[2], clear[3]);
-    glColorMask(mask[0], mask[1], mask[2], mask[3]);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
+    restoreClearState(saved);
 }
 
-void bindFrameTargetAgain(FrameTarget& t) { t.bindFramebuffer(GL_FRAMEBUFFER, t.framebuffer); }
+void bindFrameTargetAgain(FrameTarget& t) {
+    if (t.path != FramePath::BackBuffer)
+        t.bindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+}
 
 void closeFrameTarget(FrameTarget& t) {
-    if (!t.bindFramebuffer)
-        return;
-    t.bindFramebuffer(GL_FRAMEBUFFER, 0);
-    t.deleteFramebuffers(1, &t.framebuffer);
-    t.deleteRenderbuffers(1, &t.colourBuffer);
-    t.deleteRenderbuffers(1, &t.depthBuffer);
+    if (t.path != FramePath::BackBuffer && t.bindFramebuffer && t.deleteFramebuffers && t.deleteRenderbuffers) {
+        t.bindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (t.framebuffer)
+            t.deleteFramebuffers(1, &t.framebuffer);
+        if (t.colourBuffer)
+            t.deleteRenderbuffers(1, &t.colourBuffer);
+        if (t.depthBuffer)
+            t.deleteRenderbuffers(1, &t.depthBuffer);
+    }
+    frameOrigin = FrameOrigin{};
     t = FrameTarget{};
 }

@@ -6,11 +6,23 @@
 // framebuffer object, and so fills edge pixels by the other side of its fill
 // rule; through the same target, a shot, the window and the Windows build
 // draw the same pixels.
+//
+// An OpenGL without framebuffer objects (Windows' own 1.1, a driver that
+// offers neither the core nor the EXT calls) has no target: the show draws
+// straight into the window's back buffer, the frame at its place there
+// (frameOrigin), unscaled, centred, black bars around it. Scaling it would
+// need a second buffer to draw from, which is what such an OpenGL lacks; a
+// window smaller than the frame cuts it (the windows keep at least its size).
+// The back buffer must keep its pixels over a swap (a copying swap, as
+// Windows' software renderer and Mesa's on X make it), as the target does.
 #pragma once
+#include "platform/display/display.h"
+
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 struct FrameTarget {
+    FramePath path = FramePath::Target;
     GLuint framebuffer = 0, colourBuffer = 0, depthBuffer = 0;
     PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
     PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
@@ -27,13 +39,16 @@ struct FrameTarget {
 // The context's way to find a GL entry point (null when it has none).
 using GlProcLookup = void* (*)(const char* name);
 
-// Loads the calls past 1.1 and makes the target, bound for drawing, with the
-// viewport and scissor box of the frame. False with *error set to one line
-// (the missing call, or the incomplete framebuffer).
-bool openFrameTarget(FrameTarget& target, GlProcLookup lookup, const char** error);
+// Makes the target, bound for drawing, with the viewport and scissor box of
+// the frame, through the calls by the names the context offers; on an OpenGL
+// without them (or whose target is incomplete) the frame is placed in the
+// bound buffer of width x height instead. False with *error set to one line
+// when there is no current context.
+bool openFrameTarget(FrameTarget& target, GlProcLookup lookup, int width, int height, const char** error);
 // Draws the target into the bound window's buffer of width x height, scaled,
 // centred, 4:3 kept, black bars around it, then binds the target again. The
-// caller swaps between the two.
+// caller swaps between the two. Without a target: clears the bars around the
+// frame and moves the frame to its place in a buffer of the new size.
 void presentFrameTarget(FrameTarget& target, int width, int height);
 void bindFrameTargetAgain(FrameTarget& target);
 void closeFrameTarget(FrameTarget& target);
