@@ -21,10 +21,49 @@
 #include "text/progress.h"
 #include "textures/texture_store.h"
 
-#include <nettle/sha2.h>
-
 #include <cstdio>
 #include <string>
+
+#if defined(__EMSCRIPTEN__)
+// In a page or in node (the web build): the SHA-256 of the runtime's own Web
+// Crypto, over the bytes gathered in order.
+#include <emscripten.h>
+
+// clang-format off
+EM_JS(int, webDigestOpen, (), {
+    Module.digests = Module.digests || [];
+    Module.digests.push([]);
+    return Module.digests.length - 1;
+});
+EM_JS(void, webDigestAdd, (int id, const void* bytes, size_t size), {
+    Module.digests[id].push(HEAPU8.slice(bytes, bytes + size));
+});
+EM_ASYNC_JS(void, webDigestHex, (int id, char* out), {
+    const parts = Module.digests[id];
+    let length = 0;
+    for (const p of parts) length += p.length;
+    const all = new Uint8Array(length);
+    let at = 0;
+    for (const p of parts) { all.set(p, at); at += p.length; }
+    Module.digests[id] = [];
+    const sum = new Uint8Array(await globalThis.crypto.subtle.digest("SHA-256", all));
+    stringToUTF8(Array.from(sum, (b) => b.toString(16).padStart(2, "0")).join(""), out, 65);
+});
+// clang-format on
+
+namespace {
+
+struct Digest {
+    int id = webDigestOpen();
+    void add(const void* bytes, size_t size) { webDigestAdd(id, bytes, size); }
+    std::string hex() {
+        char text[65];
+        webDigestHex(id, text);
+        return text;
+    }
+};
+#else
+#include <nettle/sha2.h>
 
 namespace {
 
@@ -41,6 +80,7 @@ struct Digest {
         return text;
     }
 };
+#endif
 
 // One moment in each window, the same as the ten shots of the show's
 // pictures: whole seconds, so every one lies on the frame grid.
@@ -78,6 +118,9 @@ int main() {
     static char* args[] = {name, nullptr};
     ShowOptions options;
     options.headless = true;
+#if defined(__EMSCRIPTEN__)
+    options.glEs = true; // the browser has WebGL 2 alone
+#endif
     options.vsync = VsyncChoice::Off;
     options.shot = true;
     setOfflineAudioSink(nullptr, nullptr);
