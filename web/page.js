@@ -100,7 +100,6 @@
         }
       },
       onExit: (status) => finish(module, status),
-      quit: (status) => finish(module, status),
     }).then((m) => {
       module = m;
       say("");

@@ -4,3 +4,4 @@
 void useSystemArguments(int&, char**&) {}
 void useSystemConsole() {}
 char* rawCommandLineCopy() { return nullptr; }
+int endOfProgram(int status) { return status; }

@@ -65,3 +65,4 @@ char* rawCommandLineCopy() {
     systemArguments.raw = GetCommandLineA();
     return systemArguments.raw.data();
 }
+int endOfProgram(int status) { return status; }
