@@ -15,6 +15,7 @@
 #include "geometry/mesh_set.h"
 #include "music/audio_output.h"
 #include "music/wav_export.h"
+#include "platform/command_line.h"
 #include "record/one_process.h"
 #include "show/options.h"
 #include "show/startup.h"
@@ -106,7 +107,7 @@ bool printShot(size_t, uint32_t ms, const uint8_t* rgba, void*) {
 
 } // namespace
 
-int main() {
+int digestMain() {
     // The song first, as a fresh `zyn --export-wav` plays it.
     Song song;
     if (!playShowSong(hashSong, &song))
@@ -156,3 +157,6 @@ int main() {
     }
     return 0;
 }
+
+// The web build loses main's own return once a wait has unwound it.
+int main() { return endOfProgram(digestMain()); }
