@@ -2,6 +2,7 @@
 // two builds (another compiler, other flags) can be compared with diff:
 //
 //   digest > a.txt          (in each build folder)   diff a.txt b.txt
+//   digest FOLDER           the same, and the ten frames as FOLDER/shot-MS.png
 //
 // The lines: the start-up counts; the seven meshes (positions, normals, faces
 // and edges, as the passes left them); the 32 textures (each CPU copy,
@@ -16,6 +17,7 @@
 #include "music/audio_output.h"
 #include "music/wav_export.h"
 #include "platform/command_line.h"
+#include "platform/media_files.h"
 #include "record/one_process.h"
 #include "show/options.h"
 #include "show/startup.h"
@@ -98,16 +100,28 @@ void hashSong(const int16_t* stereo, uint32_t frames, void* user) {
     song.frames += frames;
 }
 
+// The folder the shots go to as PNG files too (digest FOLDER), or null.
+const char* shotFolder = nullptr;
+
 bool printShot(size_t, uint32_t ms, const uint8_t* rgba, void*) {
     Digest d;
     d.add(rgba, static_cast<size_t>(displayWidth) * displayHeight * 4);
     std::printf("shot %u %s\n", ms, d.hex().c_str());
+    if (shotFolder) {
+        std::string path = std::string(shotFolder) + "/shot-" + std::to_string(ms) + ".png";
+        if (!writePngFile(path, rgba, displayWidth, displayHeight)) {
+            std::fprintf(stderr, "digest: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
     return true;
 }
 
 } // namespace
 
-int digestMain() {
+int digestMain(int argc, char** argv) {
+    if (argc > 1)
+        shotFolder = argv[1];
     // The song first, as a fresh `zyn --export-wav` plays it.
     Song song;
     if (!playShowSong(hashSong, &song))
@@ -159,4 +173,4 @@ int digestMain() {
 }
 
 // The web build loses main's own return once a wait has unwound it.
-int main() { return endOfProgram(digestMain()); }
+int main(int argc, char** argv) { return endOfProgram(digestMain(argc, argv)); }

@@ -114,7 +114,13 @@ bool webOpenHeadless(const DisplaySettings& settings, const char** error) {
     return webOpen(settings, false, error);
 }
 
-void webSwap(PresentKind) {
+// A start-up frame gets the browser's turn (and so the page's picture) at
+// most every 50 ms: start-up presents 302 frames, and at one animation frame
+// each they would cost it 5 s of waiting; 20 pictures a second show the bar
+// move as smoothly.
+constexpr double startupTurnMs = 50;
+
+void webSwap(PresentKind kind) {
     if (!web.window) {
         // Nothing to show; a turn for the browser every few hundred ms.
         if (emscripten_get_now() - web.lastTurnMs > 250) {
@@ -123,9 +129,12 @@ void webSwap(PresentKind) {
         }
         return;
     }
+    if (kind == PresentKind::StartupFrame && emscripten_get_now() - web.lastTurnMs < startupTurnMs)
+        return;
     webDisplayFitCanvas();
     presentFrameTarget(web.target, webDisplayCanvasWidth(), webDisplayCanvasHeight());
     webDisplayNextAnimationFrame();
+    web.lastTurnMs = emscripten_get_now();
     runWebThreads();
     emscripten_webgl_make_context_current(web.context);
     bindFrameTargetAgain(web.target);

@@ -23,6 +23,7 @@ done
 [ -d "$root/.node/node_modules/playwright-core" ] ||
   { echo "SKIP: playwright-core is missing in .node/ (./setup --for test installs it from npm)"; exit 77; }
 work=$(mktemp -d)
+artefacts=$PWD/test-artefacts/web
 server=""
 trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 fail=0
@@ -44,13 +45,15 @@ serve
 # The digest: the 41 lines before the shots are the same bytes.
 SDL_AUDIODRIVER=dummy "$digest" | head -n 41 >"$work/native-digest" &
 native_digest=$!
-node "$root/tests/web/run_digest.mjs" "$url" >"$work/web-digest" 2>"$work/web-digest.err" || true
+mkdir -p "$work/web-shots"
+node "$root/tests/web/run_digest.mjs" "$url" "$work/web-shots" >"$work/web-digest" 2>"$work/web-digest.err" || true
 wait $native_digest
 head -n 41 "$work/web-digest" >"$work/web-digest-41"
 diff "$work/native-digest" "$work/web-digest-41" >/dev/null
 check "the digest page's start-up, 7 mesh, 32 texture and song lines equal build/digest's ($(wc -l <"$work/web-digest") lines)" $?
 
-# The shots and the start-up report, window by window.
+# The ten stills, which the digest page drew (as ?shot=MS draws them), and
+# the start-up report, window by window.
 times="8000 20000 34000 48000 62000 82000 103000 124000 145000 158000"
 shots=()
 for ms in $times; do
@@ -58,29 +61,35 @@ for ms in $times; do
   shots+=($!)
 done
 wait "${shots[@]}"
-# The bound: the measured differences of SwiftShader against llvmpipe, with
-# room (the largest seen: see README, "In a browser").
 shot_ok=0
 for ms in $times; do
-  page "${url}?shot=$ms&report" --out "$work/page-$ms" --timeout 120 >"$work/page-$ms.json"
-  if [ ! -s "$work/page-$ms/shot.png" ]; then
-    echo "no shot at $ms: $(head -c 300 "$work/page-$ms.json")"; shot_ok=1; continue
+  web_shot=$work/web-shots/shot-$ms.png
+  if [ ! -s "$web_shot" ]; then
+    echo "no shot at $ms from the digest page"; shot_ok=1; continue
   fi
-  line=$("$png_diff" "$work/native-$ms.png" "$work/page-$ms/shot.png")
+  line=$("$png_diff" "$work/native-$ms.png" "$web_shot")
   echo "shot $ms: $line"
+  # Side by side for a look (native left, the page right).
+  mkdir -p "$artefacts"
+  ffmpeg -loglevel error -y -i "$work/native-$ms.png" -i "$web_shot" \
+    -filter_complex hstack "$artefacts/shot-$ms-native-page.png" 2>/dev/null || true
   python3 - "$line" "$ms" <<'PY' || shot_ok=1
-import sys
-f = sys.argv[1].split()
-v = dict(zip(f[0::2], f[1::2]))
-psnr = float("inf") if v["psnr"] == "inf" else float(v["psnr"])
-# Per window: a mean channel difference below 6 and a PSNR above 18 dB.
-ok = float(v["meanDelta"]) < 6.0 and psnr > 18.0
+import re, sys
+mean = float(re.search(r"meanDelta (\S+)", sys.argv[1]).group(1))
+psnr = re.search(r"psnr (\S+)", sys.argv[1]).group(1)
+psnr = float("inf") if psnr == "inf" else float(psnr)
+# Measured on SwiftShader against llvmpipe: PSNR 29.2 (103 s) to 52.1 dB
+# (8 s), mean channel difference 0.14 to 1.07 (README, "In a browser").
+ok = mean < 1.5 and psnr > 27.0
 if not ok:
-    print(f"shot {sys.argv[2]}: beyond the bound (meanDelta < 6, psnr > 18)")
+    print(f"shot {sys.argv[2]}: beyond the bound (meanDelta < 1.5, psnr > 27 dB)")
 sys.exit(0 if ok else 1)
 PY
 done
 check "the ten stills are within the bound of the native shots" $shot_ok
+page "${url}?shot=8000&report" --out "$work/page-8000" --timeout 120 >"$work/page-8000.json"
+"$png_diff" "$work/page-8000/shot.png" "$work/web-shots/shot-8000.png" | grep -q "^differing 0 "
+check "?shot=8000 draws the digest page's frame" $?
 "$zyn" --shot 8000 "$work/native-report.png" --report "$work/native-report.json" >/dev/null 2>&1
 python3 - "$work/native-report.json" "$work/page-8000.json" <<'PY'
 import json, sys
