@@ -1,10 +1,13 @@
 # The page's program, included by CMakeLists.txt in the web build (EMSCRIPTEN):
 # zyn.js and zyn.wasm beside the page's own files from web/ in build-browser/.
 #
-# One thread: the frame loop, start-up's waits and the sound thread run on
-# the page's main thread, which ASYNCIFY lets wait (platform/thread_web.cpp
-# says how); the texture workers' rows are the same on one thread.
+# The frame loop, start-up's waits and the sound's mixer run on the page's
+# main thread, which ASYNCIFY lets wait (platform/thread_web.cpp says how).
+# Two builds: zyn.js on one thread, for any page; with ZYN_WEB_THREADS,
+# zyn-mt.js, whose texture workers are wasm threads, for a page that is
+# cross-origin isolated (shared memory needs it). The same bytes either way.
 set(ZYN_FREETYPE_PREFIX "" CACHE PATH "FreeType built for wasm (./build-web makes it)")
+option(ZYN_WEB_THREADS "The threaded page program (zyn-mt.js)" OFF)
 if(NOT EXISTS ${ZYN_FREETYPE_PREFIX}/lib/libfreetype.a)
   message(FATAL_ERROR "the web build needs FreeType for wasm in ZYN_FREETYPE_PREFIX: run ./build-web")
 endif()
@@ -50,17 +53,26 @@ set(ZYN_WEB_LINK
   -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=createZyn -sINVOKE_RUN=0
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
   -sFORCE_FILESYSTEM=1)
+set(suffix "")
+if(ZYN_WEB_THREADS)
+  target_compile_options(zyncore PUBLIC -pthread)
+  # A worker for each processor the browser reports (at most 16) and one to
+  # spare, started with the page: a thread started later would wait for the
+  # main thread's next turn (usableProcessors in thread_web.cpp).
+  list(APPEND ZYN_WEB_LINK -pthread "-sPTHREAD_POOL_SIZE=Math.min(navigator.hardwareConcurrency||1,16)+1")
+  set(suffix "-mt")
+endif()
 
 add_executable(zyn src/main.cpp)
 target_link_libraries(zyn PRIVATE zyncore)
 target_link_options(zyn PRIVATE ${ZYN_WEB_LINK})
-set_target_properties(zyn PROPERTIES SUFFIX ".js")
+set_target_properties(zyn PROPERTIES SUFFIX ".js" OUTPUT_NAME zyn${suffix})
 
 # The digest in node and in the page: the same lines as build/digest.
 add_executable(digest tools/digest.cpp)
 target_link_libraries(digest PRIVATE zyncore)
 target_link_options(digest PRIVATE ${ZYN_WEB_LINK})
-set_target_properties(digest PROPERTIES SUFFIX ".js")
+set_target_properties(digest PROPERTIES SUFFIX ".js" OUTPUT_NAME digest${suffix})
 
 # The page's own files beside the program.
 file(GLOB ZYN_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/*)

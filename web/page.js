@@ -7,6 +7,9 @@
 //   report   ?report: the run's figures (also on the console)
 //   shot     ?shot=MS: the frame's PNG (also shown on the page)
 //
+// The program: zyn-mt.js (texture workers on wasm threads) where the page is
+// cross-origin isolated, zyn.js (one thread) elsewhere.
+//
 // Options: ?bmark (benchmark mode), ?start=MS (begin MS into the show),
 // ?shot=MS (draw the frame at MS and stop), ?report. Numbers are checked by
 // the show's own command line, as on the desktop.
@@ -79,7 +82,10 @@
   }
 
   const script = document.createElement("script");
-  script.src = "zyn.js";
+  // Threads share memory, which a browser allows a cross-origin isolated
+  // page only; elsewhere the one-thread program, with the same bytes.
+  page.program = window.crossOriginIsolated ? "zyn-mt.js" : "zyn.js";
+  script.src = page.program;
   script.onload = () => {
     let module = null;
     createZyn({

@@ -72,6 +72,7 @@ struct WebDisplay {
     FrameTarget target;
     bool window = false;
     double lastTurnMs = 0;
+    int interval = 1; // 0: not tied to the animation frames (benchmark mode)
     std::deque<DisplayEvent> pushed;
 };
 WebDisplay web;
@@ -106,6 +107,7 @@ bool webOpen(const DisplaySettings& settings, bool window, const char** error) {
         webDisplayListen();
     }
     web.lastTurnMs = emscripten_get_now();
+    web.interval = 1;
     return openFrameTarget(web.target, webProc, error);
 }
 
@@ -133,14 +135,20 @@ void webSwap(PresentKind kind) {
         return;
     webDisplayFitCanvas();
     presentFrameTarget(web.target, webDisplayCanvasWidth(), webDisplayCanvasHeight());
-    webDisplayNextAnimationFrame();
+    // Swap interval 0 (benchmark mode) is the desktop's vsync off: the
+    // browser gets one turn of its event loop, not a wait for its next
+    // animation frame, and shows what was drawn last when it composes.
+    if (web.interval == 0)
+        yieldToBrowser(0);
+    else
+        webDisplayNextAnimationFrame();
     web.lastTurnMs = emscripten_get_now();
     runWebThreads();
     emscripten_webgl_make_context_current(web.context);
     bindFrameTargetAgain(web.target);
 }
 
-void webInterval(int) {} // the browser's animation frames pace the show
+void webInterval(int interval) { web.interval = interval; }
 
 DisplayEvent webPoll() {
     if (!web.pushed.empty()) {

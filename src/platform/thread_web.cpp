@@ -7,9 +7,14 @@
 // texture pool asks std::thread for its workers, which this build has not:
 // it draws every row on the main thread, the same rows as on many threads.
 //
-// One processor is usable; waitWhileEquals never blocks (there is no other
-// thread that could change the word), it only returns, and the callers'
-// loops look again.
+// Two builds. The plain one has no threads: one processor is usable, and
+// waitWhileEquals never blocks (no other thread could change the word), it
+// only returns and the callers' loops look again. The threaded one
+// (zyn-mt.js, for a page that is cross-origin isolated) gives std::thread
+// its workers from a pool started with the page, one for each processor the
+// browser reports, and the texture workers run on them; the waits are the
+// futex of the shared memory. The sound's mixer stays a fiber of the main
+// thread in both: the worklet's port belongs to the main thread.
 #include "platform/thread.h"
 #include "platform/web_threads.h"
 
@@ -126,7 +131,29 @@ void sleepMs(uint32_t ms) {
     yieldToBrowser(ms);
 }
 
+#if defined(__EMSCRIPTEN_PTHREADS__)
+#include <climits>
+#include <cmath>
+#include <emscripten/threading.h>
+
+// The processors the browser reports, at most 16: the pool the page starts
+// holds one worker more than that less one (cmake/web_page.cmake), since a
+// thread beyond the pool would start only when the main thread gives the
+// browser its turn, and the texture job waits for it without one.
+int32_t usableProcessors() {
+    int cores = emscripten_num_logical_cores();
+    if (cores > 16)
+        cores = 16;
+    return cores > 0 ? cores : 1;
+}
+
+void waitWhileEquals(std::atomic<uint32_t>& word, uint32_t seen) {
+    emscripten_futex_wait(reinterpret_cast<uint32_t*>(&word), seen, INFINITY);
+}
+void wakeWaiters(std::atomic<uint32_t>& word) { emscripten_futex_wake(reinterpret_cast<uint32_t*>(&word), INT_MAX); }
+#else
 int32_t usableProcessors() { return 1; }
 
 void waitWhileEquals(std::atomic<uint32_t>&, uint32_t) {}
 void wakeWaiters(std::atomic<uint32_t>&) {}
+#endif

@@ -24,12 +24,13 @@ try {
     const shots = {};
     for (const name of z.module.FS.readdir("/shots"))
       if (name.endsWith(".png")) shots[name] = Array.from(z.module.FS.readFile("/shots/" + name));
-    return { lines: z.lines, errors: z.errors, status: z.status, shots };
+    return { lines: z.lines, errors: z.errors, status: z.status, shots, program: z.program };
   });
   if (process.argv[3])
     for (const [name, bytes] of Object.entries(d.shots)) writeFileSync(path.join(process.argv[3], name), Buffer.from(bytes));
   for (const line of d.lines) console.log(line);
   for (const line of d.errors) console.error(line);
+  console.error(`digest page: ${d.program}`);
   status = d.status;
 } finally {
   await browser.close();

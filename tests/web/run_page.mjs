@@ -81,7 +81,7 @@ try {
   const z = await page.evaluate(() => {
     const z = window.zyn;
     return { state: z.state, status: z.status, lines: z.lines, errors: z.errors, report: z.report,
-      crossOriginIsolated: z.crossOriginIsolated, args: z.args, line: document.getElementById("line").textContent,
+      crossOriginIsolated: z.crossOriginIsolated, program: z.program, args: z.args, line: document.getElementById("line").textContent,
       shot: z.shot ? Array.from(z.shot) : null };
   });
   if (z.shot && out) writeFileSync(path.join(out, "shot.png"), Buffer.from(z.shot));
