@@ -24,8 +24,8 @@ done
   { echo "SKIP: playwright-core is missing in .node/ (./setup --for test installs it from npm)"; exit 77; }
 work=$(mktemp -d)
 artefacts=$PWD/test-artefacts/web
-server=""
-trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
+servers=()
+trap 'kill "${servers[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 fail=0
 check() { # NAME CONDITION-STATUS
   if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi
@@ -33,24 +33,32 @@ check() { # NAME CONDITION-STATUS
 
 "$root/build-web" >"$work/build.log" 2>&1 || { tail -n 20 "$work/build.log"; echo "FAIL: ./build-web"; exit 1; }
 tail -n 1 "$work/build.log"
-serve() { # FOLDER [--no-isolation] -> $url
-  python3 "$root/tools/serve_web.py" "$root/build-browser" "$@" >"$work/address" &
-  server=$!
-  for _ in $(seq 50); do [ -s "$work/address" ] && break; sleep 0.1; done
-  url=$(head -n 1 "$work/address")
+serve() { # NAME [--no-isolation] -> a server; its address in $work/NAME
+  python3 "$root/tools/serve_web.py" "$root/build-browser" "${@:2}" >"$work/$1" &
+  servers+=($!)
+  for _ in $(seq 50); do [ -s "$work/$1" ] && break; sleep 0.1; done
 }
+serve isolated
+serve plain --no-isolation
+url=$(head -n 1 "$work/isolated")
+plain=$(head -n 1 "$work/plain")
 page() { node "$root/tests/web/run_page.mjs" "$@"; }
-serve
 
-# The digest: the 41 lines before the shots are the same bytes.
+# The digest: the 41 lines before the shots are the same bytes, from the
+# threaded program (an isolated page) and from the one-thread one.
 SDL_AUDIODRIVER=dummy "$digest" | head -n 41 >"$work/native-digest" &
 native_digest=$!
-mkdir -p "$work/web-shots"
-node "$root/tests/web/run_digest.mjs" "$url" "$work/web-shots" >"$work/web-digest" 2>"$work/web-digest.err" || true
+mkdir -p "$work/web-shots" "$work/plain-shots"
+node "$root/tests/web/run_digest.mjs" "$url" "$work/web-shots" >"$work/web-digest" 2>"$work/web-digest.err" &
+threaded_digest=$!
+node "$root/tests/web/run_digest.mjs" "$plain" "$work/plain-shots" >"$work/plain-digest" 2>"$work/plain-digest.err" || true
+wait $threaded_digest || true
 wait $native_digest
 head -n 41 "$work/web-digest" >"$work/web-digest-41"
 diff "$work/native-digest" "$work/web-digest-41" >/dev/null
-check "the digest page's start-up, 7 mesh, 32 texture and song lines equal build/digest's ($(wc -l <"$work/web-digest") lines)" $?
+check "the threaded digest page's start-up, 7 mesh, 32 texture and song lines equal build/digest's ($(tail -n 1 "$work/web-digest.err"), $(wc -l <"$work/web-digest") lines)" $?
+cmp -s "$work/web-digest" "$work/plain-digest"
+check "the one-thread digest page prints the same 51 lines ($(tail -n 1 "$work/plain-digest.err"))" $?
 
 # The ten stills, which the digest page drew (as ?shot=MS draws them), and
 # the start-up report, window by window.
@@ -138,11 +146,9 @@ page "${url}?frobnicate" --timeout 30 >"$work/bad2.json"
 python3 -c "import json,sys; r=json.load(open('$work/bad2.json')); print(r['line']); sys.exit(0 if r['state']=='refused' else 1)"
 check "an unknown option is one line on the page, nothing starts" $?
 
-# Without cross-origin isolation the page draws the same shot.
-kill "$server"; wait "$server" 2>/dev/null || true
-serve --no-isolation
-page "${url}?shot=8000" --out "$work/plain" --timeout 120 >"$work/plain.json"
+# Without cross-origin isolation the one-thread program draws the same shot.
+page "${plain}?shot=8000" --out "$work/plain" --timeout 120 >"$work/plain.json"
 cmp -s "$work/plain/shot.png" "$work/page-8000/shot.png"
-check "without cross-origin isolation the page draws the same frame ($(python3 -c "import json; print(json.load(open('$work/plain.json'))['crossOriginIsolated'])") isolation)" $?
+check "without cross-origin isolation the page draws the same frame ($(python3 -c "import json; r = json.load(open('$work/plain.json')); print(r['program'], 'isolated' if r['crossOriginIsolated'] else 'not isolated')"))" $?
 [ $fail -eq 0 ] && echo "web page: all passed"
 exit $fail
