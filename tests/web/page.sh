@@ -147,8 +147,8 @@ python3 -c "import json,sys; r=json.load(open('$work/bad2.json')); print(r['line
 check "an unknown option is one line on the page, nothing starts" $?
 
 # Without cross-origin isolation the one-thread program draws the same shot.
-page "${plain}?shot=8000" --out "$work/plain" --timeout 120 >"$work/plain.json"
-cmp -s "$work/plain/shot.png" "$work/page-8000/shot.png"
-check "without cross-origin isolation the page draws the same frame ($(python3 -c "import json; r = json.load(open('$work/plain.json')); print(r['program'], 'isolated' if r['crossOriginIsolated'] else 'not isolated')"))" $?
+page "${plain}?shot=8000" --out "$work/plain-page" --timeout 120 >"$work/plain-page.json"
+cmp -s "$work/plain-page/shot.png" "$work/page-8000/shot.png"
+check "without cross-origin isolation the page draws the same frame ($(python3 -c "import json; r = json.load(open('$work/plain-page.json')); print(r['program'], 'isolated' if r['crossOriginIsolated'] else 'not isolated')"))" $?
 [ $fail -eq 0 ] && echo "web page: all passed"
 exit $fail
