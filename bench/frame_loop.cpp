@@ -2,7 +2,7 @@
 // headless (EGL, no vsync), over a fixed number of frames.
 #include "core/state.h"
 #include "core/window.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "show/startup.h"
 #include "show/timeline.h"
 

@@ -12,7 +12,7 @@
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/fixed_gl.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "show/startup.h"
 #include "show/timeline.h"
 

@@ -12,7 +12,7 @@
 #include "music/module.h"
 #include "music/sequencer.h"
 #include "support/gl_test.h"
-#include "music/xm_builder.h"
+#include "support/xm_builder.h"
 
 #include <xmp.h>
 

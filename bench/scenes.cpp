@@ -13,7 +13,7 @@
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "scenes/scene_kit.h"
 #include "scenes/vertex_analysis.h"
 #include "show/startup.h"

@@ -4,8 +4,8 @@
 #include "show/options.h"
 #include "show/report.h"
 #include "show/startup.h"
-#include "platform/command_line.h"
-#include "platform/run_end.h"
+#include "platform/command_line/command_line.h"
+#include "platform/run_end/run_end.h"
 
 #include <cstdio>
 #include <new>

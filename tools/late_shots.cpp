@@ -8,7 +8,7 @@
 //     ms      default: three times in each of windows 6 to 10
 #include "core/state.h"
 #include "core/window.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "show/options.h"
 #include "show/startup.h"
 #include "show/timeline.h"

@@ -12,7 +12,7 @@
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "layers/layer_lists.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "support/gl_test.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"

@@ -8,7 +8,7 @@
 #include "core/state.h"
 #include "core/window.h"
 #include "music/audio_output.h"
-#include "platform/media_files.h"
+#include "platform/media_files/media_files.h"
 #include "record/one_process.h"
 #include "show/options.h"
 #include "show/startup.h"

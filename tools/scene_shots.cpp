@@ -7,7 +7,7 @@
 #include "core/state.h"
 #include "core/window.h"
 #include "music/playback.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "scenes/scenes.h"
 #include "show/startup.h"
 #include "show/timeline.h"

@@ -8,7 +8,7 @@
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "support/gl_test.h"
 #include "text/progress.h"
 

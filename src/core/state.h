@@ -1,6 +1,6 @@
 // The ground floor: the process-wide state of the show that every subsystem
 // reads: the show's clock, the text scratch buffers, the one random sequence
-// and the number conversions. (How the run ends is platform/run_end.h; the
+// and the number conversions. (How the run ends is platform/run_end/run_end.h; the
 // benchmark's counts core/counters.h; the command line and its benchmark flag
 // show/command_line.h.) src/core sits
 // on src/platform alone; text, geometry, textures, music, layers, scenes, the

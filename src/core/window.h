@@ -1,9 +1,9 @@
 // The show's screen: open it, pump its messages, tear it down.
 #pragma once
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 // quitRequested and the end reason are fields of the run's end
-// (platform/run_end.h, which display.h brings).
+// (platform/run_end/run_end.h, which display.h brings).
 
 // Opens the 800 x 600 surface with its current context and sets quitRequested
 // to false. False on failure; platformDisplayError() names what failed.

@@ -5,8 +5,8 @@
 #include "music/mixer.h"
 #include "music/playback.h"
 #include "music/sequencer.h"
-#include "platform/clock.h"
-#include "platform/thread.h"
+#include "platform/clock/clock.h"
+#include "platform/thread/thread.h"
 
 #include <atomic>
 #include <cstdio>

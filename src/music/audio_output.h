@@ -9,7 +9,7 @@
 // heard block and the block positions, which are atomics.
 #pragma once
 #include "music/module.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <cstdint>
 

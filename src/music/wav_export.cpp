@@ -5,10 +5,10 @@
 #include "core/assets.h"
 #include "core/show_time.h"
 #include "music/audio_output.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/media_files.h"
-#include "platform/output_file.h"
+#include "platform/clock/clock.h"
+#include "platform/display/display.h"
+#include "platform/media_files/media_files.h"
+#include "platform/output_file/output_file.h"
 
 #include <algorithm>
 #include <cerrno>

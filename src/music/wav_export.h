@@ -1,7 +1,7 @@
 // --export-wav: the song as heard during the show, rendered off-line.
 #pragma once
 #include "music/module.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <cstdint>
 #include <string>

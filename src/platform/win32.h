@@ -21,5 +21,5 @@ std::string utf8OfWide(const wchar_t* wide);
 
 // The name of the event that asks process pid to stop as SIGTERM would: a
 // parent makes it for each child it starts (child_process_win32.cpp), the
-// child waits on it (quit_win32.cpp).
+// child waits on it (run_end_win32.cpp).
 std::wstring stopEventName(DWORD pid);

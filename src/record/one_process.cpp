@@ -13,13 +13,13 @@
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "music/audio_output.h"
-#include "platform/audio.h"
-#include "platform/child_process.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/files.h"
-#include "platform/media_files.h"
-#include "platform/output_file.h"
+#include "platform/audio/audio.h"
+#include "platform/child_process/child_process.h"
+#include "platform/clock/clock.h"
+#include "platform/display/display.h"
+#include "platform/files/files.h"
+#include "platform/media_files/media_files.h"
+#include "platform/output_file/output_file.h"
 #include "scenes/scene_kit.h"
 #include "show/report.h"
 #include "show/startup.h"
@@ -493,15 +493,17 @@ int runOneProcess(const ShowOptions& given) {
         releaseChild(rec.encoder);
         removePartials();
         releaseDisplay();
+        noteEndReason(EndReason::Failure);
+        writeRunReport(options.reportPath, "record");
         return 1;
     } else if (!recordFrames(options, first)) {
         status = 1;
     }
     closeAudioOutput();
     releaseDisplay();
-    // A recording ends before the timeline's last frame; uninterrupted, it
-    // has run to the end.
-    noteEndReason(EndReason::End);
+    // A recording ends before the timeline's last frame; uninterrupted and
+    // whole, it has run to the end.
+    noteEndReason(status == 0 ? EndReason::End : quitSignalPending() ? EndReason::Signal : EndReason::Failure);
     if (!writeRunReport(options.reportPath, "record"))
         status = 1;
     return status;

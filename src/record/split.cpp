@@ -6,17 +6,17 @@
 //    frames (a video) or their progress (a folder), their tails, the report,
 //    closing the video and placing the recording
 //
-// Every system call is behind platform/child_process.h: the same steps run
+// Every system call is behind platform/child_process/child_process.h: the same steps run
 // on Linux and on Windows.
 #include "record/split.h"
 #include "record/targets.h"
 
 #include "core/show_time.h"
-#include "platform/child_process.h"
-#include "platform/display.h"
-#include "platform/files.h"
-#include "platform/output_file.h"
-#include "platform/thread.h"
+#include "platform/child_process/child_process.h"
+#include "platform/display/display.h"
+#include "platform/files/files.h"
+#include "platform/output_file/output_file.h"
+#include "platform/thread/thread.h"
 #include "show/report.h"
 
 #include <algorithm>
@@ -481,11 +481,15 @@ void closeVideo(SplitState& s, SplitOutcome& run) {
 }
 
 // The report goes out as one process would write it: after the run,
-// whatever became of the recording, and interrupted or not.
-bool writeSplitReport(const SplitState& s, const ShowOptions& options) {
-    const std::string& text = s.reporter < s.shares.size() ? s.shares[s.reporter].tail : std::string();
+// whatever became of the recording, and interrupted or not. The share that
+// wrote it saw only its own frames: a run stopped afterwards (a signal while
+// the video closes, a failed encoder or mux) ends as this process saw it.
+bool writeSplitReport(const SplitState& s, const ShowOptions& options, const SplitOutcome& run) {
+    std::string text = s.reporter < s.shares.size() ? s.shares[s.reporter].tail : std::string();
     if (options.reportPath.empty() || text.empty())
         return true;
+    if (!run.ok())
+        text = withEndReason(text, run.interrupted ? EndReason::Signal : EndReason::Failure);
     std::string error;
     if (writeReport(options.reportPath, text, error))
         return true;
@@ -518,11 +522,11 @@ int runSplitRecording(const ShowOptions& options, uint32_t jobs) {
         run.failure = error.empty() ? "the recording could not be put in its place" : error;
     if (!run.ok()) {
         abandonSplit(s, run.why());
-        writeSplitReport(s, options);
+        writeSplitReport(s, options, run);
         return 1;
     }
     printRecordProgress(progress, s.total, s.total, true);
     removeSplitFiles(s, false);
     releaseSplit(s);
-    return writeSplitReport(s, options) ? 0 : 1;
+    return writeSplitReport(s, options, run) ? 0 : 1;
 }

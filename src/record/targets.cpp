@@ -1,9 +1,9 @@
 // The output targets and the progress line that both ways of recording use.
 #include "record/targets.h"
 
-#include "platform/display.h"
-#include "platform/files.h"
-#include "platform/output_file.h"
+#include "platform/display/display.h"
+#include "platform/files/files.h"
+#include "platform/output_file/output_file.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include "core/state.h"
 #include "fixedgl/gl.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "text/font.h"
 
 #include <cstdio>

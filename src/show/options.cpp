@@ -3,8 +3,8 @@
 #include "core/record_grid.h"
 #include "core/show_time.h"
 #include "show/command_line.h"
-#include "platform/files.h"
-#include "platform/output_file.h"
+#include "platform/files/files.h"
+#include "platform/output_file/output_file.h"
 
 #include <algorithm>
 #include <cerrno>

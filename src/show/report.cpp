@@ -8,8 +8,8 @@
 #include "core/state.h"
 #include "core/window.h"
 #include "music/audio_output.h"
-#include "platform/display.h"
-#include "platform/output_file.h"
+#include "platform/display/display.h"
+#include "platform/output_file/output_file.h"
 #include "show/benchmark.h"
 #include "show/timeline.h"
 #include "show/command_line.h"
@@ -155,6 +155,18 @@ std::string reportJson(const char* mode) {
     j += ", \"ended\": " + quoted(endReasonName(runEnd().reason));
     j += "}\n";
     return j;
+}
+
+std::string withEndReason(const std::string& report, EndReason reason) {
+    static const std::string key = "\"ended\": \"";
+    const size_t at = report.rfind(key);
+    if (at == std::string::npos)
+        return report;
+    const size_t from = at + key.size();
+    const size_t to = report.find('"', from);
+    if (to == std::string::npos)
+        return report;
+    return report.substr(0, from) + endReasonName(reason) + report.substr(to);
 }
 
 // ---- writing it safely ------------------------------------------------------------

@@ -2,6 +2,8 @@
 // written at the end of every run. The start-up part is taken when the music
 // starts; the rest when the frame loop has ended.
 #pragma once
+#include "platform/run_end/run_end.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,6 +25,9 @@ void reportMusicStart(uint32_t startMs);
 
 // The whole object, one line. mode is "window", "headless" or "record".
 std::string reportJson(const char* mode);
+// A report's text (reportJson's) with its "ended" field set to reason; the
+// text as it came when it has no such field.
+std::string withEndReason(const std::string& report, EndReason reason);
 
 // Before the show: false with a reason when path cannot be written (a missing
 // or unwritable folder, a folder in its place). "-" always passes.

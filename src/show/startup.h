@@ -6,7 +6,7 @@
 // scenes and every floor below; only the recording (src/record) and main
 // stand on it.
 #pragma once
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "show/command_line.h"
 #include "show/options.h"
 
@@ -14,7 +14,7 @@
 // device plays; set before startShow (none: the sound goes nowhere).
 void setOfflineAudioSink(AudioSink sink, void* user);
 
-// Step 3, and the reset every test uses: the run's end (platform/run_end.h),
+// Step 3, and the reset every test uses: the run's end (platform/run_end/run_end.h),
 // the show's clock, the benchmark's counts and figures (core/counters.h), the
 // progress count and the scratch buffers back to a run that has not begun.
 // The clock's start (step 2) stays, and so do the command line and its

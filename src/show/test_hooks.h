@@ -2,7 +2,7 @@
 // them, but for the checks an environment switch turns on (README,
 // "Environment"). Each is defined on its own floor, beside what it changes.
 #pragma once
-#include "platform/display.h"
+#include "platform/display/display.h"
 
 #include <cstdint>
 

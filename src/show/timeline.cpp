@@ -6,7 +6,7 @@
 #include "fixedgl/gl.h"
 #include "music/audio_output.h"
 #include "music/playback.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "scenes/scenes.h"
 #include "show/benchmark.h"
 #include "show/command_line.h"

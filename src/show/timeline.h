@@ -19,5 +19,5 @@ SoundFollowing& soundFollowing();
 // One frame: clock, music position, sync, the scene body, the frame tail,
 // swap, pump and the end test.
 void runFrame();
-// Runs frames until runEnd().loopDone (platform/run_end.h).
+// Runs frames until runEnd().loopDone (platform/run_end/run_end.h).
 void runFrameLoop();

@@ -20,7 +20,7 @@
 // rather than one after the other.
 #include "textures/parallel.h"
 
-#include "platform/thread.h"
+#include "platform/thread/thread.h"
 
 #include <atomic>
 #include <chrono>

@@ -12,7 +12,7 @@
 // that order) and the 107 progress steps.
 #include "textures/startup_textures.h"
 
-#include "platform/text_raster.h"
+#include "platform/text_raster/text_raster.h"
 #include "textures/filters.h"
 #include "textures/generators.h"
 #include "textures/text.h"

@@ -1,6 +1,6 @@
 #include "textures/text.h"
 
-#include "platform/text_raster.h"
+#include "platform/text_raster/text_raster.h"
 #include "textures/image_ops.h"
 #include "textures/parallel.h"
 

@@ -120,7 +120,10 @@ if ! check_from; then echo "FAIL: --export-wav --start 165000 is not the song fr
 rm -f whole.wav fifo.out
 
 # Encoders that fail, and signals at several moments.
-PATH="$work/broken:$PATH" run "an encoder that fails" 1 "video encoder .*broken preset; nothing was written" 'nothing "x.mp4"' - -- "${fast[@]}" --jobs 1 --record x.mp4
+PATH="$work/broken:$PATH" run "an encoder that fails" 1 "video encoder .*broken preset; nothing was written" \
+  'nothing "x.mp4" && grep -q "\"ended\": \"failure\"" out' - -- "${fast[@]}" --jobs 1 --record x.mp4 --report -
+PATH="$work/broken:$PATH" run "an encoder that fails, split" 1 "video encoder .*broken preset; nothing was written" \
+  'nothing "x.mp4" && ! grep -q "\"ended\": \"end\"" out' - -- "${fast[@]}" --jobs $split --record x.mp4 --report -
 PATH="$work/stuck:$PATH" run "SIGINT, stuck encoder, 1 process" 1 "interrupted; nothing was written to x.mp4" \
   'nothing x.mp4 && ! alive "fake-encoder $work"' INT:3 -- "${fast[@]}" --jobs 1 --record x.mp4
 PATH="$work/stuck:$PATH" run "SIGTERM, stuck encoder, 2 processes" 1 "interrupted; nothing was written to x.mp4" \

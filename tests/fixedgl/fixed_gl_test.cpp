@@ -7,7 +7,7 @@
 // colour and texture coordinates 1.1 computes for a raster position.
 #include "fixedgl/fixed_gl.h"
 #include "scenes/scene_kit.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "support/gl_test.h"
 
 #include <gtest/gtest.h>

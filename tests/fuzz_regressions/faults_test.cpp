@@ -1,5 +1,5 @@
 // The faults the fuzzers found, each pinned down on an input made in code.
-#include "../music/xm_builder.h"
+#include "support/xm_builder.h"
 #include "geometry/mesh.h"
 #include "music/sequencer.h"
 

@@ -2,7 +2,9 @@
 # The floors of src/: each folder may include its own files and those of the
 # floors below it, never those above or beside it. From the bottom:
 #
-#   platform   the seam to the system (SDL, EGL, FreeType, the clock, files)
+#   platform   the seam to the system (SDL, EGL, FreeType, the clock, files):
+#              one folder per seam; the floors above include only its front,
+#              platform/<seam>/<seam>.h, never a backend's header
 #   fixedgl    the show's OpenGL: 1.1 directly or the fixed-function layer
 #              over OpenGL ES 3 (below everything that draws)
 #   core       process-wide state, random sequence, clocks, assets, counters,
@@ -20,8 +22,9 @@
 # compiler; anything else of the system (unistd.h, poll.h, sys/..., windows.h,
 # the signals) belongs behind the platform seam.
 #
-# Prints every include that points up or sideways, and every system header
-# outside platform, and fails if there is one.
+# Prints every include that points up or sideways, every include of a header
+# private to platform, and every system header outside platform, and fails
+# if there is one.
 #   includes.sh [SOURCE_DIR]
 set -euo pipefail
 src="${1:-$(dirname "$0")/../..}/src"
@@ -59,6 +62,13 @@ while IFS= read -r file; do
     elif [ "${floor[$to]}" -ge "${floor[$from]}" ]; then
       echo "$rel: includes \"$inc\" ($to is not below $from)"; bad=1
     fi
+    if [ "$to" = platform ]; then
+      seam=${inc#platform/}
+      seam=${seam%%/*}
+      if [ "$inc" != "platform/$seam/$seam.h" ]; then
+        echo "$rel: includes \"$inc\", which is private to platform (the front is platform/$seam/$seam.h)"; bad=1
+      fi
+    fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")
   [ "$from" = platform ] && continue
   while IFS= read -r inc; do
@@ -66,5 +76,6 @@ while IFS= read -r file; do
     echo "$rel: includes <$inc>, a system header, outside platform"; bad=1
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$file")
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
-[ "$bad" -eq 0 ] && echo "includes: every include in src/ points down, and only platform includes the system"
+[ "$bad" -eq 0 ] && echo "includes: every include in src/ points down, only to the fronts of platform,"\
+  "and only platform includes the system"
 exit "$bad"

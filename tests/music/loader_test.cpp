@@ -1,7 +1,7 @@
 // The module loader: the format's rules on tiny hand-made images, the
 // refusals of damaged ones, and every real module of the shared folder.
 #include "music/module.h"
-#include "xm_builder.h"
+#include "support/xm_builder.h"
 
 #include <gtest/gtest.h>
 

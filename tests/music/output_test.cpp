@@ -8,10 +8,10 @@
 #include "music/playback.h"
 #include "music/sequencer.h"
 #include "music/wav_export.h"
-#include "platform/clock.h"
-#include "platform/thread.h"
+#include "platform/clock/clock.h"
+#include "platform/thread/thread.h"
 #include "support/gl_test.h"
-#include "xm_builder.h"
+#include "support/xm_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "music/module.h"
 #include "music/sequencer.h"
 #include "music/wav_export.h"
-#include "xm_builder.h"
+#include "support/xm_builder.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // effects and the volume column, envelopes, key off and fade-out, the
 // partner-voice note start, tempo and the song's end.
 #include "music/sequencer.h"
-#include "xm_builder.h"
+#include "support/xm_builder.h"
 
 #include <gtest/gtest.h>
 

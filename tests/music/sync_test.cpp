@@ -3,7 +3,7 @@
 #include "music/module.h"
 #include "music/music_sync.h"
 #include "music/playback.h"
-#include "xm_builder.h"
+#include "support/xm_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "support/gl_test.h"
 #include "text/font.h"
 #include "text/progress.h"

@@ -1,7 +1,7 @@
 // The child processes a split recording stands on: reads that wait no longer
 // than asked, a wait on several children that says which one has bytes, the
 // grace before a kill, and what the children inherit.
-#include "platform/child_process.h"
+#include "platform/child_process/child_process.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 #include "record/split.h"
 #include "record/targets.h"
 #include "show/options.h"
-#include "platform/thread.h"
+#include "platform/thread/thread.h"
 #include "support/affinity.h"
 #include "support/parse.h"
 

@@ -10,7 +10,8 @@
 #
 #   installers.sh OUT LINUX_ZYN PNG_DIFF WIN64_EXE WIN32_EXE
 #
-# The prefix is set up as tests/windows/wine.sh sets up its own (a private
+# The prefix is set up as tests/windows/wine.sh sets up its own
+# (start_wine and make_wine_prefix of tests/support/scripts.sh: a private
 # HOME, the Liberation faces for Arial and Courier New, unmanaged X windows),
 # and Wine's menu builder is off: it would copy the Start-menu entries into
 # HOME as desktop files and note them in the registry.
@@ -25,18 +26,7 @@ need strings binutils
 need unzip unzip
 
 version=$("$zyn" --version | sed -n 's/^zyn //p')
-tmp=$(mktemp -d)
-own_xvfb
-xvfb=$xvfb_pid
-export HOME=$tmp/home WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export LC_ALL=C.UTF-8
-cleanup() {
-  wineserver -k 2>/dev/null
-  kill $xvfb 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-mkdir -p "$HOME"
+start_wine "winemenubuilder.exe=d"
 fail=0
 ok() { echo "FAIL: $*"; fail=1; }
 part() { echo "release: $1 in $(($(date +%s) - $2)) s"; }

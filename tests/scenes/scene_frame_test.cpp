@@ -6,7 +6,7 @@
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "scenes/vertex_analysis.h"

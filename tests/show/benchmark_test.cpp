@@ -3,7 +3,7 @@
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "layers/layer_lists.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "show/benchmark.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"

@@ -3,7 +3,7 @@
 #include "core/state.h"
 #include "core/window.h"
 #include "music/audio_output.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "show/benchmark.h"
 #include "show/report.h"
 #include "show/startup.h"
@@ -181,6 +181,22 @@ TEST(ReportOption, TakesOneFileNameOrDash) {
             EXPECT_NE(p.message.find(c.path), std::string::npos) << p.message;
     }
     EXPECT_NE(std::string(helpText()).find("--report FILE"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A split recording passes on the report of the process that recorded the last
+// frames; when the run then fails or is stopped, the end it names is the run's.
+TEST(ReportEnd, TheRunsOwnEndReplacesTheOneAShareSaw) {
+    const std::string share = "{\"mode\": \"record\", \"demoTimeEnd\": 165400, \"ended\": \"end\"}\n";
+    EXPECT_EQ(withEndReason(share, EndReason::Signal),
+              "{\"mode\": \"record\", \"demoTimeEnd\": 165400, \"ended\": \"signal\"}\n");
+    EXPECT_EQ(withEndReason(share, EndReason::Failure),
+              "{\"mode\": \"record\", \"demoTimeEnd\": 165400, \"ended\": \"failure\"}\n");
+    EXPECT_EQ(withEndReason("{\"mode\": \"record\"}\n", EndReason::Signal), "{\"mode\": \"record\"}\n");
+    EXPECT_EQ(withEndReason("{\"ended\": \"", EndReason::Signal), "{\"ended\": \"");
 }
 
 } // namespace

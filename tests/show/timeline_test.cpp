@@ -2,7 +2,7 @@
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
-#include "platform/clock.h"
+#include "platform/clock/clock.h"
 #include "show/benchmark.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"

@@ -3,8 +3,8 @@
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
-#include "platform/display.h"
-#include "platform/media_files.h"
+#include "platform/display/display.h"
+#include "platform/media_files/media_files.h"
 #include "show/startup.h"
 #include "text/font.h"
 

@@ -7,6 +7,9 @@
 #                          exports DISPLAY; xvfb_pid is its process
 #   window_of PID NAME     the id of PID's top-level window called NAME, or
 #                          nothing yet
+#   start_wine [OVERRIDES] a temporary folder $tmp, an X server of the
+#                          script's own, and Wine's environment for a prefix
+#                          in $tmp; all of it ends when the script exits
 #   make_wine_prefix       makes the Wine prefix $WINEPREFIX for running zyn
 
 need() {
@@ -44,6 +47,25 @@ own_xvfb() {
 # a leftover process's window of the same name is never taken for it.
 window_of() {
   xdotool search --pid "$1" --name "$2" 2>/dev/null | head -1
+}
+
+# Wine in a folder of the script's own: a private HOME and WINEPREFIX under
+# $tmp, no debug output, no .NET or HTML engine to install (and OVERRIDES,
+# Wine's DLL overrides, beside them), UTF-8 arguments; at the exit Wine's
+# server and the X server end and $tmp goes.
+start_wine() {
+  tmp=$(mktemp -d)
+  own_xvfb
+  wine_xvfb_pid=$xvfb_pid
+  export HOME=$tmp/home WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=${1:+;$1}"
+  export LC_ALL=C.UTF-8 # arguments beyond ASCII reach Wine as UTF-8
+  trap end_wine EXIT
+  mkdir -p "$HOME"
+}
+end_wine() {
+  wineserver -k 2>/dev/null
+  kill "$wine_xvfb_pid" 2>/dev/null
+  rm -rf "$tmp"
 }
 
 # A fresh Wine prefix as zyn's tests run it: Arial, Courier New and Times New

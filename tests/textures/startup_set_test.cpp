@@ -1,7 +1,7 @@
 // The start-up texture set: order, keys, progress steps, random draws, the
 // properties of particular entries and reproducibility.
 #include "core/state.h"
-#include "platform/text_raster.h"
+#include "platform/text_raster/text_raster.h"
 #include "support/gl_test.h"
 #include "text/progress.h"
 #include "textures/filters.h"

@@ -1,6 +1,6 @@
 // Text into working images: channels, colour, placement by the baseline
 // centre, weights, fallback faces.
-#include "platform/text_raster.h"
+#include "platform/text_raster/text_raster.h"
 #include "support/gl_test.h"
 #include "textures/text.h"
 #include "textures/texture_store.h"

@@ -21,18 +21,7 @@ need wine wine
 need xdotool xdotool
 need jq jq
 
-tmp=$(mktemp -d)
-own_xvfb
-xvfb=$xvfb_pid
-export HOME=$tmp/home WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export LC_ALL=C.UTF-8 # arguments beyond ASCII reach Wine as UTF-8
-cleanup() {
-  wineserver -k 2>/dev/null
-  kill $xvfb 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-mkdir -p "$HOME"
+start_wine
 printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 # The whole ALSA configuration: the system's own loads plugins through hooks
 # that 32-bit ALSA lacks here, and then knows no default device at all.

@@ -1,0 +1,35 @@
+// Private to src/platform/: the table each display backend fills, and the
+// tables there are.
+#pragma once
+#include "platform/display/display.h"
+
+struct DisplayBackendOps {
+    // Opens the surface with its 800 x 600 frame target and makes the context
+    // current; false with *error set to one line.
+    bool (*open)(const DisplaySettings&, const char** error);
+    void (*swap)(PresentKind);      // presents the frame (or, headless, paces it)
+    void (*setSwapInterval)(int);   // 0 or 1 where the system can
+    DisplayEvent (*poll)();         // the next event, never waiting
+    void (*push)(DisplayEvent);     // an event for poll to give back (tests)
+    void (*close)();                // the context and the surface go
+    void* (*proc)(const char* name); // the context's entry points
+};
+
+// The front (display.cpp) picks by the backend asked for. Linux: the SDL
+// window (display_sdl.cpp) and the EGL pbuffer (display_egl.cpp); Windows:
+// a window of our own and a hidden one (both in display_win32.cpp, which
+// shares the window class, the context and the pump between them).
+extern const DisplayBackendOps windowDisplayOps;
+extern const DisplayBackendOps headlessDisplayOps;
+
+// The window system went away: the show's handler, else one line and
+// status 1.
+[[noreturn]] void displayLost(const char* reason);
+
+// Linux, SDL's X11 driver: hands a broken X connection to displayLost
+// (x11_watch_sdl.cpp).
+void watchX11Connection();
+
+// The line for a --display beyond the monitors the system has (count of
+// them); the text lives until the next call.
+const char* noSuchMonitor(int display, int count);

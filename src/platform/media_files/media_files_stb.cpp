@@ -1,0 +1,63 @@
+// PNG through stb's writer with zlib's deflate, on Windows (Debian ships no
+// MinGW libpng): RGBA, 8 bits a channel, deflate level 1. Lacks: libpng's
+// messages (a failure says only that the picture did not encode).
+#include "platform/media_files/media_files_backend.h"
+
+#include <cstdlib>
+#include <zlib.h>
+
+namespace {
+// stb hands its image data here instead of to its own deflate; the result is
+// freed with STBIW_FREE (free).
+unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int) {
+    uLongf size = compressBound(static_cast<uLong>(length));
+    unsigned char* out = static_cast<unsigned char*>(std::malloc(size));
+    // The fastest deflate: a recording writes thousands of frames.
+    if (!out || compress2(out, &size, data, static_cast<uLong>(length), 1) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outLength = static_cast<int>(size);
+    return out;
+}
+} // namespace
+
+#define STBIW_ZLIB_COMPRESS zlibCompress
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace {
+namespace stb {
+
+struct PngSink {
+    FILE* file;
+    bool failed;
+};
+void writeToFile(void* context, void* data, int size) {
+    PngSink& sink = *static_cast<PngSink*>(context);
+    if (std::fwrite(data, 1, static_cast<size_t>(size), sink.file) != static_cast<size_t>(size))
+        sink.failed = true;
+}
+char pngMessage[64] = "";
+
+const char* pngError() { return pngMessage; }
+
+bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
+    pngMessage[0] = '\0';
+    PngSink sink{file, false};
+    if (stbi_write_png_to_func(writeToFile, &sink, width, height, 4, rgba, width * 4) == 0) {
+        std::snprintf(pngMessage, sizeof pngMessage, "%s", "cannot encode the picture");
+        return false;
+    }
+    return !sink.failed && std::fflush(file) == 0 && !std::ferror(file);
+}
+
+} // namespace stb
+} // namespace
+
+const MediaFilesBackendOps mediaFilesOps = {stb::writePng, stb::pngError};
