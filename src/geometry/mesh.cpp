@@ -1,6 +1,7 @@
 // Vec3 operations, mesh release and the packed mesh decoder.
 #include "geometry/mesh.h"
 
+#include "core/allocation.h"
 #include "core/assets.h"
 
 #include <cmath>
@@ -128,9 +129,9 @@ void decodePackedMesh(const uint8_t* data, int32_t length, Mesh& mesh) {
         }
     }
 
-    mesh.vertices = static_cast<Vec3*>(std::calloc(static_cast<size_t>(3) * m, sizeof(Vec3)));
-    mesh.normals = static_cast<Vec3*>(std::calloc(static_cast<size_t>(3) * m, sizeof(Vec3)));
-    mesh.faces = static_cast<MeshFace*>(std::calloc(static_cast<size_t>(m), sizeof(MeshFace)));
+    mesh.vertices = allocateZeroed<Vec3>(static_cast<size_t>(3) * m);
+    mesh.normals = allocateZeroed<Vec3>(static_cast<size_t>(3) * m);
+    mesh.faces = allocateZeroed<MeshFace>(static_cast<size_t>(m));
 
     // Sized for every lookup appending: a NaN corner (from a NaN or infinite
     // box) equals nothing, so each of the 3m lookups can add a vertex, and a

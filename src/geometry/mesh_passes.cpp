@@ -10,6 +10,7 @@
 // corner. tests/geometry keeps the plain scans and compares.
 #include "geometry/mesh.h"
 
+#include "core/allocation.h"
 #include "core/maths.h"
 
 #include "text/progress.h"
@@ -102,13 +103,13 @@ void buildMeshAdjacency(Mesh& mesh) {
     }
 
     mesh.edgeCount = static_cast<int32_t>(edges.size());
-    mesh.edges = static_cast<MeshEdge*>(std::malloc((edges.size() + 1) * sizeof(MeshEdge)));
+    mesh.edges = allocateArray<MeshEdge>(edges.size() + 1);
     if (!edges.empty())
         std::memcpy(mesh.edges, edges.data(), edges.size() * sizeof(MeshEdge));
 
     std::free(mesh.valence);
     int32_t vertexCount = mesh.vertexCount > 0 ? mesh.vertexCount : 0;
-    mesh.valence = static_cast<int32_t*>(std::calloc(static_cast<size_t>(vertexCount) + 1, sizeof(int32_t)));
+    mesh.valence = allocateZeroed<int32_t>(static_cast<size_t>(vertexCount) + 1);
     for (const MeshEdge& edge : edges) {
         if (edge.endA >= 0 && edge.endA < vertexCount)
             ++mesh.valence[edge.endA];
@@ -276,8 +277,8 @@ void subdivideMesh(Mesh& mesh, uint8_t smooth) {
     int32_t v = mesh.vertexCount, e = mesh.edgeCount, f = mesh.faceCount;
 
     size_t newCount = static_cast<size_t>(v) + e;
-    Vec3* vertices = static_cast<Vec3*>(std::calloc(newCount + 1, sizeof(Vec3)));
-    Vec3* normals = static_cast<Vec3*>(std::calloc(newCount + 1, sizeof(Vec3)));
+    Vec3* vertices = allocateZeroed<Vec3>(newCount + 1);
+    Vec3* normals = allocateZeroed<Vec3>(newCount + 1);
     if (v > 0) {
         std::memcpy(vertices, mesh.vertices, static_cast<size_t>(v) * sizeof(Vec3));
         if (mesh.normals)
@@ -294,7 +295,7 @@ void subdivideMesh(Mesh& mesh, uint8_t smooth) {
     mesh.normals = normals;
     mesh.vertexCount = v + e;
 
-    MeshFace* faces = static_cast<MeshFace*>(std::malloc((static_cast<size_t>(4) * f + 1) * sizeof(MeshFace)));
+    MeshFace* faces = allocateArray<MeshFace>(static_cast<size_t>(4) * f + 1);
     for (int32_t i = 0; i < f; ++i) {
         const MeshFace& old = mesh.faces[i];
         int32_t m01 = mesh.edges[old.edge01].midVertex;
@@ -316,7 +317,7 @@ void computeVertexNormals(Mesh& mesh) {
     showProgress();
     int32_t count = mesh.vertexCount > 0 ? mesh.vertexCount : 0;
     if (!mesh.normals)
-        mesh.normals = static_cast<Vec3*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(Vec3)));
+        mesh.normals = allocateZeroed<Vec3>(static_cast<size_t>(count) + 1);
     // One pass over the faces adds each corner to its vertex; every vertex so
     // receives its terms in face order, corner by corner, as the scan per
     // vertex would add them.

@@ -223,7 +223,7 @@ bool startPlayback(Module* module, uint32_t startFrame) {
     output.threadRunning.store(true, std::memory_order_release);
     if (!startThread(audioThreadBody)) {
         output.threadRunning.store(false, std::memory_order_relaxed);
-        std::snprintf(output.error, sizeof output.error, "the audio thread does not start");
+        std::snprintf(output.error, sizeof output.error, "not enough memory: the system could not start the audio thread");
         return false;
     }
     return true;

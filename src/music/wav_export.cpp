@@ -78,7 +78,7 @@ bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames,
     writer.skip = std::min(skipFrames, frames);
     FILE* file = outputStream(out);
     if (!file) {
-        message = std::string("cannot write ") + path + ": " + std::strerror(errno);
+        message = cannotWrite(path, errno);
         abandonOutput(out);
         return false;
     }
@@ -91,13 +91,13 @@ bool exportWav(const char* path, Module* module, uint32_t rate, uint32_t frames,
         ok = false;
     }
     if (!closeWav(writer.wav) && ok) {
-        message = std::string("cannot write ") + path + ": " + std::strerror(errno ? errno : err ? err : EIO);
+        message = cannotWrite(path, writer.wav.error);
         ok = false;
     }
     if (!ok) {
         abandonOutput(out);
         if (message.empty())
-            message = std::string("cannot write ") + path + ": " + std::strerror(err ? err : EIO);
+            message = cannotWrite(path, writer.wav.error ? writer.wav.error : err);
         return false;
     }
     return commitOutput(out, message);

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -153,7 +154,7 @@ bool openTarget(const std::string& given, uint32_t fps) {
         rec.frameFolder = rec.partial;
     }
     if (!openWav(rec.wav, utf8Of(rec.partialWav), recordAudioRate)) {
-        fail("cannot write " + utf8Of(rec.partialWav) + ": " + std::strerror(errno));
+        fail(cannotWrite(utf8Of(rec.partialWav), errno));
         return false;
     }
     return true;
@@ -167,7 +168,7 @@ bool openPartTarget(const ShowOptions& options) {
     if (!rec.rawOut)
         rec.frameFolder = pathOf(options.recordPath);
     if (!options.partSound.empty() && !openWav(rec.wav, options.partSound, recordAudioRate)) {
-        fail("cannot write " + options.partSound + ": " + std::strerror(errno));
+        fail(cannotWrite(options.partSound, errno));
         return false;
     }
     return true;
@@ -239,7 +240,7 @@ bool finishPartTarget(const ShowOptions& options) {
     if (rec.rawOut && !drainFrames())
         fail(interrupted);
     if (rec.wav.file && !closeWav(rec.wav))
-        fail("cannot write " + options.partSound + ": " + std::strerror(errno));
+        fail(cannotWrite(options.partSound, errno));
     return !rec.failed;
 }
 
@@ -265,9 +266,9 @@ void writeFrame(uint64_t index) {
     }
     char name[32];
     std::snprintf(name, sizeof name, "frame_%05llu.png", static_cast<unsigned long long>(index));
-    if (!writePngFile(utf8Of((rec.frameFolder / name)), rec.topDown.data(), displayWidth, displayHeight))
-        fail("cannot write " + utf8Of((rec.frameFolder / name)) + ": " +
-             (*pngError() ? pngError() : std::strerror(errno)));
+    const std::string path = utf8Of(rec.frameFolder / name);
+    if (!writePngFile(path, rec.topDown.data(), displayWidth, displayHeight))
+        fail(*pngError() ? "cannot write " + path + ": " + pngError() : cannotWrite(path, errno));
 }
 
 void removePartials() {
@@ -277,9 +278,9 @@ void removePartials() {
             fs::remove_all(p, ec);
 }
 
-bool finishTarget() {
+bool finishTarget(uint64_t frames) {
     if (!closeWav(rec.wav))
-        fail("cannot write " + utf8Of(rec.partialWav) + ": " + std::strerror(errno));
+        fail(cannotWrite(utf8Of(rec.partialWav), errno));
     if (rec.toVideo) {
         if (rec.failed)
             stopChild(rec.encoder);
@@ -297,6 +298,11 @@ bool finishTarget() {
         releaseChild(rec.encoder);
     }
     std::string error;
+    if (!rec.failed && !rec.toVideo) {
+        const std::string problem = folderRecordingProblem(rec.partial, frames);
+        if (!problem.empty())
+            fail("the recording is not whole: " + problem);
+    }
     if (!rec.failed && !placeRecording(rec.target, rec.partial, error))
         fail(error);
     if (rec.toVideo) {
@@ -320,7 +326,7 @@ bool writeShot(const std::string& given, std::string& error) {
     if (file && std::fclose(file) != 0 && ok)
         ok = false, err = errno;
     if (!ok) {
-        error = "cannot write " + given + ": " + (*pngError() ? pngError() : std::strerror(err));
+        error = *pngError() ? "cannot write " + given + ": " + pngError() : cannotWrite(given, err);
         abandonOutput(out);
         return false;
     }
@@ -377,7 +383,14 @@ bool recordFrames(const ShowOptions& options, uint64_t first) {
     RecordProgress progress;
     progress.tty = stderrIsTerminal();
     uint64_t framesWritten = 0;
+    // ZYN_NO_MEMORY_AT_FRAME=N: frame N's allocation fails, as it would
+    // under a memory limit (a check for tests: the run must end with its
+    // line, its report and no partials).
+    const char* noMemoryAt = std::getenv("ZYN_NO_MEMORY_AT_FRAME");
+    const uint64_t failingFrame = noMemoryAt ? std::strtoull(noMemoryAt, nullptr, 10) : UINT64_MAX;
     for (uint64_t i = first; i < end && !runEnd().loopDone && !rec.failed; ++i) {
+        if (i - first == failingFrame)
+            throw std::bad_alloc();
         useVirtualClock(origin + recordFrameTime(i, fps));
         // The sound that a real run has played by the time of this frame, so
         // that the heard row and order are the real ones.
@@ -419,7 +432,7 @@ bool recordFrames(const ShowOptions& options, uint64_t first) {
     printRecordProgress(progress, framesWritten, end - first, true); // short when interrupted
     if ((runEnd().loopDone && runEnd().reason != EndReason::End) || quitSignalPending())
         fail(interrupted);
-    if (!finishTarget()) {
+    if (!finishTarget(end - first)) {
         std::fprintf(stderr, "zyn: %s; nothing was written to %s\n", rec.failure.c_str(),
                      options.recordPath.c_str());
         return false;
@@ -464,7 +477,36 @@ bool runShots(const uint32_t* times, size_t count, uint64_t first, uint32_t fps,
 
 // ---- the run ---------------------------------------------------------------------------
 
+namespace {
+// A run that cannot go on (no memory: main says so and writes the report)
+// leaves none of its hidden files behind: the encoder is ended and the
+// partials go at once, not only when the next run to the same name finds
+// them.
+void abandonRecording() {
+    if (rec.wav.file) {
+        std::fclose(rec.wav.file);
+        rec.wav.file = nullptr;
+    }
+    if (rec.encoder.pid > 0)
+        stopChild(rec.encoder);
+    releaseChild(rec.encoder);
+    removePartials();
+}
+
+int recordInOneProcess(const ShowOptions& given);
+} // namespace
+
 int runOneProcess(const ShowOptions& given) {
+    try {
+        return recordInOneProcess(given);
+    } catch (...) {
+        abandonRecording();
+        throw;
+    }
+}
+
+namespace {
+int recordInOneProcess(const ShowOptions& given) {
     ShowOptions options = given;
     options.headless = true;
     options.vsync = VsyncChoice::Off;
@@ -472,8 +514,10 @@ int runOneProcess(const ShowOptions& given) {
     const uint64_t first = firstRecordFrame(options.startMs, fps);
     rec.audioBase = first * recordAudioRate / fps;
     setOfflineAudioSink(audioToSink, nullptr);
-    if (!startShow(options))
+    if (!startShow(options)) {
+        writeFailedRunReport(options.reportPath, "record");
         return 1;
+    }
 
     // ZYN_DRAW_HIDDEN_ROWS=1 draws the rows the letterbox bars cover, as a
     // check that skipping them changes nothing.
@@ -493,8 +537,7 @@ int runOneProcess(const ShowOptions& given) {
         releaseChild(rec.encoder);
         removePartials();
         releaseDisplay();
-        noteEndReason(EndReason::Failure);
-        writeRunReport(options.reportPath, "record");
+        writeFailedRunReport(options.reportPath, "record");
         return 1;
     } else if (!recordFrames(options, first)) {
         status = 1;
@@ -508,3 +551,4 @@ int runOneProcess(const ShowOptions& given) {
         status = 1;
     return status;
 }
+} // namespace

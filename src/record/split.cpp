@@ -486,10 +486,17 @@ void closeVideo(SplitState& s, SplitOutcome& run) {
 // the video closes, a failed encoder or mux) ends as this process saw it.
 bool writeSplitReport(const SplitState& s, const ShowOptions& options, const SplitOutcome& run) {
     std::string text = s.reporter < s.shares.size() ? s.shares[s.reporter].tail : std::string();
-    if (options.reportPath.empty() || text.empty())
+    if (options.reportPath.empty() || (text.empty() && run.ok()))
         return true;
-    if (!run.ok())
-        text = withEndReason(text, run.interrupted ? EndReason::Signal : EndReason::Failure);
+    const EndReason reason = run.interrupted ? EndReason::Signal : EndReason::Failure;
+    if (text.empty()) {
+        // No share got as far as its report (the encoder or a share failed
+        // first): this process's own, with nothing measured, says how it ended.
+        noteEndReason(reason);
+        text = reportJson("record");
+    } else if (!run.ok()) {
+        text = withEndReason(text, reason);
+    }
     std::string error;
     if (writeReport(options.reportPath, text, error))
         return true;
@@ -498,11 +505,33 @@ bool writeSplitReport(const SplitState& s, const ShowOptions& options, const Spl
 }
 } // namespace
 
+namespace {
+int recordSplit(SplitState& s, const ShowOptions& options, uint32_t jobs);
+} // namespace
+
 int runSplitRecording(const ShowOptions& options, uint32_t jobs) {
     SplitState s;
-    if (!setUpSplit(s, options, jobs) || (s.target.video && !startEncoder(s)))
-        return 1;
+    try {
+        return recordSplit(s, options, jobs);
+    } catch (...) {
+        // No memory left here (main says so and writes the report): the
+        // shares and the encoder end, and nothing of the run stays behind.
+        stopShares(s);
+        releaseSplit(s);
+        removeSplitFiles(s, true);
+        throw;
+    }
+}
+
+namespace {
+int recordSplit(SplitState& s, const ShowOptions& options, uint32_t jobs) {
     SplitOutcome run;
+    if (!setUpSplit(s, options, jobs) || (s.target.video && !startEncoder(s))) {
+        run.failure = "the recording did not start";
+        run.interrupted = quitSignalPending();
+        writeSplitReport(s, options, run);
+        return 1;
+    }
     RecordProgress progress;
     progress.tty = stderrIsTerminal();
     startShares(s, options, run);
@@ -517,6 +546,11 @@ int runSplitRecording(const ShowOptions& options, uint32_t jobs) {
     }
     if (run.ok() && s.target.video)
         closeVideo(s, run);
+    if (run.ok() && !s.target.video) {
+        const std::string problem = folderRecordingProblem(s.partial, s.total);
+        if (!problem.empty())
+            run.failure = "the recording is not whole: " + problem;
+    }
     std::string error;
     if (run.ok() && !placeRecording(s.target, s.partial, error))
         run.failure = error.empty() ? "the recording could not be put in its place" : error;
@@ -530,3 +564,4 @@ int runSplitRecording(const ShowOptions& options, uint32_t jobs) {
     releaseSplit(s);
     return writeSplitReport(s, options, run) ? 0 : 1;
 }
+} // namespace

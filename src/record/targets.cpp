@@ -4,6 +4,7 @@
 #include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "platform/output_file/output_file.h"
+#include "show/options.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,10 +33,8 @@ RecordTarget recordTarget(const std::string& given) {
     t.path = pathOf(out.path);
     t.base = t.path;
     t.stream = t.video && out.kind == OutputKind::Stream;
-    if (t.stream) {
-        const char* tmp = std::getenv("TMPDIR");
-        t.base = fs::path(tmp && *tmp ? tmp : "/tmp") / pathOf("zyn-record" + utf8Of(t.path.extension()));
-    }
+    if (t.stream)
+        t.base = pathOf(recordingScratchFolder()) / pathOf("zyn-record" + utf8Of(t.path.extension()));
     return t;
 }
 
@@ -85,7 +84,7 @@ bool placeRecording(const RecordTarget& target, const fs::path& partial, std::st
         ok = writeOutput(out, buffer.data(), n);
     }
     if (!ok)
-        error = "cannot write " + target.given + ": " + std::strerror(errno);
+        error = cannotWrite(target.given, errno);
     if (quitSignalPending()) {
         ok = false;
         error = "the recording was interrupted";
@@ -95,6 +94,62 @@ bool placeRecording(const RecordTarget& target, const fs::path& partial, std::st
     ok = ok ? commitOutput(out, error) : (abandonOutput(out), false);
     fs::remove(partial, ec);
     return ok;
+}
+
+namespace {
+// The last bytes of every whole PNG: the IEND chunk's length, type and CRC.
+constexpr unsigned char pngEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+
+// The last n bytes of a file (fewer when it is shorter), and its size.
+bool readTail(const fs::path& path, unsigned char* tail, size_t n, uint64_t& size) {
+    FILE* f = openFile(utf8Of(path), "rb");
+    if (!f)
+        return false;
+    std::error_code ec;
+    size = fs::file_size(path, ec);
+    bool ok = !ec && size >= n && std::fseek(f, static_cast<long>(size - n), SEEK_SET) == 0 &&
+              std::fread(tail, 1, n, f) == n;
+    std::fclose(f);
+    return ok;
+}
+
+uint32_t little32(const unsigned char* p) {
+    return p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+} // namespace
+
+std::string folderRecordingProblem(const fs::path& folder, uint64_t frames) {
+    for (uint64_t i = 0; i < frames; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%05llu.png", static_cast<unsigned long long>(i));
+        unsigned char tail[sizeof pngEnd];
+        uint64_t size = 0;
+        std::error_code ec;
+        if (!fs::exists(folder / name, ec)) {
+            uint64_t there = 0;
+            for (uint64_t k = 0; k < frames; ++k) {
+                std::snprintf(name, sizeof name, "frame_%05llu.png", static_cast<unsigned long long>(k));
+                there += fs::exists(folder / name, ec) ? 1 : 0;
+            }
+            std::snprintf(name, sizeof name, "frame_%05llu.png", static_cast<unsigned long long>(i));
+            return std::string(name) + " is missing (" + std::to_string(there) + " of " + std::to_string(frames) +
+                   " frames are there)";
+        }
+        if (!readTail(folder / name, tail, sizeof tail, size) || std::memcmp(tail, pngEnd, sizeof pngEnd) != 0)
+            return std::string(name) + " is not whole";
+    }
+    // The header's RIFF size is the file's less 8 bytes.
+    unsigned char head[8];
+    FILE* f = openFile(utf8Of(folder / "song.wav"), "rb");
+    if (!f)
+        return "song.wav is missing";
+    const bool read = std::fread(head, 1, sizeof head, f) == sizeof head;
+    std::fclose(f);
+    std::error_code ec;
+    const uint64_t size = fs::file_size(folder / "song.wav", ec);
+    if (!read || ec || std::memcmp(head, "RIFF", 4) != 0 || uint64_t{little32(head + 4)} + 8 != size)
+        return "song.wav is not whole";
+    return "";
 }
 
 void printRecordProgress(RecordProgress& p, uint64_t done, uint64_t total, bool last) {

@@ -43,6 +43,11 @@ std::vector<std::string> muxCommand(const RecordTarget& target, const std::strin
 // The finished recording under its own name: renamed over it, or copied
 // into the device or FIFO. False with a reason.
 bool placeRecording(const RecordTarget& target, const std::filesystem::path& partial, std::string& error);
+// A folder recording as it must be before it counts as done: frame_00000.png
+// up to frame count - 1, each ending with the PNG end chunk, and song.wav
+// as long as its header says. "" when it is, else what is wrong (a folder
+// removed or a disk cleaned during the run, a file cut short).
+std::string folderRecordingProblem(const std::filesystem::path& folder, uint64_t frames);
 // The terminal progress line: percent, frames, elapsed and estimated time
 // left, redrawn 4 times a second on a terminal, else a line every 5 s.
 struct RecordProgress {

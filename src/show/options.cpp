@@ -89,13 +89,30 @@ std::string droppedOption(const ShowOptions& o, bool benchmark, const std::vecto
     return "";
 }
 
+// A relative name needs the current folder, which can have been removed
+// while the shell stood in it: "" when it is there.
+std::string currentFolderProblem(const std::string& given, const char* verb) {
+    if (given == "-" || !pathOf(given).is_relative())
+        return "";
+    std::error_code ec;
+    (void)std::filesystem::current_path(ec);
+    if (!ec)
+        return "";
+    return std::string(verb) + given + ": " +
+           (ec == std::errc::no_such_file_or_directory ? std::string("the current folder no longer exists")
+                                                       : "the current folder cannot be found (" + ec.message() + ")");
+}
+
 // "cannot write FILE: why", or "" when the file can be written.
 std::string fileTargetProblem(const std::string& given, const char* what) {
     if (given != "-" && given.back() == '/')
         return std::string(what) + " needs a file name, not a folder: " + given;
-    OutputTarget t = resolveOutput(given);
-    std::string problem = outputProblem(t);
     const std::string noun = std::strcmp(what, "--report") == 0 ? "the report to " : "";
+    std::string problem = currentFolderProblem(given, ("cannot write " + noun).c_str());
+    if (!problem.empty())
+        return problem;
+    OutputTarget t = resolveOutput(given);
+    problem = outputProblem(t);
     return problem.empty() ? "" : "cannot write " + noun + given + ": " + problem;
 }
 
@@ -104,12 +121,26 @@ std::string recordTargetProblem(const std::string& given) {
     // many files: neither goes down a stream.
     if (given == "-")
         return "--record cannot write to standard output: name an .mp4 or .mkv file, or a folder for the frames";
+    std::string problem = currentFolderProblem(given, isVideoPath(given) ? "cannot write " : "cannot record into ");
+    if (!problem.empty())
+        return problem;
     OutputTarget t = resolveOutput(given);
     if (isVideoPath(given)) {
         if (given.back() == '/')
             return "--record needs a file name, not a folder: " + given;
-        std::string problem = outputProblem(t);
-        return problem.empty() ? "" : "cannot write " + given + ": " + problem;
+        problem = outputProblem(t);
+        if (!problem.empty())
+            return "cannot write " + given + ": " + problem;
+        // A device or a FIFO cannot be seeked back into: the video is made
+        // in the scratch folder and copied at the end.
+        const std::string scratch = recordingScratchFolder();
+        if (t.kind == OutputKind::Stream && !folderWritable(scratch))
+            return "cannot write " + given + ": the video is made in " + scratch +
+                   (std::getenv("TMPDIR") ? " ($TMPDIR)" : "") + " before it is copied there, and " +
+                   (isFolder(scratch)                   ? "that folder cannot be written"
+                    : std::filesystem::exists(pathOf(scratch)) ? "it is not a folder"
+                                                                : "that folder does not exist");
+        return "";
     }
     // A folder of frames: a new one, or an empty one that makes way.
     if (t.kind == OutputKind::Folder) {
@@ -122,7 +153,7 @@ std::string recordTargetProblem(const std::string& given) {
     }
     if (t.kind != OutputKind::Missing)
         return "cannot record into " + given + ": it exists and is not a folder (a video needs .mp4 or .mkv)";
-    std::string problem = outputProblem(t);
+    problem = outputProblem(t);
     return problem.empty() ? "" : "cannot record into " + given + ": " + problem;
 }
 
@@ -168,6 +199,11 @@ std::string targetProblem(const ShowOptions& o) {
     return "";
 }
 } // namespace
+
+std::string recordingScratchFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
 
 // ---- The option table ----------------------------------------------------------------
 //

@@ -43,6 +43,10 @@ struct ShowOptions {
 // The show runs off-line on a virtual clock (--record, --shot).
 inline bool offlineRun(const ShowOptions& o) { return o.shot || !o.recordPath.empty(); }
 
+// Where a video into a device or a FIFO is made before it is copied there:
+// $TMPDIR, else /tmp.
+std::string recordingScratchFolder();
+
 enum class OptionsResult { Run, Help, Version, Error };
 
 // Parses argv[1 ...]. On Error, message holds one line for stderr (exit 2).

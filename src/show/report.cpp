@@ -189,7 +189,7 @@ bool checkReportPath(const std::string& path, std::string& error) {
 bool writeReport(const std::string& path, const std::string& text, std::string& error) {
     if (path == "-") {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-            error = std::string("cannot write the report to standard output: ") + std::strerror(errno);
+            error = "cannot write the report to standard output: " + writeFailureCause(path, errno);
             return false;
         }
         return true;
@@ -198,7 +198,7 @@ bool writeReport(const std::string& path, const std::string& text, std::string& 
     if (!openOutput(resolveOutput(path), out, error))
         return false;
     if (!writeOutput(out, text.data(), text.size())) {
-        error = "cannot write the report to " + path + ": " + std::strerror(errno);
+        error = "cannot write the report to " + path + ": " + writeFailureCause(path, errno);
         abandonOutput(out);
         return false;
     }
@@ -211,6 +211,11 @@ bool reportPathUsable(const std::string& path) {
         return true;
     std::fprintf(stderr, "zyn: %s\n", error.c_str());
     return false;
+}
+
+bool writeFailedRunReport(const std::string& path, const char* mode) {
+    noteEndReason(quitSignalPending() ? EndReason::Signal : EndReason::Failure);
+    return writeRunReport(path, mode);
 }
 
 bool writeRunReport(const std::string& path, const char* mode) {

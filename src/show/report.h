@@ -37,6 +37,10 @@ bool checkReportPath(const std::string& path, std::string& error);
 // when it fails.
 bool reportPathUsable(const std::string& path);
 bool writeRunReport(const std::string& path, const char* mode);
+// The report of a run that could not go on (a display or sound device that
+// does not open, a full disk, an encoder that fails): "ended" says "signal"
+// when a quit signal came first, else "failure".
+bool writeFailedRunReport(const std::string& path, const char* mode);
 
 // Writes text to path through a temporary file in the same folder that is
 // renamed over it, or to stdout for "-". False with a reason on any failure;

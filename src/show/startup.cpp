@@ -199,8 +199,10 @@ int runShow(const ShowOptions& options) {
         installQuitSignals();
         return exportSongWav(options.exportWav.c_str(), options.startMs);
     }
-    if (!startShow(options))
+    if (!startShow(options)) {
+        writeFailedRunReport(options.reportPath, options.headless ? "headless" : "window");
         return 1;
+    }
     runFrameLoop();
     releaseDisplay();
     closeAudioOutput(); // the audio thread ends before the statics go

@@ -6,6 +6,7 @@
 //  - capture texture
 #include "textures/texture_store.h"
 
+#include "core/allocation.h"
 #include "fixedgl/gl.h"
 #include "text/progress.h"
 #include "textures/mipmaps.h"
@@ -136,7 +137,7 @@ void createCaptureTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Cleared, so the first frames that draw it before any capture show black.
-    void* scratch = std::calloc(1, pixelBytes);
+    void* scratch = allocateZeroed<unsigned char>(pixelBytes);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, workImageSize, workImageSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, scratch);
     std::free(scratch);
 }

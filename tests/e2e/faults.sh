@@ -12,6 +12,7 @@ need pulseaudio pulseaudio
 need pactl pulseaudio-utils
 need parec pulseaudio-utils
 need jq jq
+need xauth xauth
 
 work=$(mktemp -d /tmp/zyn-faults.XXXXXX)
 server=""
@@ -43,7 +44,7 @@ fail=0
 # none) | a check afterwards | the faults, "SECONDS:WHAT,..." from zyn's start
 # (WHAT: stop, cont or kill for the sound server; killx for the X server;
 # STOP, CONT, TERM or INT for zyn), where "playing" makes the later times count from the moment
-# the show's sound reaches the server | the most
+# the show's sound reaches the server; "-" for none) | the most
 # milliseconds from the last fault to the exit | zyn's arguments, after "--".
 run() {
   local name=$1 want=$2 line=$3 check=$4 faults=$5 most=$6
@@ -62,6 +63,7 @@ run() {
   pid=$!
   local fault at what anchor=$t0
   for fault in ${faults//,/ }; do
+    [ "$fault" = - ] && continue # no fault: the run meets what the test set up
     if [ "$fault" = playing ]; then
       # From here on the times count from the moment the show's sound
       # reaches the server (start-up takes longer on a busy machine).
@@ -123,9 +125,9 @@ sound() { jq -e ".sound | $1" r.json >/dev/null 2>&1; }
 # during the show and the close that follows it (the same close as after
 # Escape or the end of the show).
 run "server stopped before the start" 1 "^zyn: the sound device does not open: the sound system did not answer" \
-  true 0:stop 20000 -- --window --start 160000
+  'ended failure' 0:stop 20000 -- --window --start 160000 --report r.json
 run "server stopped, SIGTERM while the open waits" 1 "^zyn: the sound device does not open" \
-  true 0:stop,2.5:TERM 1500 -- --window --start 160000
+  'ended signal' 0:stop,2.5:TERM 1500 -- --window --start 160000 --report r.json
 run "server stopped during the show, then SIGTERM" 0 "" 'ended signal' \
   playing,1:stop,1.5:TERM 2000 -- --window --start 150000 --report r.json
 
@@ -140,9 +142,11 @@ run "zyn stopped for 5 s and continued" 0 "" 'ended end && sound ".resyncs >= 1 
 # the picture waits for the sound).
 run "server stopped for 8 s during the show" 0 "^zyn: the sound device stopped: it took no sound for 5 s" \
   'ended end && sound ".lost | startswith(\"it took no sound\")"' playing,1:stop,9:cont 15000 -- --window --start 150000 --report r.json
-# A server that dies: the same, with SDL's reason.
+# A server that dies: the same, with SDL's reason. The show has 15 s left when
+# the sound is first heard: on a loaded machine that moment reaches this
+# script seconds late, and a shorter run had ended before its fault.
 run "server killed during the show" 0 "^zyn: the sound device stopped: the sound system closed it" \
-  'ended end && sound ".lost | startswith(\"the sound system closed it\")"' playing,2:kill 8000 -- --window --start 158000 --report r.json
+  'ended end && sound ".lost | startswith(\"the sound system closed it\")"' playing,2:kill 15000 -- --window --start 150000 --report r.json
 start_server
 
 # The X server killed during the show: one line, status 1, and the report
@@ -152,7 +156,42 @@ main_display=$DISPLAY main_xvfb=$xvfb_pid
 own_xvfb # this case's own, to kill
 run "X server killed during the show" 1 "^zyn: the display went away: the connection to the X server :[0-9]+ broke" \
   'ended failure' playing,1:killx 5000 -- --window --start 150000 --report r.json
+
+# A server that refuses the connection (its own cookie, and the client's
+# XAUTHORITY holding another or none) is told apart from one that does not
+# answer, with the X library's reason in the one line, not beside it.
+xauth -f "$work/server.auth" add :0 MIT-MAGIC-COOKIE-1 "$(mcookie)" 2>/dev/null
+numbers=$work/auth.display
+Xvfb -displayfd 9 -auth "$work/server.auth" -screen 0 1024x768x24 -nolisten tcp 9>"$numbers" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 600); do grep -qE '^[0-9]+$' "$numbers" 2>/dev/null && break; sleep 0.05; done
+export DISPLAY=:$(head -1 "$numbers")
+xauth -f "$work/wrong.auth" add "$DISPLAY" MIT-MAGIC-COOKIE-1 "$(mcookie)" 2>/dev/null
+XAUTHORITY=$work/wrong.auth run "X server refuses: a wrong cookie" 1 \
+  "^zyn: cannot open the display: the X server at DISPLAY=:[0-9]+ refused the connection \(Invalid MIT-MAGIC-COOKIE-1 key\); is XAUTHORITY right\?$" \
+  'ended failure' - 5000 -- --window --start 165000 --report r.json
+XAUTHORITY=$work/none.auth run "X server refuses: no cookie" 1 \
+  "^zyn: cannot open the display: the X server at DISPLAY=:[0-9]+ refused the connection \(Authorization required.*\)" \
+  true - 5000 -- --window --start 165000
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null
 export DISPLAY=$main_display
 xvfb_pid=$main_xvfb
+
+# Memory: under `ulimit -v` an allocation of the show's fails first, and the
+# run ends with its one line, its report and nothing left behind, alone and
+# split. The limit that gets there depends on the threads the process maps
+# (about 8 MB of stack each): with the renderer held to 2 threads,
+# 640 to 800 MB of address space end in our allocation on 2 and on 13
+# processors alike (500 to 620 MB fail in Mesa's context or frame target,
+# and 850 MB on 2 processors is enough for the show), so the row takes the
+# middle.
+printf '#!/bin/sh\nulimit -v %d || exit 99\nexec "%s" "$@"\n' $((700 * 1024)) "$zyn" >"$work/limited"
+chmod +x "$work/limited"
+LP_NUM_THREADS=2 zyn=$work/limited run "no memory: ulimit -v 700 MB, headless" 1 "^zyn: not enough memory: an allocation failed$" \
+  'ended failure' - 30000 -- --headless --start 165000 --report r.json
+LP_NUM_THREADS=2 zyn=$work/limited run "no memory: ulimit -v 700 MB, split recording" 1 \
+  "^zyn: a recording process failed: not enough memory: an allocation failed; nothing was written to x.mkv$" \
+  'ended failure && [ -z "$(ls -A | grep -E "x.mkv|partial")" ]' - 30000 -- --fps 5 --start 165000 --jobs 2 --record x.mkv --report r.json
 
 exit $fail

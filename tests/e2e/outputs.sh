@@ -25,13 +25,16 @@ touch notempty/x
 printf '#!/bin/bash\nexec -a "fake-encoder %s" sleep 1000\n' "$work" >stuck/ffmpeg
 printf '#!/bin/sh\necho "[libx264 @ 0x55d0] broken preset" >&2\necho "Conversion failed!" >&2\nexit 1\n' >broken/ffmpeg
 chmod +x stuck/ffmpeg broken/ffmpeg
+# A PATH without any encoder, with the tools this script needs.
+mkdir noenc
+for tool in grep tr ls head date sleep; do ln -s "$(command -v $tool)" noenc/; done
 ln -s /proc/self/fd/1 stdout
 ln -s real.wav link.wav
 ln -s nowhere.png dangling.png
 if [ $root -eq 1 ]; then
-  mknod null c 1 3 && mknod null.mkv c 1 3 && mknod full c 1 7 && mknod block b 7 200 || root=0
+  mknod null c 1 3 && mknod null.mkv c 1 3 && mknod full c 1 7 && mknod full.mkv c 1 7 && mknod block b 7 200 || root=0
 fi
-mkfifo fifo
+mkfifo fifo fifo.mkv
 
 # The cases: name | status | the stderr line (an extended regex) | a check of
 # the disk afterwards | signal:seconds (or -) | the command, after "--".
@@ -68,6 +71,7 @@ run() {
   printf '%-36s %s %6s  %s\n' "$name" "$rc" "${ms:+${ms}ms}" "$(printf '%s' "$text" | head -c 110)"
 }
 nothing() { [ -z "$(ls -A "$work" | grep -E "$1|partial")" ]; }
+ended() { grep -q "\"ended\": \"$1\"" "$work/out"; }
 alive() { pgrep -f -- "$1" >/dev/null; }
 fast=(--fps 5 --start 165000) # 3 frames to the end, a short start-up
 
@@ -92,6 +96,19 @@ run "jobs with a space" 2 "--jobs needs" true - -- --record x.mp4 --jobs " 3"
 run "jobs with a sign" 2 "--jobs needs" true - -- --record x.mp4 --jobs +3
 run "display with a sign" 2 "--display needs" true - -- --window --display +1
 DISPLAY=:77 run "a dead display" 1 "^zyn: cannot open the display" true - -- --window
+DISPLAY=:77 run "a dead display, report" 1 "^zyn: cannot open the display" 'ended failure' - -- --window --report -
+# What a run needs besides its outputs' folders, checked before it: the
+# folder a video into a device or FIFO is made in, and the current folder
+# of a relative name (removed while the shell stood in it).
+TMPDIR=$work/none run "TMPDIR missing, video into a FIFO" 2 "^zyn: cannot write fifo.mkv: the video is made in .*/none \(\\\$TMPDIR\) before it is copied there, and that folder does not exist$" \
+  '[ -p fifo.mkv ] && nothing none' - -- --record fifo.mkv
+TMPDIR=$work/notempty/x run "TMPDIR a file, video into a FIFO" 2 "the video is made in .*/x .*it is not a folder$" '[ -p fifo.mkv ]' - -- --record fifo.mkv
+mkdir gone && cd gone && rmdir "$work/gone"
+for output in "--shot 1000 x.png" "--record x.mkv" "--record frames" "--headless --start 165500 --report r.json"; do
+  # shellcheck disable=SC2086
+  run "no current folder: ${output%% *}" 2 "^zyn: cannot (write|record into) (the report to )?[a-z.]+: the current folder no longer exists$" 'nothing "x|frames|r.json"' - -- $output
+done
+cd "$work" || exit 1
 [ $root -eq 1 ] && run "a block device" 2 "not a file, a character device" '[ -b block ]' - -- --export-wav block
 
 # Devices, FIFOs and links: written into or through, never replaced.
@@ -103,6 +120,13 @@ if [ $root -eq 1 ]; then
   run "shot into a full device" 1 "cannot write .*full: " '[ -c full ] && nothing "partial"' - -- "${fast[@]}" --shot 165400 full
   run "export-wav into a full device" 1 "cannot write .*full: No space left" '[ -c full ] && nothing partial' - -- --start 165000 --export-wav full
   run "recording into a null device" 0 "" '[ -c null.mkv ] && nothing partial' - -- "${fast[@]}" --jobs 1 --record null.mkv
+  # A failure during the run ends it with its report, which says so.
+  run "shot into a full device, report" 1 "cannot write .*full: No space left on device" 'ended failure' - -- \
+    "${fast[@]}" --shot 165400 full --report -
+  TMPDIR=$work run "video into a full device" 1 "cannot write full.mkv: No space left on device; nothing was written" \
+    '[ -c full.mkv ] && nothing partial && ended failure' - -- "${fast[@]}" --jobs 1 --record full.mkv --report -
+  TMPDIR=$work run "video into a full device, split" 1 "cannot write full.mkv: No space left on device; nothing was written" \
+    '[ -c full.mkv ] && nothing partial && ended failure' - -- "${fast[@]}" --jobs $split --record full.mkv --report -
   rm -f x.png
 fi
 run "report into a stdout link" 0 "" '[ -L stdout ] && grep -q "\"mode\": \"record\"" out' - -- "${fast[@]}" --shot 165400 x.png --report stdout
@@ -123,7 +147,13 @@ rm -f whole.wav fifo.out
 PATH="$work/broken:$PATH" run "an encoder that fails" 1 "video encoder .*broken preset; nothing was written" \
   'nothing "x.mp4" && grep -q "\"ended\": \"failure\"" out' - -- "${fast[@]}" --jobs 1 --record x.mp4 --report -
 PATH="$work/broken:$PATH" run "an encoder that fails, split" 1 "video encoder .*broken preset; nothing was written" \
-  'nothing "x.mp4" && ! grep -q "\"ended\": \"end\"" out' - -- "${fast[@]}" --jobs $split --record x.mp4 --report -
+  'nothing "x.mp4" && ended failure' - -- "${fast[@]}" --jobs $split --record x.mp4 --report -
+# No encoder at all: the split recording stops before any share starts, and
+# its report (its own: nothing was measured) still says how the run ended.
+PATH="$work/noenc" run "no encoder, split" 1 "cannot start the video encoder" 'nothing "x.mp4" && ended failure' - -- \
+  "${fast[@]}" --jobs $split --record x.mp4 --report -
+PATH="$work/noenc" run "no encoder, 1 process" 1 "cannot start the video encoder" 'nothing "x.mp4" && ended failure' - -- \
+  "${fast[@]}" --jobs 1 --record x.mp4 --report -
 PATH="$work/stuck:$PATH" run "SIGINT, stuck encoder, 1 process" 1 "interrupted; nothing was written to x.mp4" \
   'nothing x.mp4 && ! alive "fake-encoder $work"' INT:3 -- "${fast[@]}" --jobs 1 --record x.mp4
 PATH="$work/stuck:$PATH" run "SIGTERM, stuck encoder, 2 processes" 1 "interrupted; nothing was written to x.mp4" \
@@ -145,9 +175,41 @@ if [ $root -eq 1 ]; then
   rm -f x.mp4
 fi
 
+# A run out of memory (the test's switch makes an allocation fail at the
+# second frame) removes its hidden files at once, and writes its report.
+ZYN_NO_MEMORY_AT_FRAME=1 run "no memory, 1 process" 1 "^zyn: not enough memory: an allocation failed$" \
+  'nothing "x.mkv" && ended failure' - -- "${fast[@]}" --jobs 1 --record x.mkv --report -
+ZYN_NO_MEMORY_AT_FRAME=1 run "no memory, folder" 1 "^zyn: not enough memory: an allocation failed$" \
+  'nothing "frames" && ended failure' - -- "${fast[@]}" --jobs 1 --record frames --report -
+ZYN_NO_MEMORY_AT_FRAME=1 run "no memory, split folder" 1 "not enough memory: an allocation failed; nothing was written" \
+  'nothing "frames" && ended failure' - -- "${fast[@]}" --jobs $split --record frames --report -
+
 # Too many processes asked for: capped, and said.
 run "jobs capped" 0 "is more than this machine runs side by side" '[ -f frames/song.wav ]' - -- "${fast[@]}" --jobs 64 --record frames
 rm -rf frames
+
+# A folder recording whose folder is removed while it runs (a disk cleaned
+# up under it): a frame that cannot be written, or the check of the frames
+# before the run counts as done, ends it, in one process and split.
+for jobs in 1 $split; do
+  "$zyn" --fps 5 --start 100000 --jobs $jobs --record gone 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 600); do
+    [ -n "$(ls .gone.partial-*/frame_00020.png 2>/dev/null)" ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.05
+  done
+  rm -rf .gone.partial-* 2>/dev/null
+  wait $pid
+  rc=$?
+  text=$(grep -v '^recording: ' "$work/err")
+  if [ $rc -ne 1 ] || [ "$(printf '%s' "$text" | grep -c '')" -ne 1 ] ||
+     ! printf '%s' "$text" | grep -Eq "^zyn: ((a recording process failed: )?cannot write .*frame_[0-9]+.png: No such file|the recording is not whole: frame_[0-9]+.png is missing).*; nothing was written to gone$" ||
+     ! nothing gone; then
+    echo "FAIL: folder removed during a recording (--jobs $jobs): status $rc, said: $text, left: $(ls -A)"; fail=1
+  fi
+  printf '%-36s %s         %s\n' "folder removed, --jobs $jobs" "$rc" "$(printf '%s' "$text" | head -c 110)"
+done
 
 # The parent killed: its recording processes end with it, and the next run
 # to the same target removes what it left.

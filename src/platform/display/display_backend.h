@@ -3,6 +3,8 @@
 #pragma once
 #include "platform/display/display.h"
 
+#include <cstddef>
+
 struct DisplayBackendOps {
     // Opens the surface with its 800 x 600 frame target and makes the context
     // current; false with *error set to one line.
@@ -29,6 +31,11 @@ extern const DisplayBackendOps headlessDisplayOps;
 // Linux, SDL's X11 driver: hands a broken X connection to displayLost
 // (x11_watch_sdl.cpp).
 void watchX11Connection();
+// Runs start (SDL's start on the X11 driver) with standard error caught: what
+// the X library writes there when the server refuses the connection ("Invalid
+// MIT-MAGIC-COOKIE-1 key", "Authorization required, ...") comes back in said
+// (one line, empty when it wrote nothing), not on the terminal.
+bool startX11Quietly(bool (*start)(), char* said, size_t size);
 
 // The line for a --display beyond the monitors the system has (count of
 // them); the text lives until the next call.

@@ -47,9 +47,17 @@ bool startVideo(char* reason, size_t size) {
         if (!SDL_strcmp(name, "x11") && !SDL_getenv("DISPLAY"))
             continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+        const bool x11 = !SDL_strcmp(name, "x11");
+        // A server that refuses the connection (a wrong XAUTHORITY) is told
+        // apart from one that does not answer by what the X library says.
+        char said[160] = "";
+        auto initVideo = [] { return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; };
+        if (x11 ? startX11Quietly(initVideo, said, sizeof said) : initVideo())
             return true;
-        if (first && !SDL_strcmp(name, "x11"))
+        if (first && x11 && said[0])
+            SDL_snprintf(reason, size, "the X server at DISPLAY=%s refused the connection (%s); is XAUTHORITY right?",
+                         SDL_getenv("DISPLAY"), said);
+        else if (first && x11)
             SDL_snprintf(reason, size, "DISPLAY=%s does not answer", SDL_getenv("DISPLAY"));
         else if (first && !SDL_strcmp(name, "wayland"))
             SDL_snprintf(reason, size, "%s: %s", name, SDL_GetError());

@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 int onConnectionLost(Display* display) {
@@ -20,3 +21,34 @@ int onConnectionLost(Display* display) {
 } // namespace
 
 void watchX11Connection() { XSetIOErrorHandler(onConnectionLost); }
+
+bool startX11Quietly(bool (*start)(), char* said, size_t size) {
+    said[0] = '\0';
+    // A file rather than a pipe: nothing the library writes can fill it and
+    // hold the start up. Without one, the start runs as it is.
+    std::fflush(stderr);
+    FILE* caught = std::tmpfile();
+    const int saved = caught ? dup(STDERR_FILENO) : -1;
+    if (saved < 0 || dup2(fileno(caught), STDERR_FILENO) < 0) {
+        if (saved >= 0)
+            close(saved);
+        if (caught)
+            std::fclose(caught);
+        return start();
+    }
+    const bool started = start();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::rewind(caught);
+    size_t n = std::fread(said, 1, size - 1, caught);
+    std::fclose(caught);
+    said[n] = '\0';
+    // One line: the lines joined, without the last line's end.
+    for (size_t i = 0; i < n; ++i)
+        if (said[i] == '\n' || said[i] == '\r')
+            said[i] = i + 1 < n ? ' ' : '\0';
+    while (n > 0 && (said[n - 1] == ' ' || said[n - 1] == '\0'))
+        said[--n] = '\0';
+    return started;
+}

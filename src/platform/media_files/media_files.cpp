@@ -4,6 +4,7 @@
 #include "platform/media_files/media_files.h"
 #include "platform/media_files/media_files_backend.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -29,6 +30,14 @@ void wavHeader(uint8_t h[44], uint32_t rate, uint64_t frames) {
     std::memcpy(h + 36, "data", 4);
     put32(h + 40, data);
 }
+
+// The first failure wins: its errno is the cause (a later seek on a pipe
+// would only say "Illegal seek").
+void failWav(WavWriter& wav) {
+    if (!wav.failed)
+        wav.error = errno ? errno : EIO;
+    wav.failed = true;
+}
 } // namespace
 
 const char* pngError() { return mediaFilesOps.pngError(); }
@@ -41,7 +50,11 @@ bool writePngFile(const std::string& path, const uint8_t* rgba, int width, int h
     if (!file)
         return false;
     bool ok = writePng(file, rgba, width, height);
-    return std::fclose(file) == 0 && ok;
+    const int err = errno;
+    if (std::fclose(file) != 0)
+        return false;
+    errno = err; // the write's cause, not the close's
+    return ok;
 }
 
 bool openWav(WavWriter& wav, const std::string& path, uint32_t rate) {
@@ -57,7 +70,8 @@ bool startWav(WavWriter& wav, FILE* file, uint32_t rate, uint64_t knownFrames) {
         return false;
     uint8_t h[44];
     wavHeader(h, rate, knownFrames);
-    wav.failed = std::fwrite(h, 1, 44, wav.file) != 44;
+    if (std::fwrite(h, 1, 44, wav.file) != 44)
+        failWav(wav);
     return !wav.failed;
 }
 
@@ -66,7 +80,7 @@ void writeWavFrames(WavWriter& wav, const int16_t* stereo, size_t frames) {
         return;
     // WAV is little-endian, as is every machine this builds for.
     if (std::fwrite(stereo, 4, frames, wav.file) != frames)
-        wav.failed = true;
+        failWav(wav);
     wav.frames += frames;
 }
 
@@ -76,13 +90,16 @@ bool closeWav(WavWriter& wav) {
     uint8_t h[44];
     wavHeader(h, wav.rate, wav.frames);
     // A header written for the length that came needs no rewrite (and a
-    // pipe could not seek back for one).
-    if (wav.frames != wav.declared && (std::fseek(wav.file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, 44, wav.file) != 44))
-        wav.failed = true;
+    // pipe could not seek back for one); a file that failed gets none.
+    if (!wav.failed && wav.frames != wav.declared &&
+        (std::fseek(wav.file, 0, SEEK_SET) != 0 || std::fwrite(h, 1, 44, wav.file) != 44))
+        failWav(wav);
     if (std::fflush(wav.file) != 0)
-        wav.failed = true;
+        failWav(wav);
     if (std::fclose(wav.file) != 0)
-        wav.failed = true;
+        failWav(wav);
+    if (wav.failed)
+        errno = wav.error;
     wav.file = nullptr;
     return !wav.failed;
 }

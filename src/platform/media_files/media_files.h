@@ -24,6 +24,7 @@ struct WavWriter {
     uint64_t frames = 0;
     uint64_t declared = 0; // the frames the header was written for
     bool failed = false;
+    int error = 0; // errno of the first write that failed (the cause to name)
 };
 bool openWav(WavWriter& wav, const std::string& path, uint32_t rate);
 // The same on a file opened already (closeWav closes it). With the length

@@ -2,6 +2,7 @@
 // Lacks: nothing the show asks of it.
 #include "platform/media_files/media_files_backend.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <png.h>
 
@@ -18,15 +19,30 @@ void pngFailed(png_structp png, png_const_charp message) {
 void pngWarning(png_structp, png_const_charp) {}
 const char* pngError() { return pngMessage; }
 
+// The file's own writes, so that a failed one keeps its cause (errno: a full
+// disk, a reader gone) in place of libpng's "Write Error".
+int pngWriteErrno = 0;
+void pngWrite(png_structp png, png_bytep data, size_t length) {
+    if (std::fwrite(data, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length) {
+        pngWriteErrno = errno ? errno : EIO;
+        png_longjmp(png, 1);
+    }
+}
+void pngFlush(png_structp png) { std::fflush(static_cast<FILE*>(png_get_io_ptr(png))); }
+
 bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
     pngMessage[0] = '\0';
+    pngWriteErrno = 0;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
+        // A write that failed: no message of libpng's, and errno says why.
+        if (pngWriteErrno)
+            errno = pngWriteErrno;
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, file, pngWrite, pngFlush);
     // The fastest deflate: a recording writes thousands of frames (level 1
     // takes about two thirds of level 3's time for a tenth more bytes).
     png_set_compression_level(png, 1);

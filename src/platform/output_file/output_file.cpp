@@ -43,6 +43,17 @@ std::string outputProblem(const OutputTarget& target) {
     return "";
 }
 
+std::string writeFailureCause(const std::string& given, int err) {
+    if (err == EPIPE)
+        return given == "-" ? "the reader of standard output went away" : "its reader went away";
+    return std::strerror(err ? err : EIO);
+}
+
+std::string cannotWrite(const std::string& given, int err) {
+    return (given == "-" ? std::string("cannot write to standard output: ") : "cannot write " + given + ": ") +
+           writeFailureCause(given, err);
+}
+
 namespace {
 // ".NAME.partial-": what every partial name beside path begins with. (Built
 // by appending: GCC 12 warns wrongly on "." + a temporary string.)

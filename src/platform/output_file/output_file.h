@@ -45,6 +45,13 @@ OutputTarget resolveOutput(const std::string& given);
 // saying why (for "cannot write GIVEN: ...").
 std::string outputProblem(const OutputTarget& target);
 
+// The line for a write to given that failed with errno err: "cannot write
+// GIVEN: CAUSE", where "-" is standard output and a pipe whose reader went
+// away (EPIPE) is said in those words rather than "Broken pipe".
+std::string cannotWrite(const std::string& given, int err);
+// Only the cause of that line.
+std::string writeFailureCause(const std::string& given, int err);
+
 // The folder of a path ("." for a bare name).
 std::string folderOf(const std::string& path);
 // A resolved path as the file system compares names, for telling whether two
