@@ -31,9 +31,7 @@ int outOfMemory(const ShowOptions& options, const char* what) {
     }
     return 1;
 }
-} // namespace
-
-int main(int argc, char** argv) {
+int runZyn(int argc, char** argv) {
     useSystemConsole();             // Windows: the console it was started from, in UTF-8
     useSystemArguments(argc, argv); // Windows: the UTF-8 list of its own quoting
     readCommandLine(argc, argv);    // the raw table and the benchmark flag, once
@@ -66,3 +64,6 @@ int main(int argc, char** argv) {
         return outOfMemory(options, "the system could start no more threads");
     }
 }
+} // namespace
+
+int main(int argc, char** argv) { return endOfProgram(runZyn(argc, argv)); }

@@ -2,6 +2,7 @@
 // two builds (another compiler, other flags) can be compared with diff:
 //
 //   digest > a.txt          (in each build folder)   diff a.txt b.txt
+//   digest FOLDER           the same, and the ten frames as FOLDER/shot-MS.png
 //
 // The lines: the start-up counts; the seven meshes (positions, normals, faces
 // and edges, as the passes left them); the 32 textures (each CPU copy,
@@ -15,16 +16,57 @@
 #include "geometry/mesh_set.h"
 #include "music/audio_output.h"
 #include "music/wav_export.h"
+#include "platform/command_line/command_line.h"
+#include "platform/media_files/media_files.h"
 #include "record/one_process.h"
 #include "show/options.h"
 #include "show/startup.h"
 #include "text/progress.h"
 #include "textures/texture_store.h"
 
-#include <nettle/sha2.h>
-
 #include <cstdio>
 #include <string>
+
+#if defined(__EMSCRIPTEN__)
+// In a page or in node (the web build): the SHA-256 of the runtime's own Web
+// Crypto, over the bytes gathered in order.
+#include <emscripten.h>
+
+// clang-format off
+EM_JS(int, webDigestOpen, (), {
+    Module.digests = Module.digests || [];
+    Module.digests.push([]);
+    return Module.digests.length - 1;
+});
+EM_JS(void, webDigestAdd, (int id, const void* bytes, size_t size), {
+    Module.digests[id].push(HEAPU8.slice(bytes, bytes + size));
+});
+EM_ASYNC_JS(void, webDigestHex, (int id, char* out), {
+    const parts = Module.digests[id];
+    let length = 0;
+    for (const p of parts) length += p.length;
+    const all = new Uint8Array(length);
+    let at = 0;
+    for (const p of parts) { all.set(p, at); at += p.length; }
+    Module.digests[id] = [];
+    const sum = new Uint8Array(await globalThis.crypto.subtle.digest("SHA-256", all));
+    stringToUTF8(Array.from(sum, (b) => b.toString(16).padStart(2, "0")).join(""), out, 65);
+});
+// clang-format on
+
+namespace {
+
+struct Digest {
+    int id = webDigestOpen();
+    void add(const void* bytes, size_t size) { webDigestAdd(id, bytes, size); }
+    std::string hex() {
+        char text[65];
+        webDigestHex(id, text);
+        return text;
+    }
+};
+#else
+#include <nettle/sha2.h>
 
 namespace {
 
@@ -41,6 +83,7 @@ struct Digest {
         return text;
     }
 };
+#endif
 
 // One moment in each window, the same as the ten shots of the show's
 // pictures: whole seconds, so every one lies on the frame grid.
@@ -57,16 +100,28 @@ void hashSong(const int16_t* stereo, uint32_t frames, void* user) {
     song.frames += frames;
 }
 
+// The folder the shots go to as PNG files too (digest FOLDER), or null.
+const char* shotFolder = nullptr;
+
 bool printShot(size_t, uint32_t ms, const uint8_t* rgba, void*) {
     Digest d;
     d.add(rgba, static_cast<size_t>(displayWidth) * displayHeight * 4);
     std::printf("shot %u %s\n", ms, d.hex().c_str());
+    if (shotFolder) {
+        std::string path = std::string(shotFolder) + "/shot-" + std::to_string(ms) + ".png";
+        if (!writePngFile(path, rgba, displayWidth, displayHeight)) {
+            std::fprintf(stderr, "digest: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
     return true;
 }
 
 } // namespace
 
-int main() {
+int digestMain(int argc, char** argv) {
+    if (argc > 1)
+        shotFolder = argv[1];
     // The song first, as a fresh `zyn --export-wav` plays it.
     Song song;
     if (!playShowSong(hashSong, &song))
@@ -78,6 +133,9 @@ int main() {
     static char* args[] = {name, nullptr};
     ShowOptions options;
     options.headless = true;
+#if defined(__EMSCRIPTEN__)
+    options.glEs = true; // the browser has WebGL 2 alone
+#endif
     options.vsync = VsyncChoice::Off;
     options.shot = true;
     setOfflineAudioSink(nullptr, nullptr);
@@ -113,3 +171,6 @@ int main() {
     }
     return 0;
 }
+
+// The web build loses main's own return once a wait has unwound it.
+int main(int argc, char** argv) { return endOfProgram(digestMain(argc, argv)); }

@@ -28,6 +28,12 @@ struct GlRoute {
 extern GlRoute glRoute;
 
 // One router: RET name ARGS calls fixed (the layer) or ::name (1.1).
+#if defined(__EMSCRIPTEN__)
+// The browser has WebGL 2 (ES 3.0) alone: every call goes to the layer.
+#define ZYN_GL_ROUTE(ret, name, fixed, params, args)                                                                  \
+    ret fixed params;                                                                                                 \
+    inline ret route_##name params { return fixed args; }
+#else
 #define ZYN_GL_ROUTE(ret, name, fixed, params, args)                                                                  \
     ret fixed params;                                                                                                 \
     inline ret route_##name params {                                                                                  \
@@ -35,6 +41,7 @@ extern GlRoute glRoute;
             return fixed args;                                                                                        \
         return ::name args;                                                                                           \
     }
+#endif
 
 // clang-format off
 // Immediate mode and current attributes.

@@ -74,6 +74,7 @@ bool openAudioOutput(int32_t rate, AudioBackend backend, AudioSink sink, void* s
     settings.rate = rate;
     settings.sink = sink;
     settings.sinkUser = sinkUser;
+    settings.blockFrames = static_cast<uint32_t>(blockFramesFor(rate));
     if (!openAudioDevice(settings)) {
         std::snprintf(output.error, sizeof output.error, "%s", audioDeviceError());
         return false;

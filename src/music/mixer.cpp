@@ -13,8 +13,12 @@
 #include <cmath>
 #include <cstring>
 
-// 4.656119934e-10
-const float interpolationFactor = std::bit_cast<float>(uint32_t{0x2FFFF910});
+// 4.656119934e-10, the float of bits 0x2FFFF910, written as a hex literal
+// (exact: 24 bits of mantissa) since not every library has std::bit_cast.
+const float interpolationFactor = 0x1.fff22p-32f;
+#if defined(__cpp_lib_bit_cast)
+static_assert(std::bit_cast<uint32_t>(0x1.fff22p-32f) == 0x2FFFF910u);
+#endif
 
 namespace {
 

@@ -32,6 +32,10 @@ struct AudioDeviceSettings {
     int rate = 44100;
     AudioSink sink = nullptr; // Capture only
     void* sinkUser = nullptr;
+    // The ring's writer writes whole blocks of this many frames, in order,
+    // and calls audioRingWritten after each (the web device forwards each
+    // block to the page's sound thread as it is written).
+    uint32_t blockFrames = 0;
 };
 
 // Opens the device; nothing plays yet. False with audioDeviceError() set.

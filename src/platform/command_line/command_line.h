@@ -21,3 +21,7 @@ void useSystemConsole();
 // A copy of the raw command line that the caller may cut in place, or null
 // where there is none.
 char* rawCommandLineCopy();
+// main's end: the exit status to return. In the browser, where main's own
+// return is lost once the show has waited for the page (the wait unwinds
+// it), the program ends here with that status.
+int endOfProgram(int status);

@@ -1,6 +1,6 @@
 // The command line on Linux: main's argv is already the UTF-8 list, there is
-// no raw line, and a program started from a terminal writes to it: all three
-// steps do nothing.
+// no raw line, and a program started from a terminal writes to it: the three
+// steps do nothing, and main's status is returned as it is.
 #include "platform/command_line/command_line_backend.h"
 
 namespace {
@@ -9,9 +9,10 @@ namespace posix {
 void useSystemArguments(int&, char**&) {}
 void useSystemConsole() {}
 char* rawCommandLineCopy() { return nullptr; }
+int endOfProgram(int status) { return status; }
 
 } // namespace posix
 } // namespace
 
 const CommandLineBackendOps commandLineOps = {posix::useSystemArguments, posix::useSystemConsole,
-    posix::rawCommandLineCopy};
+    posix::rawCommandLineCopy, posix::endOfProgram};

@@ -69,9 +69,10 @@ char* rawCommandLineCopy() {
     systemArguments.raw = GetCommandLineA();
     return systemArguments.raw.data();
 }
+int endOfProgram(int status) { return status; }
 
 } // namespace win32
 } // namespace
 
 const CommandLineBackendOps commandLineOps = {win32::useSystemArguments, win32::useSystemConsole,
-    win32::rawCommandLineCopy};
+    win32::rawCommandLineCopy, win32::endOfProgram};

@@ -1,15 +1,17 @@
-// Text raster on FreeType + fontconfig.
+// Text raster on FreeType.
 //
-//  - face lookup through fontconfig, with the scalable fallback and a cache
+//  - face lookup (font_files.h: fontconfig, or the web's own files), cached
 //  - cell-height sizing (win ascent + win descent, as the classic mapper)
 //  - layout, alignment and the bottom-up coverage blit
 //
-// Supports every face fontconfig knows, Arial and Courier New through their
+// Supports every face fontconfig knows (on the web: the faces the page
+// carries), Arial and Courier New through their
 // metric-compatible stand-ins. Lacks: GDI's own pixels; the stand-ins place
 // the text where GDI would, in glyphs of their own shape.
 #include "platform/text_raster/text_raster_backend.h"
 
-#include <fontconfig/fontconfig.h>
+#include "platform/text_raster/font_files.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -26,13 +28,15 @@ namespace freetype {
 
 namespace {
 
-// One resolved face: the file fontconfig chose and what must be synthesised.
+// One resolved face: the file chosen for it and what must be synthesised.
 struct ResolvedFace {
     std::string family;
     bool bold;  // weight class asked for (below 600 regular)
     bool heavy; // 900 and above
     bool italic;
     std::string file;
+    const unsigned char* bytes = nullptr; // an embedded file, else open `file`
+    size_t size = 0;
     int index = 0;
     bool embolden = false;
     bool slant = false;
@@ -52,50 +56,18 @@ struct TextRaster {
 // the sanitizer build looks, instead of being dropped with the vector.
 TextRaster& raster = *new TextRaster;
 
-bool patternScalable(FcPattern* pattern) {
-    FcBool scalable = FcFalse;
-    return FcPatternGetBool(pattern, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable;
-}
-
-// Asks fontconfig for family/weight/slant; the first scalable candidate wins,
-// so a family the system lacks falls back to the nearest scalable face.
+// The file for the face, and what must be synthesised (font_files.h).
 bool lookUp(ResolvedFace& resolved) {
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(resolved.family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT,
-                        resolved.heavy  ? FC_WEIGHT_BLACK
-                        : resolved.bold ? FC_WEIGHT_BOLD
-                                        : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, resolved.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
-    bool found = false;
-    for (int i = 0; sorted && i < sorted->nfont && !found; ++i) {
-        FcPattern* candidate = FcFontRenderPrepare(nullptr, pattern, sorted->fonts[i]);
-        FcChar8* file = nullptr;
-        if (candidate && patternScalable(candidate) &&
-            FcPatternGetString(candidate, FC_FILE, 0, &file) == FcResultMatch) {
-            resolved.file = reinterpret_cast<const char*>(file);
-            int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-            FcPatternGetInteger(candidate, FC_INDEX, 0, &index);
-            FcPatternGetInteger(candidate, FC_WEIGHT, 0, &weight);
-            FcPatternGetInteger(candidate, FC_SLANT, 0, &slant);
-            resolved.index = index;
-            resolved.embolden = (resolved.heavy && weight < FC_WEIGHT_BLACK) ||
-                                (resolved.bold && weight < FC_WEIGHT_DEMIBOLD);
-            resolved.slant = resolved.italic && slant == FC_SLANT_ROMAN;
-            found = true;
-        }
-        if (candidate)
-            FcPatternDestroy(candidate);
-    }
-    if (sorted)
-        FcFontSetDestroy(sorted);
-    FcPatternDestroy(pattern);
-    return found;
+    FontChoice choice;
+    if (!findFontFile(resolved.family.c_str(), resolved.bold, resolved.heavy, resolved.italic, choice))
+        return false;
+    resolved.file = choice.file;
+    resolved.bytes = choice.bytes;
+    resolved.size = choice.size;
+    resolved.index = choice.index;
+    resolved.embolden = choice.embolden;
+    resolved.slant = choice.slant;
+    return true;
 }
 
 ResolvedFace* resolve(const char* family, int32_t weight, bool italic) {
@@ -104,11 +76,16 @@ ResolvedFace* resolve(const char* family, int32_t weight, bool italic) {
         if (f->family == family && f->bold == bold && f->heavy == heavy && f->italic == italic)
             return f->face ? f.get() : nullptr;
     raster.faces.push_back(
-        std::make_unique<ResolvedFace>(ResolvedFace{family, bold, heavy, italic, {}, 0, false, false, nullptr}));
+        std::make_unique<ResolvedFace>(ResolvedFace{family, bold, heavy, italic, {}, nullptr, 0, 0, false, false, nullptr}));
     ResolvedFace* resolved = raster.faces.back().get();
     if (!lookUp(*resolved))
         return nullptr;
-    if (FT_New_Face(raster.library, resolved->file.c_str(), resolved->index, &resolved->face) != 0) {
+    FT_Error failed = resolved->bytes ? FT_New_Memory_Face(raster.library, resolved->bytes,
+                                                           static_cast<FT_Long>(resolved->size), resolved->index,
+                                                           &resolved->face)
+                                      : FT_New_Face(raster.library, resolved->file.c_str(), resolved->index,
+                                                    &resolved->face);
+    if (failed != 0) {
         resolved->face = nullptr;
         return nullptr;
     }
@@ -155,8 +132,9 @@ bool startTextRaster() {
     if (raster.started)
         return raster.ready;
     raster.started = true;
-    if (!FcInit()) {
-        raster.error = "fontconfig could not be initialised";
+    const char* error = "";
+    if (!startFontFiles(&error)) {
+        raster.error = error;
         return false;
     }
     if (FT_Init_FreeType(&raster.library) != 0) {

@@ -1,0 +1,95 @@
+// Opens one page of the web build in headless Chromium and prints what the
+// page object (window.zyn) holds at the end as one JSON line; the shot, the
+// sound the worklet played (tap) and a screenshot go into --out.
+//
+//   node run_page.mjs URL [--out DIR] [--tap FRAMES] [--escape-after MS]
+//        [--screenshot-after MS] [--timeout S]
+//
+// Chromium runs with SwiftShader's WebGL and sound that may start without a
+// click. playwright-core comes from npm (./setup --for test puts it in .node/).
+import { createRequire } from "node:module";
+import { writeFileSync, mkdirSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import path from "node:path";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(path.join(here, "../../.node/package.json"));
+const { chromium } = require("playwright-core");
+
+const args = process.argv.slice(2);
+const url = args[0];
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const out = option("--out", null);
+const tap = Number(option("--tap", "0"));
+const escapeAfter = Number(option("--escape-after", "0"));
+const screenshotAfter = Number(option("--screenshot-after", "0"));
+const timeout = Number(option("--timeout", "300")) * 1000;
+if (out) mkdirSync(out, { recursive: true });
+
+const browser = await chromium.launch({
+  executablePath: process.env.ZYN_CHROMIUM || "/usr/bin/chromium",
+  args: ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    "--autoplay-policy=no-user-gesture-required"],
+});
+let result = {};
+try {
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  const consoleLines = [];
+  page.on("console", (m) => consoleLines.push(m.text()));
+  page.on("pageerror", (e) => consoleLines.push("pageerror: " + e.message));
+  if (tap > 0) await page.addInitScript((n) => { window.zynTap = n; }, tap);
+  const started = Date.now();
+  await page.goto(url);
+  await page.waitForFunction(() => window.zyn && window.zyn.state !== "loading", null, { timeout });
+  if (screenshotAfter > 0 || escapeAfter > 0) {
+    await page.waitForFunction(() => window.zyn.sound || window.zyn.state !== "running", null, { timeout });
+  }
+  if (screenshotAfter > 0) {
+    await page.waitForTimeout(screenshotAfter);
+    if (out) await page.screenshot({ path: path.join(out, "page.png") });
+  }
+  if (tap > 0) {
+    await page.waitForFunction(() => window.zyn.tap || window.zyn.state !== "running", null, { timeout });
+    const tapped = await page.evaluate(() => {
+      const t = window.zyn.tap;
+      if (!t) return null;
+      return { missed: t.missed, frames: t.frames.length / 2, base64: btoa(String.fromCharCode(...new Uint8Array(t.frames.buffer))) };
+    }).catch(async () => {
+      // Large taps: in pieces.
+      return await page.evaluate(() => {
+        const t = window.zyn.tap;
+        const bytes = new Uint8Array(t.frames.buffer);
+        let s = "";
+        for (let i = 0; i < bytes.length; i += 32768) s += String.fromCharCode(...bytes.subarray(i, i + 32768));
+        return { missed: t.missed, frames: t.frames.length / 2, base64: btoa(s) };
+      });
+    });
+    if (tapped && out) writeFileSync(path.join(out, "tap.s16"), Buffer.from(tapped.base64, "base64"));
+    result.tap = tapped ? { frames: tapped.frames, missed: tapped.missed } : null;
+  }
+  if (escapeAfter > 0) {
+    await page.waitForTimeout(escapeAfter);
+    result.escapeAt = Date.now() - started;
+    await page.keyboard.press("Escape");
+  }
+  if (!tap || escapeAfter > 0 || true) {
+    await page.waitForFunction(() => window.zyn.state !== "running", null, { timeout }).catch(() => {});
+  }
+  const z = await page.evaluate(() => {
+    const z = window.zyn;
+    return { state: z.state, status: z.status, lines: z.lines, errors: z.errors, report: z.report,
+      crossOriginIsolated: z.crossOriginIsolated, program: z.program, args: z.args, line: document.getElementById("line").textContent,
+      shot: z.shot ? Array.from(z.shot) : null };
+  });
+  if (z.shot && out) writeFileSync(path.join(out, "shot.png"), Buffer.from(z.shot));
+  z.shot = !!z.shot;
+  result = { ...result, ...z, seconds: (Date.now() - started) / 1000, console: consoleLines.slice(-20) };
+} catch (e) {
+  result.failure = String(e);
+} finally {
+  await browser.close();
+}
+console.log(JSON.stringify(result));
