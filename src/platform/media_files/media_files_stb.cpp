@@ -1,9 +1,14 @@
-// PNG through stb's writer with zlib's deflate, on Windows (Debian ships no
-// MinGW libpng): RGBA, 8 bits a channel, deflate level 1. Lacks: libpng's
-// messages (a failure says only that the picture did not encode).
+// PNG through stb's writer: RGBA, 8 bits a channel. On Windows (Debian ships
+// no MinGW libpng) with zlib's deflate at level 1; in the browser (the page
+// has no zlib) with stb's own deflate, into the page's memory file system,
+// where the page takes the file. Lacks: libpng's messages (a failure says
+// only that the picture did not encode).
 #include "platform/media_files/media_files_backend.h"
 
+#include <cstdio>
 #include <cstdlib>
+
+#ifndef __EMSCRIPTEN__
 #include <zlib.h>
 
 namespace {
@@ -23,6 +28,7 @@ unsigned char* zlibCompress(unsigned char* data, int length, int* outLength, int
 } // namespace
 
 #define STBIW_ZLIB_COMPRESS zlibCompress
+#endif
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
