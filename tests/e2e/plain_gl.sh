@@ -79,13 +79,7 @@ need ffmpeg ffmpeg
 need xdotool xdotool
 "${no_fbo[@]}" "$zyn" --start 20000 --report "$tmp/live.json" 2>/dev/null &
 pid=$!
-win=""
-for i in $(seq 1200); do
-  win=$(window_of $pid '^zyn$')
-  [ -n "$win" ] && break
-  kill -0 $pid 2>/dev/null || break
-  sleep 0.1
-done
+win=$(await_window $pid '^zyn$')
 [ -n "$win" ] || ok "no fullscreen window appeared"
 sleep 3
 grab() { # grab X Y W H FILE: the screen's pixels there, RGB

@@ -23,14 +23,8 @@ escape_run() {
   local errors; errors=$(mktemp)
   "$zyn" "$@" 2>"$errors" &
   local pid=$!
-  local win=""
-  # Up to two minutes: a loaded machine (the other tests render too) is slow.
-  for i in $(seq 2400); do
-    win=$(window_of $pid '^zyn$')
-    [ -n "$win" ] && break
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.05
-  done
+  local win
+  win=$(await_window $pid '^zyn$')
   if [ -z "$win" ]; then
     if kill -0 $pid 2>/dev/null; then
       echo "no zyn window appeared in two minutes"; kill $pid; wait $pid

@@ -7,6 +7,8 @@
 #                          exports DISPLAY; xvfb_pid is its process
 #   window_of PID NAME     the id of PID's top-level window called NAME, or
 #                          nothing yet
+#   await_window PID NAME  the same, waited for up to two minutes (a loaded
+#                          machine is slow) or until PID ends; nothing then
 #   start_wine [OVERRIDES] a temporary folder $tmp, an X server of the
 #                          script's own, and Wine's environment for a prefix
 #                          in $tmp; all of it ends when the script exits
@@ -47,6 +49,17 @@ own_xvfb() {
 # a leftover process's window of the same name is never taken for it.
 window_of() {
   xdotool search --pid "$1" --name "$2" 2>/dev/null | head -1
+}
+
+await_window() {
+  local win="" i
+  for i in $(seq 2400); do
+    win=$(window_of "$1" "$2")
+    [ -n "$win" ] && break
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.05
+  done
+  printf '%s' "$win"
 }
 
 # Wine in a folder of the script's own: a private HOME and WINEPREFIX under

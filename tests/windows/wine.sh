@@ -263,13 +263,7 @@ for exe in "$@"; do
   for pause in 0 3; do
     (cd "$out" && exec wine "$exe" --window --report "window_$pause.json") &
     pid=$!
-    win=""
-    for i in $(seq 1200); do
-      win=$(window_of $pid '^zyn$')
-      [ -n "$win" ] && break
-      kill -0 $pid 2>/dev/null || break
-      sleep 0.1
-    done
+    win=$(await_window $pid '^zyn$')
     if [ -z "$win" ]; then
       ok "$name: no window appeared"
       kill $pid 2>/dev/null
