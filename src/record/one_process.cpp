@@ -553,11 +553,13 @@ int recordInOneProcess(const ShowOptions& given) {
     }
     closeAudioOutput();
     releaseDisplay();
+    if (status != 0) {
+        writeFailedRunReport(options.reportPath, "record");
+        return status;
+    }
     // A recording ends before the timeline's last frame; uninterrupted and
     // whole, it has run to the end.
-    noteEndReason(status == 0 ? EndReason::End : quitSignalPending() ? EndReason::Signal : EndReason::Failure);
-    if (!writeRunReport(options.reportPath, "record"))
-        status = 1;
-    return status;
+    noteEndReason(EndReason::End);
+    return writeRunReport(options.reportPath, "record") ? 0 : 1;
 }
 } // namespace
