@@ -15,7 +15,7 @@
 #include "fixedgl/gl.h"
 #include "platform/clock/clock.h"
 #include "scenes/scene_kit.h"
-#include "scenes/vertex_analysis.h"
+#include "scenes/03_vertex_analysis.h"
 #include "show/startup.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"

@@ -10,7 +10,7 @@
 // frames); and one frame in each scene window as --shot draws it (800 x 600
 // RGBA, rows top first). Every line is the same on every build of the same
 // source; the frames are those of the renderer at hand (llvmpipe headless).
-#include "core/show_time.h"
+#include "scenes/scenes.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "geometry/mesh_set.h"

@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t windowStart = 13800;
 } // namespace
 
-void sceneBody2() {
+void drawWireframe() {
     ++benchmark().counts[2];
     glDisable(GL_LIGHTING);
     glViewport(0, 0, 512, 512);

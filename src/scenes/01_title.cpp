@@ -8,7 +8,7 @@
 #include "scenes/scenes.h"
 
 
-void sceneBody1() {
+void drawTitle() {
     ++benchmark().counts[1];
     float jitter = 10.0f * syncLevels()[1];
     // The viewport is the full window the context was set up with.

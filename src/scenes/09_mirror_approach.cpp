@@ -1,12 +1,10 @@
 // Window 9 (138000 ... 151800 ms): the approach to mirrored mesh 6 over the
 // dim copies of its capture (list 10), outlined by a faint additive wireframe
 // from a camera one unit nearer, and the quotation lines (list 12).
-// Window 10 (151800 ... 165600 ms): the end screen of list 13. In benchmark
-// mode the frame loop shows the result screen there instead.
 #include "core/counters.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
-#include "scenes/late_scenes.h"
+#include "scenes/09_mirror_approach.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "text/font.h"
@@ -14,7 +12,6 @@
 
 namespace {
 constexpr uint32_t mirrorStart = 138000;
-constexpr uint32_t endStart = 151800;
 
 void sphereMapping(bool on) {
     if (on) {
@@ -54,7 +51,7 @@ void drawOutline(const Mesh& mesh) {
 
 } // namespace
 
-void sceneBody9() {
+void drawMirrorApproach() {
     ++benchmark().counts[9];
     const uint32_t s = showClock().demoTime - mirrorStart;
     const float distance = mirrorDistance(s);
@@ -133,13 +130,10 @@ void sceneBody9() {
     dimTextStates();
 }
 
-void sceneBody10() {
-    // The end screen counts no frames. It draws no 3D, so the depth function
-    // and spins left by earlier windows do not reach it.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    enterOverlay(); // the viewport stays 800 x 600, as window 9 left it
-    drawSceneList(13, layerTime(showClock().demoTime, endStart));
-    dimTextStates();
+float mirrorDistance(uint32_t s) {
+    return static_cast<float>(512.0 - static_cast<double>(s) / 55.0);
 }
+
+float mirrorAngle(uint32_t s) { return static_cast<float>(static_cast<double>(s) / 20.0 + 220.0); }
+
+float mirrorOutlineGrey(uint32_t s) { return static_cast<float>(static_cast<double>(s) / 138000.0); }

@@ -1,5 +1,5 @@
 // Boot console lines and the typing clock of window 7.
-#include "scenes/boot_console.h"
+#include "scenes/07_boot_lines.h"
 
 #include "scenes/scene_kit.h"
 

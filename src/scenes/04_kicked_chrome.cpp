@@ -26,7 +26,7 @@ void chromeBlob() {
 }
 } // namespace
 
-void sceneBody4() {
+void drawKickedChrome() {
     ++benchmark().counts[4];
     // Once per frame, so a kick is larger at a higher frame rate.
     sceneState().spinLeadZ += spinKick(syncLevels()[5]);

@@ -5,7 +5,7 @@
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "music/playback.h"
-#include "scenes/boot_console.h"
+#include "scenes/07_boot_lines.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "text/font.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr uint32_t bootStart = 96600;
 } // namespace
 
-void sceneBody7() {
+void drawBootConsole() {
     ++benchmark().counts[7];
     const uint32_t s = showClock().demoTime - bootStart;
     const Mesh& mesh = sceneMesh(5);

@@ -8,7 +8,7 @@
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/vertex_analysis.h"
+#include "scenes/03_vertex_analysis.h"
 #include "text/font.h"
 
 #include <cstdio>
@@ -71,7 +71,7 @@ void drawNumberColumn(int row) {
     }
 }
 
-void sceneBody3() {
+void drawVertexAnalysis() {
     ++benchmark().counts[3];
     int row = showClock().row; // the row this frame read
     glEnable(GL_CULL_FACE);

@@ -1,5 +1,5 @@
 // Keys, tangents and evaluation of the camera paths.
-#include "scenes/camera_paths.h"
+#include "scenes/06_camera_paths.h"
 
 #include "scenes/scene_kit.h"
 

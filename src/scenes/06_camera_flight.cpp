@@ -6,8 +6,8 @@
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "music/playback.h"
-#include "scenes/camera_paths.h"
-#include "scenes/late_scenes.h"
+#include "scenes/06_camera_flight.h"
+#include "scenes/06_camera_paths.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "text/font.h"
@@ -29,7 +29,7 @@ void flightCamera(float u) {
 }
 } // namespace
 
-void sceneBody6() {
+void drawCameraFlight() {
     ++benchmark().counts[6];
     const uint32_t s = showClock().demoTime - flightStart;
     const float u = flightParam(s);
@@ -85,4 +85,10 @@ void sceneBody6() {
 
     // Nothing more is drawn; these states pass to the frame tail.
     dimTextStates();
+}
+
+float flightParam(uint32_t s) { return static_cast<float>(static_cast<double>(s) / 800.0 + 3.0); }
+
+float flightGlowGrey(float level) {
+    return static_cast<float>(0.01 + 0.04 * static_cast<double>(level));
 }

@@ -1,5 +1,5 @@
 // Tunnel rings and star field of window 8.
-#include "scenes/tunnel.h"
+#include "scenes/08_tunnel_points.h"
 
 #include "scenes/scene_kit.h"
 

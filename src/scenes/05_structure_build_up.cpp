@@ -7,7 +7,7 @@
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/structure.h"
+#include "scenes/05_structure_build_up.h"
 #include "text/font.h"
 
 #include <cstddef>
@@ -48,7 +48,7 @@ int32_t structureBuildCount(double s, int32_t faceCount) {
     return n;
 }
 
-void sceneBody5() {
+void drawStructureBuildUp() {
     ++benchmark().counts[5];
     double s = sceneTime(showClock().demoTime, windowStart);
     const Mesh& mesh = sceneMesh(4);

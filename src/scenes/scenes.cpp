@@ -1,4 +1,4 @@
-#include "core/show_time.h"
+#include "scenes/scenes.h"
 
 int sceneWindowAt(uint32_t t) {
     for (int i = 0; i < sceneWindowCount; ++i)

@@ -6,7 +6,7 @@
 #include "fixedgl/gl.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/tunnel.h"
+#include "scenes/08_tunnel_points.h"
 #include "text/font.h"
 
 
@@ -21,7 +21,7 @@ void tumble(float zDegrees, float xDegrees) {
 }
 } // namespace
 
-void sceneBody8() {
+void drawTunnelFlight() {
     ++benchmark().counts[8];
     sceneState().spinLeadZ = 0;
     sceneState().spinLeadX = 0;
