@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     const unsigned cores = std::thread::hardware_concurrency();
     if (!startHeadlessShow())
         return 1;
-    std::printf("cores %u  renderer %s\n", cores, platformRendererName());
+    std::printf("cores %u  renderer %s\n", cores, rendererName());
 
     // The scene data of start-up step 8 on its own, repeated for a steadier
     // figure (the random sequence is left as it ends; nothing draws after).

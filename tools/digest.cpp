@@ -16,12 +16,12 @@
 #include "geometry/mesh_set.h"
 #include "music/audio_output.h"
 #include "music/wav_export.h"
-#include "platform/command_line/command_line.h"
+#include "platform/program_entry/program_entry.h"
 #include "platform/media_files/media_files.h"
 #include "record/one_process.h"
 #include "show/options.h"
 #include "show/startup.h"
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 #include "textures/texture_store.h"
 
 #include <cstdio>

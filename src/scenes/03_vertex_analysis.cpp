@@ -9,7 +9,7 @@
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "scenes/03_vertex_analysis.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 #include <cstdio>
 

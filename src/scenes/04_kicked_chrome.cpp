@@ -7,7 +7,7 @@
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 
 namespace {

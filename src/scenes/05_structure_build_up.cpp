@@ -8,7 +8,7 @@
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "scenes/05_structure_build_up.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 #include <cstddef>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "scenes/06_camera_paths.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 
 namespace {

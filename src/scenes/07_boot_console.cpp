@@ -8,7 +8,7 @@
 #include "scenes/07_boot_lines.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
 #include "scenes/08_tunnel_points.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 
 namespace {

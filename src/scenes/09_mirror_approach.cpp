@@ -7,7 +7,7 @@
 #include "scenes/09_mirror_approach.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 
 namespace {

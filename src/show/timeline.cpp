@@ -10,7 +10,7 @@
 #include "scenes/scenes.h"
 #include "show/benchmark.h"
 #include "show/command_line.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 #include <cstdio>
 

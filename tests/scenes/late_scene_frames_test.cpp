@@ -13,7 +13,7 @@
 #include "show/benchmark.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 #include "textures/texture_store.h"
 #include "show/test_hooks.h"
 

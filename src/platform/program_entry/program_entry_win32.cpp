@@ -3,7 +3,7 @@
 // windowed program. Lacks: nothing the show asks of it.
 #include "platform/win32.h"
 
-#include "platform/command_line/command_line_backend.h"
+#include "platform/program_entry/program_entry_backend.h"
 
 #include <shellapi.h>
 #include <cstdio>
@@ -74,5 +74,5 @@ int endOfProgram(int status) { return status; }
 } // namespace win32
 } // namespace
 
-const CommandLineBackendOps commandLineOps = {win32::useSystemArguments, win32::useSystemConsole,
+const ProgramEntryBackendOps programEntryOps = {win32::useSystemArguments, win32::useSystemConsole,
     win32::rawCommandLineCopy, win32::endOfProgram};

@@ -3,7 +3,7 @@
 // elsewhere.
 #pragma once
 #include "support/gl_test.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 #include <cstring>
 

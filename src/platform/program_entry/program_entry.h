@@ -1,4 +1,5 @@
-// The process's command line as the system gives it.
+// The program's entry and exit as the system gives them: its command line,
+// its console and the end of main.
 //
 // Linux: main's argv is already the argument list, and the raw line does not
 // exist. Windows: the raw line is GetCommandLineA, which the show's own

@@ -2,8 +2,8 @@
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "support/gl_test.h"
-#include "text/font.h"
-#include "text/text_check.h"
+#include "bitmap_font/bitmap_font.h"
+#include "bitmap_font/screen_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Glyph data, the font texture, glyph and text drawing, the start-up splash.
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 #include "core/state.h"
 #include "core/window.h"

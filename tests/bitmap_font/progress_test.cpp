@@ -3,9 +3,9 @@
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "support/gl_test.h"
-#include "text/font.h"
-#include "text/progress.h"
-#include "text/text_check.h"
+#include "bitmap_font/bitmap_font.h"
+#include "bitmap_font/progress_display.h"
+#include "bitmap_font/screen_text.h"
 
 #include <gtest/gtest.h>
 #include <string>

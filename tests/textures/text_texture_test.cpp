@@ -2,7 +2,7 @@
 // centre, weights, fallback faces.
 #include "platform/text_raster/text_raster.h"
 #include "support/gl_test.h"
-#include "textures/text.h"
+#include "textures/text_texture.h"
 #include "textures/texture_store.h"
 
 #include <cstdio>

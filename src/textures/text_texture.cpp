@@ -1,4 +1,4 @@
-#include "textures/text.h"
+#include "textures/text_texture.h"
 
 #include "platform/text_raster/text_raster.h"
 #include "textures/image_ops.h"

@@ -6,7 +6,7 @@
 // matrix: the caller binds fontTexture() with GL_TEXTURE_2D on, picks the colour
 // and has identity projection and model-view matrices.
 //
-// src/text stands on core and platform; geometry, textures and everything
+// src/bitmap_font stands on core and platform; geometry, textures and everything
 // above draw the progress display through it.
 #pragma once
 #include <cstdint>

@@ -1,11 +1,11 @@
 // The precalculation progress display: a grey frame, a lighter bar that grows
 // with the step count and the percentage line under it.
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,7 +60,7 @@ HeldScreen held;
 // colour is the same, and c lies past it (a count set back would draw a
 // shorter line over a longer one).
 bool targetHoldsStepBefore(int32_t c, const GLfloat clearColour[4]) {
-    return held.valid && held.presentCount == platformPresentCount() && c > held.step &&
+    return held.valid && held.presentCount == displayPresentCount() && c > held.step &&
            std::memcmp(held.clearColour, clearColour, sizeof held.clearColour) == 0;
 }
 } // namespace
@@ -93,6 +93,6 @@ void showProgress() {
     }
     held.valid = true;
     held.step = c;
-    held.presentCount = platformPresentCount();
+    held.presentCount = displayPresentCount();
     std::memcpy(held.clearColour, clearColour, sizeof held.clearColour);
 }

@@ -3,7 +3,7 @@
 // there is no raw line and no console to find. main's status ends the
 // program here: its own return is lost once the show has waited for the
 // page (the wait unwinds main), and the page's onExit gets the status.
-#include "platform/command_line/command_line_backend.h"
+#include "platform/program_entry/program_entry_backend.h"
 
 #include <emscripten.h>
 
@@ -21,5 +21,5 @@ int endOfProgram(int status) {
 } // namespace web
 } // namespace
 
-const CommandLineBackendOps commandLineOps = {web::useSystemArguments, web::useSystemConsole,
+const ProgramEntryBackendOps programEntryOps = {web::useSystemArguments, web::useSystemConsole,
     web::rawCommandLineCopy, web::endOfProgram};

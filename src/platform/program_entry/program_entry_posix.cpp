@@ -1,7 +1,7 @@
 // The command line on Linux: main's argv is already the UTF-8 list, there is
 // no raw line, and a program started from a terminal writes to it: the three
 // steps do nothing, and main's status is returned as it is.
-#include "platform/command_line/command_line_backend.h"
+#include "platform/program_entry/program_entry_backend.h"
 
 namespace {
 namespace posix {
@@ -14,5 +14,5 @@ int endOfProgram(int status) { return status; }
 } // namespace posix
 } // namespace
 
-const CommandLineBackendOps commandLineOps = {posix::useSystemArguments, posix::useSystemConsole,
+const ProgramEntryBackendOps programEntryOps = {posix::useSystemArguments, posix::useSystemConsole,
     posix::rawCommandLineCopy, posix::endOfProgram};
