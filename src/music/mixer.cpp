@@ -22,8 +22,6 @@ static_assert(std::bit_cast<uint32_t>(0x1.fff22p-32f) == 0x2FFFF910u);
 
 namespace {
 
-constexpr int64_t oneFrame = int64_t{1} << 32;
-
 // ---- frame loops ------------------------------------------------------------------
 
 inline float interpolate(const int16_t* s, int64_t pos) {

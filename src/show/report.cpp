@@ -164,16 +164,16 @@ std::string reportJson(const char* mode) {
     return j;
 }
 
-std::string withEndReason(const std::string& report, EndReason reason) {
+std::string withEndReason(const std::string& json, EndReason reason) {
     static const std::string key = "\"ended\": \"";
-    const size_t at = report.rfind(key);
+    const size_t at = json.rfind(key);
     if (at == std::string::npos)
-        return report;
+        return json;
     const size_t from = at + key.size();
-    const size_t to = report.find('"', from);
+    const size_t to = json.find('"', from);
     if (to == std::string::npos)
-        return report;
-    return report.substr(0, from) + endReasonName(reason) + report.substr(to);
+        return json;
+    return json.substr(0, from) + endReasonName(reason) + json.substr(to);
 }
 
 // ---- writing it safely ------------------------------------------------------------

@@ -14,5 +14,9 @@ int endOfProgram(int status) { return status; }
 } // namespace posix
 } // namespace
 
-const ProgramEntryBackendOps programEntryOps = {posix::useSystemArguments, posix::useSystemConsole,
-    posix::rawCommandLineCopy, posix::endOfProgram};
+const ProgramEntryBackendOps programEntryOps = {
+    .useSystemArguments = posix::useSystemArguments,
+    .useSystemConsole = posix::useSystemConsole,
+    .rawCopy = posix::rawCommandLineCopy,
+    .endOfProgram = posix::endOfProgram,
+};

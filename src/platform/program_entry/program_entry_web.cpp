@@ -21,5 +21,9 @@ int endOfProgram(int status) {
 } // namespace web
 } // namespace
 
-const ProgramEntryBackendOps programEntryOps = {web::useSystemArguments, web::useSystemConsole,
-    web::rawCommandLineCopy, web::endOfProgram};
+const ProgramEntryBackendOps programEntryOps = {
+    .useSystemArguments = web::useSystemArguments,
+    .useSystemConsole = web::useSystemConsole,
+    .rawCopy = web::rawCommandLineCopy,
+    .endOfProgram = web::endOfProgram,
+};

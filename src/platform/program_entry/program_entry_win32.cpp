@@ -74,5 +74,9 @@ int endOfProgram(int status) { return status; }
 } // namespace win32
 } // namespace
 
-const ProgramEntryBackendOps programEntryOps = {win32::useSystemArguments, win32::useSystemConsole,
-    win32::rawCommandLineCopy, win32::endOfProgram};
+const ProgramEntryBackendOps programEntryOps = {
+    .useSystemArguments = win32::useSystemArguments,
+    .useSystemConsole = win32::useSystemConsole,
+    .rawCopy = win32::rawCommandLineCopy,
+    .endOfProgram = win32::endOfProgram,
+};
