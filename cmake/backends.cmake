@@ -27,7 +27,7 @@ function(zyn_check_backend_names platform sources)
   list(JOIN known "|" pattern)
   foreach(source ${sources})
     file(RELATIVE_PATH rel ${platform} ${source})
-    if(rel MATCHES "^\\.\\./")
+    if(rel MATCHES "^\\.\\./" OR rel STREQUAL "backend_template.cpp") # not platform's; the template
       continue()
     endif()
     if(NOT rel MATCHES "^([a-z0-9_]+)/[^/]+\\.cpp$")
