@@ -24,19 +24,23 @@
 #endif
 
 namespace {
-TextureState textureRecord;
-
-void (*progressStep)() = showProgress;
+// What the floors above see (textureState), and the progress step that each
+// registration makes, which tests replace.
+struct TextureStoreState {
+    TextureState shared;
+    void (*progressStep)() = showProgress;
+};
+TextureStoreState textureRecord;
 } // namespace
 
-TextureState& textureState() { return textureRecord; }
+TextureState& textureState() { return textureRecord.shared; }
 
-void textureProgressStep() { progressStep(); }
+void textureProgressStep() { textureRecord.progressStep(); }
 
 // A hook of show/test_hooks.h.
 void (*setTextureProgressStep(void (*step)()))() {
-    void (*replaced)() = progressStep;
-    progressStep = step ? step : showProgress;
+    void (*replaced)() = textureRecord.progressStep;
+    textureRecord.progressStep = step ? step : showProgress;
     return replaced;
 }
 
