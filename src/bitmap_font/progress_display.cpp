@@ -2,10 +2,10 @@
 // with the step count and the percentage line under it.
 #include "bitmap_font/progress_display.h"
 
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
-#include "bitmap_font/bitmap_font.h"
 
 #include <cstdio>
 #include <cstring>

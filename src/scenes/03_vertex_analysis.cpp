@@ -2,14 +2,14 @@
 // additive wire glow, with a head-up display over the 418 control vertices of
 // mesh 3 (crosshairs, labels, sprites, a column of numbers that follows the
 // song's row) and the credits.
+#include "bitmap_font/bitmap_font.h"
 #include "core/counters.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "music/playback.h"
+#include "scenes/03_vertex_analysis.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/03_vertex_analysis.h"
-#include "bitmap_font/bitmap_font.h"
 
 #include <cstdio>
 

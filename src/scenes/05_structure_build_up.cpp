@@ -1,14 +1,14 @@
 // Window 5, 55.2 ... 69 s: mesh 4 built up face by face in wireframe, newest
 // faces brightest, a crosshair and sprite on the newest face, the digit grid,
 // the analysis percentage and the glow of the capture pulsing with channel 5.
+#include "bitmap_font/bitmap_font.h"
 #include "core/counters.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "music/playback.h"
+#include "scenes/05_structure_build_up.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/05_structure_build_up.h"
-#include "bitmap_font/bitmap_font.h"
 
 #include <cstddef>
 #include <vector>

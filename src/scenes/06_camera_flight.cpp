@@ -2,6 +2,7 @@
 // targetPath around chrome mesh 4, which stands still, over the kaleidoscope
 // of its own capture (list 8), with a wire glow on channel 10 and the glow
 // list 2 pulsing on channel 5.
+#include "bitmap_font/bitmap_font.h"
 #include "core/counters.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
@@ -10,7 +11,6 @@
 #include "scenes/06_camera_paths.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "bitmap_font/bitmap_font.h"
 
 
 namespace {

@@ -6,9 +6,9 @@
 //  - capture texture
 #include "textures/texture_store.h"
 
+#include "bitmap_font/progress_display.h"
 #include "core/allocation.h"
 #include "fixedgl/gl.h"
-#include "bitmap_font/progress_display.h"
 #include "textures/mipmaps.h"
 #include "textures/parallel.h"
 
