@@ -14,7 +14,7 @@
 #include <cstdio>
 
 namespace {
-constexpr uint32_t windowStart = 27600;
+constexpr uint32_t windowStart = sceneWindows[2].from;
 // Every 17th point gets a crosshair: 0, 17, ... 391.
 constexpr int crosshairStride = 17;
 constexpr int crosshairCount = 400 / crosshairStride + 1;

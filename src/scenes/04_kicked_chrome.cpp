@@ -11,7 +11,7 @@
 
 
 namespace {
-constexpr uint32_t windowStart = 41400;
+constexpr uint32_t windowStart = sceneWindows[3].from;
 
 // Camera, spin and the two-pass chrome draw, the same for both passes.
 void chromeBlob() {

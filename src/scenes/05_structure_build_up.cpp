@@ -14,7 +14,7 @@
 #include <vector>
 
 namespace {
-constexpr uint32_t windowStart = 55200;
+constexpr uint32_t windowStart = sceneWindows[4].from;
 
 // Faces 0 ... last in one batch, face i in grey 0.5 + (i / n)^5 / 2 with a
 // touch more blue, so face n is white.

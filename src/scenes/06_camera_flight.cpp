@@ -14,7 +14,7 @@
 
 
 namespace {
-constexpr uint32_t flightStart = 69000;
+constexpr uint32_t flightStart = sceneWindows[5].from;
 
 // Perspective 30 degrees, far 2200; eye on one path, centre on the other.
 void flightCamera(float u) {

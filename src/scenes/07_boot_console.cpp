@@ -13,7 +13,7 @@
 #include <cstring>
 
 namespace {
-constexpr uint32_t bootStart = 96600;
+constexpr uint32_t bootStart = sceneWindows[6].from;
 } // namespace
 
 void drawBootConsole() {

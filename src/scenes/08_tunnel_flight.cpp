@@ -11,7 +11,7 @@
 
 
 namespace {
-constexpr uint32_t tunnelStart = 110400;
+constexpr uint32_t tunnelStart = sceneWindows[7].from;
 
 Vec3 tunnelLines[tunnelLineVertexCount]; // rebuilt every frame with the slide
 

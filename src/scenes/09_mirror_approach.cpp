@@ -11,7 +11,7 @@
 
 
 namespace {
-constexpr uint32_t mirrorStart = 138000;
+constexpr uint32_t mirrorStart = sceneWindows[8].from;
 
 void sphereMapping(bool on) {
     if (on) {
