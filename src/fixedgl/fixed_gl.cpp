@@ -79,6 +79,7 @@ struct FixedGlState {
     ClientArray vertexArray, normalArray, colourArray, texCoordArray;
     // The raster position as the 1.1 pipeline reports it.
     float rasterPosition[4] = {0, 0, 0, 1};
+    float lineWidth = 1.0f, pointSize = 1.0f; // glLineWidth, glPointSize: kept, drawn at 1 (see fixedLineWidth)
     GLint viewport[4] = {0, 0, 800, 600}; // read from the context at start
     // The batch being gathered.
     Batch batch = Batch::None;
@@ -1035,6 +1036,11 @@ void fixedColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
     flush();
     fixedGl.es.ColorMask(r, g, b, a);
 }
+// Wide lines and large points are not in ES 3 (a width or size other than 1
+// may be refused): the layer keeps them and draws at 1 for now, so that a
+// --size other than 800 x 600 is refused on ES (options.cpp).
+void fixedLineWidth(GLfloat width) { fixedGl.lineWidth = width; }
+void fixedPointSize(GLfloat size) { fixedGl.pointSize = size; }
 void fixedScissor(GLint x, GLint y, GLsizei w, GLsizei h) {
     flush();
     fixedGl.es.Scissor(x, y, w, h);

@@ -100,6 +100,8 @@ ZYN_GL_ROUTE(void, glCullFace, fixedCullFace, (GLenum f), (f))
 ZYN_GL_ROUTE(void, glColorMask, fixedColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b, a))
 ZYN_GL_ROUTE(void, glScissor, fixedScissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x + frameOrigin().x, y + frameOrigin().y, w, h))
 ZYN_GL_ROUTE(void, glViewport, fixedViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x + frameOrigin().x, y + frameOrigin().y, w, h))
+ZYN_GL_ROUTE(void, glLineWidth, fixedLineWidth, (GLfloat width), (width))
+ZYN_GL_ROUTE(void, glPointSize, fixedPointSize, (GLfloat size), (size))
 ZYN_GL_ROUTE(void, glClearColor, fixedClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))
 ZYN_GL_ROUTE(void, glClear, fixedClear, (GLbitfield mask), (mask))
 ZYN_GL_ROUTE(void, glReadPixels, fixedReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, GLvoid* p), (x + frameOrigin().x, y + frameOrigin().y, w, h, format, type, p))
@@ -169,6 +171,8 @@ inline void route_glGetFloatv(GLenum name, GLfloat* v) {
 #define glColorMask route_glColorMask
 #define glScissor route_glScissor
 #define glViewport route_glViewport
+#define glLineWidth route_glLineWidth
+#define glPointSize route_glPointSize
 #define glClearColor route_glClearColor
 #define glClear route_glClear
 #define glReadPixels route_glReadPixels

@@ -139,7 +139,7 @@ bool openTarget(const std::string& given, uint32_t fps) {
         rec.partialWav = partialName(rec.target, ".wav");
         rec.partial = partialName(rec.target, utf8Of(rec.target.path.extension()).c_str());
         std::string error;
-        if (!startChild(rec.encoder, encoderCommand(fps, utf8Of(rec.partialVideo)), ChildPipe::Input, error)) {
+        if (!startChild(rec.encoder, encoderCommand(fps, frameSize().width, frameSize().height, utf8Of(rec.partialVideo)), ChildPipe::Input, error)) {
             fail("cannot start the video encoder (" + error + "); install ffmpeg, or record into a folder");
             return false;
         }
@@ -267,7 +267,7 @@ void writeFrame(uint64_t index) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%05llu.png", static_cast<unsigned long long>(index));
     const std::string path = utf8Of(rec.frameFolder / name);
-    if (!writePngFile(path, rec.topDown.data(), displayWidth, displayHeight))
+    if (!writePngFile(path, rec.topDown.data(), frameSize().width, frameSize().height))
         fail(*pngError() ? "cannot write " + path + ": " + pngError() : cannotWrite(path, errno));
 }
 
@@ -321,7 +321,7 @@ bool writeShot(const std::string& given, std::string& error) {
     if (!openOutput(resolveOutput(given), out, error))
         return false;
     FILE* file = outputStream(out);
-    bool ok = file && writePng(file, rec.topDown.data(), displayWidth, displayHeight);
+    bool ok = file && writePng(file, rec.topDown.data(), frameSize().width, frameSize().height);
     int err = errno;
     if (file && std::fclose(file) != 0 && ok)
         ok = false, err = errno;
@@ -333,15 +333,18 @@ bool writeShot(const std::string& given, std::string& error) {
     return commitOutput(out, error);
 }
 
-// The frame buffer, read back and turned right way up.
+// The frame buffer, read back and turned right way up: the whole frame, the
+// picture and its bars (the read's place is the picture's, so the frame
+// starts below and left of it).
 void grabFrame() {
-    rec.bottomUp.resize(static_cast<size_t>(displayWidth) * displayHeight * 4);
+    const FrameSize f = frameSize();
+    rec.bottomUp.resize(static_cast<size_t>(f.width) * f.height * 4);
     rec.topDown.resize(rec.bottomUp.size());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, displayWidth, displayHeight, GL_RGBA, GL_UNSIGNED_BYTE, rec.bottomUp.data());
-    const size_t row = static_cast<size_t>(displayWidth) * 4;
-    for (int y = 0; y < displayHeight; ++y)
-        std::memcpy(&rec.topDown[y * row], &rec.bottomUp[(displayHeight - 1 - y) * row], row);
+    glReadPixels(-f.pictureX, -f.pictureY, f.width, f.height, GL_RGBA, GL_UNSIGNED_BYTE, rec.bottomUp.data());
+    const size_t row = static_cast<size_t>(f.width) * 4;
+    for (int y = 0; y < f.height; ++y)
+        std::memcpy(&rec.topDown[y * row], &rec.bottomUp[(f.height - 1 - y) * row], row);
     for (size_t i = 3; i < rec.topDown.size(); i += 4)
         rec.topDown[i] = 255; // the picture as the display shows it, whatever the alpha
 }

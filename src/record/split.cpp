@@ -59,8 +59,19 @@ constexpr double smallestShare = 10000;
 
 namespace {
 // The memory one recording process takes (its textures, meshes, the
-// renderer), with some room: about 270 MB were measured.
+// renderer), with some room: about 270 MB were measured at 800 x 600.
 constexpr uint64_t processMegabytes = 320;
+// What grows with the frame, in frames of width x height x 4 bytes: in a
+// process the target's colour and depth, the read-back and its turned copy,
+// the frames queued for the pipe and the renderer's own (about 8); in the
+// encoder, x264's look-ahead and reference frames at 1.5 bytes a pixel
+// (about 40 frames of those, 15 of RGBA).
+constexpr uint64_t processFrames = 8, encoderFrames = 15;
+
+uint64_t frameMegabytes(const ShowOptions& options) {
+    const uint64_t bytes = static_cast<uint64_t>(recordFrameWidth(options)) * recordFrameHeight(options) * 4;
+    return (bytes + (1u << 20) - 1) >> 20;
+}
 } // namespace
 
 uint32_t recordJobs(const ShowOptions& options, std::string* capped) {
@@ -72,7 +83,11 @@ uint32_t recordJobs(const ShowOptions& options, std::string* capped) {
         jobs = cores < 6 ? 1 : std::min(8u, cores / 2);
     // Never more processes than cores, nor than the memory holds.
     uint64_t megabytes = availableMemoryMegabytes();
-    uint32_t limit = std::min<uint64_t>(cores, megabytes ? std::max<uint64_t>(1, megabytes / processMegabytes) : cores);
+    const uint64_t frame = frameMegabytes(options), perProcess = processMegabytes + processFrames * frame;
+    // The encoder runs beside the processes (a video): its share first.
+    const uint64_t encoder = isVideoPath(options.recordPath) ? encoderFrames * frame : 0;
+    const uint64_t room = megabytes > encoder + perProcess ? megabytes - encoder : perProcess;
+    uint32_t limit = std::min<uint64_t>(cores, megabytes ? std::max<uint64_t>(1, room / perProcess) : cores);
     if (jobs <= limit)
         return jobs;
     if (capped && options.jobs > 0)
@@ -148,7 +163,6 @@ std::vector<RecordPart> planRecordParts(uint64_t first, uint64_t end, uint32_t f
 // ---- the run --------------------------------------------------------------------------
 
 namespace {
-constexpr size_t frameBytes = static_cast<size_t>(displayWidth) * displayHeight * 4;
 // How long one wait for a share's bytes lasts before the quit flag is looked
 // at again.
 constexpr int readWaitMs = 250;
@@ -174,6 +188,8 @@ struct SplitState {
     std::filesystem::path sound;
     std::filesystem::path video;   // the encoder's video, before the sound is added
     size_t reporter = 0; // the share that writes the run's report
+    int width = displayWidth, height = displayHeight; // the frames' size
+    size_t frameBytes = static_cast<size_t>(displayWidth) * displayHeight * 4;
     std::vector<uint8_t> frame;
 };
 
@@ -231,8 +247,8 @@ void stopShares(SplitState& s) {
             // Only what follows the last whole frame (or the last dot) is
             // the report.
             if (s.target.video) {
-                while (at + r.tail.size() >= frameBytes) {
-                    r.tail.erase(0, frameBytes - at);
+                while (at + r.tail.size() >= s.frameBytes) {
+                    r.tail.erase(0, s.frameBytes - at);
                     at = 0;
                 }
             } else {
@@ -270,6 +286,9 @@ std::string shareFailure(Share& share) {
 bool setUpSplit(SplitState& s, const ShowOptions& options, uint32_t jobs) {
     s.target = recordTarget(options.recordPath);
     s.fps = options.fps;
+    s.width = recordFrameWidth(options);
+    s.height = recordFrameHeight(options);
+    s.frameBytes = static_cast<size_t>(s.width) * s.height * 4;
     s.first = firstRecordFrame(options.startMs, s.fps);
     const uint64_t end = firstRecordFrame(showLengthMs, s.fps);
     s.total = end - s.first;
@@ -302,7 +321,7 @@ bool setUpSplit(SplitState& s, const ShowOptions& options, uint32_t jobs) {
 // The one encoder a split video's frames go into, in order.
 bool startEncoder(SplitState& s) {
     std::string error;
-    if (startChild(s.encoder, encoderCommand(s.fps, utf8Of(s.video)), ChildPipe::Input, error))
+    if (startChild(s.encoder, encoderCommand(s.fps, s.width, s.height, utf8Of(s.video)), ChildPipe::Input, error))
         return true;
     std::fprintf(stderr, "zyn: cannot start the video encoder (%s); install ffmpeg, or record into a folder\n",
                  error.c_str());
@@ -344,6 +363,8 @@ void startShares(SplitState& s, const ShowOptions& options, SplitOutcome& run) {
         }
         if (options.glEs)
             args.insert(args.end(), {"--gl", "es"});
+        if (options.frameWidth > 0)
+            args.insert(args.end(), {"--size", std::to_string(s.width) + "x" + std::to_string(s.height)});
         if (k == 0)
             args.insert(args.end(), {"--record-sound", utf8Of(s.sound)});
         if (k == s.reporter && !options.reportPath.empty())
@@ -360,28 +381,28 @@ void startShares(SplitState& s, const ShowOptions& options, SplitOutcome& run) {
 // A video: frame i comes from share (i - first) % jobs; each is read whole,
 // in order, and passed on to the encoder.
 void passFramesOn(SplitState& s, RecordProgress& progress, SplitOutcome& run) {
-    s.frame.resize(frameBytes);
+    s.frame.resize(s.frameBytes);
     for (uint64_t i = 0; i < s.total && run.ok(); ++i) {
         Share& share = s.shares[i % s.shares.size()];
         size_t got = 0;
-        while (got < frameBytes) {
+        while (got < s.frameBytes) {
             if (quitSignalPending()) {
                 run.interrupted = true;
                 break;
             }
-            int64_t n = readFromChild(share.child, s.frame.data() + got, frameBytes - got, readWaitMs);
+            int64_t n = readFromChild(share.child, s.frame.data() + got, s.frameBytes - got, readWaitMs);
             if (n < 0) {
                 run.failure = shareFailure(share);
                 break;
             }
             got += static_cast<size_t>(n);
         }
-        if (got < frameBytes) {
+        if (got < s.frameBytes) {
             share.pending = got;
             return;
         }
         ++share.written;
-        if (!writeToChild(s.encoder, s.frame.data(), frameBytes)) {
+        if (!writeToChild(s.encoder, s.frame.data(), s.frameBytes)) {
             if (s.encoder.interrupted || quitSignalPending())
                 run.interrupted = true;
             else if (s.encoder.stalled)

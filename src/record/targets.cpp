@@ -37,9 +37,9 @@ fs::path partialName(const RecordTarget& target, const char* suffix) {
     return pathOf(partialPathFor(utf8Of(target.base), suffix));
 }
 
-std::vector<std::string> encoderCommand(uint32_t fps, const std::string& output) {
+std::vector<std::string> encoderCommand(uint32_t fps, int width, int height, const std::string& output) {
     return {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostats", "-y", "-f", "rawvideo", "-pixel_format",
-            "rgba", "-video_size", "800x600", "-framerate", std::to_string(fps), "-i", "pipe:0", "-c:v", "libx264",
+            "rgba", "-video_size", std::to_string(width) + "x" + std::to_string(height), "-framerate", std::to_string(fps), "-i", "pipe:0", "-c:v", "libx264",
             "-preset", "fast", "-crf", "16", "-pix_fmt", "yuv420p", output};
 }
 

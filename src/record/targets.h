@@ -35,7 +35,7 @@ std::filesystem::path partialName(const RecordTarget& target, const char* suffix
 // The video encoder: raw RGBA frames on its stdin, H.264 (good quality,
 // yuv420p) into output, no sound. Both ways of recording feed one encoder
 // the same frames in the same order, so the bytes are the same.
-std::vector<std::string> encoderCommand(uint32_t fps, const std::string& output);
+std::vector<std::string> encoderCommand(uint32_t fps, int width, int height, const std::string& output);
 // Video and sound into the finished file, the video copied.
 std::vector<std::string> muxCommand(const RecordTarget& target, const std::string& video, const std::string& sound,
                                     const std::string& output);

@@ -16,7 +16,7 @@ constexpr uint32_t windowStart = sceneWindows[1].from;
 void drawWireframe() {
     ++benchmark().counts[2];
     glDisable(GL_LIGHTING);
-    glViewport(0, 0, 512, 512);
+    viewLowResolutionPass();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     setSceneCamera(45.0, 1200.0, 80.0, 80.0, 80.0);
     glEnable(GL_DEPTH_TEST);
@@ -31,7 +31,7 @@ void drawWireframe() {
     drawMeshWire(sceneMesh(1));
     captureFrame();
 
-    glViewport(0, 0, 800, 600);
+    viewPicture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows();
     enterOverlay();

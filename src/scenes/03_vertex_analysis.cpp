@@ -101,12 +101,12 @@ void drawVertexAnalysis() {
 
     // Low-resolution pass. Blending is the last fade's (SRC_ALPHA,
     // ONE_MINUS_SRC_ALPHA): the map's alpha mixes the mesh with the black.
-    glViewport(0, 0, 512, 512);
+    viewLowResolutionPass();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawMeshLit(sceneMesh(2));
     captureFrame();
 
-    glViewport(0, 0, 800, 600);
+    viewPicture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows();
     glBindTexture(GL_TEXTURE_2D, sceneState().textures.envmap2);

@@ -39,11 +39,11 @@ void drawKickedChrome() {
     glDisable(GL_LIGHTING);
 
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, 512, 512);
+    viewLowResolutionPass();
     chromeBlob();
     captureFrame();
 
-    glViewport(0, 0, 800, 600);
+    viewPicture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows();
     glDisable(GL_DEPTH_TEST);

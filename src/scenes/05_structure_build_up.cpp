@@ -60,7 +60,7 @@ void drawStructureBuildUp() {
 
     // Blending stays as inherited: off from this scene's last frame, on from
     // the chrome scene on the window's first.
-    glViewport(0, 0, 512, 512);
+    viewLowResolutionPass();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBlendFunc(GL_ONE, GL_ONE);
     glDisable(GL_TEXTURE_2D);
@@ -71,7 +71,7 @@ void drawStructureBuildUp() {
     buildWire(mesh, n, last);
     captureFrame();
 
-    glViewport(0, 0, 800, 600);
+    viewPicture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows();
     glDisable(GL_TEXTURE_2D); // the capture left it on

@@ -43,7 +43,7 @@ void drawCameraFlight() {
     flightCamera(u);
 
     // Low-resolution pass: the normal-textured mesh only.
-    glViewport(0, 0, 512, 512);
+    viewLowResolutionPass();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
@@ -54,7 +54,7 @@ void drawCameraFlight() {
     captureFrame();
 
     // Full size: the kaleidoscope, then the chrome mesh on it.
-    glViewport(0, 0, 800, 600);
+    viewPicture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows();
     enterOverlay();

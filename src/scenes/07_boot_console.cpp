@@ -27,7 +27,7 @@ void drawBootConsole() {
 
     // Low-resolution wireframe; blending as inherited (off from this scene's
     // own last frame, on in the window's first frame).
-    glViewport(0, 0, 512, 512);
+    viewLowResolutionPass();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBlendFunc(GL_ONE, GL_ONE);
     glDisable(GL_TEXTURE_2D);
@@ -35,7 +35,7 @@ void drawBootConsole() {
     drawMeshWire(mesh);
     captureFrame();
 
-    glViewport(0, 0, 800, 600);
+    viewPicture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows();
     glDisable(GL_TEXTURE_2D);

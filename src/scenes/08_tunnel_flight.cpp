@@ -34,7 +34,7 @@ void drawTunnelFlight() {
     tumble(spinDegrees(showClock().demoTime, 40.0), spinDegrees(showClock().demoTime, 30.0));
 
     // Low-resolution pass: the sliding tunnel.
-    glViewport(0, 0, 512, 512);
+    viewLowResolutionPass();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glColor3f(0.5f, 0.5f, 0.6f);
     glDisable(GL_TEXTURE_2D);
@@ -45,7 +45,7 @@ void drawTunnelFlight() {
     glEnd();
     captureFrame();
 
-    glViewport(0, 0, 800, 600);
+    viewPicture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows(); // the depth clear below leaves the bar rows as this one left them
     glDisable(GL_BLEND);

@@ -66,7 +66,7 @@ void drawMirrorApproach() {
 
     // Low-resolution pass: the sphere-mapped mesh mixed by the map's alpha.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, 512, 512);
+    viewLowResolutionPass();
     mirrorCamera(distance, angle);
     glEnable(GL_TEXTURE_2D);
     sphereMapping(true);
@@ -83,7 +83,7 @@ void drawMirrorApproach() {
     captureFrame();
 
     // Full size: the dim rotated copies, then the mesh drawn opaque.
-    glViewport(0, 0, 800, 600);
+    viewPicture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     hideLetterboxRows();
     glDisable(GL_DEPTH_TEST);

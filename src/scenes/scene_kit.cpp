@@ -93,6 +93,24 @@ void captureFrame() {
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 512, 512, 0);
 }
 
+// At scale 1 the widths are GL's default 1 throughout and are never set.
+void viewLowResolutionPass() {
+    glViewport(0, 0, 512, 512);
+    if (frameSize().scale != 1.0f) {
+        glLineWidth(1.0f);
+        glPointSize(1.0f);
+    }
+}
+
+void viewPicture() {
+    const FrameSize f = frameSize();
+    glViewport(0, 0, f.pictureWidth, f.pictureHeight);
+    if (f.scale != 1.0f) {
+        glLineWidth(f.scale);
+        glPointSize(f.scale);
+    }
+}
+
 void setSceneCamera(double fovy, double farPlane, double eyeX, double eyeY, double eyeZ) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -398,7 +416,25 @@ void drawMeshChrome(const Mesh& mesh, float red, float green, float blue) {
 
 // ---- Projection and head-up display ------------------------------------------
 
+// Points are projected in the picture's pass, into the show's own 800 x 600
+// at any frame size: the labels print the same numbers, and what is drawn
+// at them (the crosshair, its one-unit lean) scales with the picture.
+namespace {
+struct ProjectAt800x600 {
+    const bool scaled = frameSize().scale != 1.0f;
+    ProjectAt800x600() {
+        if (scaled)
+            glViewport(0, 0, displayWidth, displayHeight);
+    }
+    ~ProjectAt800x600() {
+        if (scaled)
+            viewPicture();
+    }
+};
+} // namespace
+
 void projectVertices(const Mesh& mesh) {
+    ProjectAt800x600 at;
     int32_t count = mesh.vertexCount < screenPointCount ? mesh.vertexCount : screenPointCount;
     for (int32_t i = 0; i < count; ++i) {
         const Vec3& p = mesh.vertices[i];
@@ -408,6 +444,7 @@ void projectVertices(const Mesh& mesh) {
 }
 
 void projectPoint(float x, float y, float z) {
+    ProjectAt800x600 at;
     glRasterPos3f(x, y, z);
     glGetFloatv(GL_CURRENT_RASTER_POSITION, &sceneState().screenPoints[0].x);
 }
@@ -528,17 +565,20 @@ float pulseRewind(float base, float depth, float level) {
 // ---- Layer lists ---------------------------------------------------------------------
 
 // Bar rows: layout y 0 +- 64 and 768 +- 64 of 768 are screen rows below 50
-// and from 550 up; pixel centres lie half a row inside those edges.
+// and from 550 up of 600 (a twelfth of the picture's height, rounded, at
+// other sizes); pixel centres lie half a row inside those edges.
 void hideLetterboxRows() {
     if (!switches.skipsHiddenRows)
         return;
-    glScissor(0, 50, 800, 500);
+    const FrameSize f = frameSize();
+    const int bar = (f.pictureHeight * 50 + displayHeight / 2) / displayHeight;
+    glScissor(0, bar, f.pictureWidth, f.pictureHeight - 2 * bar);
     glEnable(GL_SCISSOR_TEST);
 }
 
 void drawLetterbox() {
     glDisable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 800, 600);
+    glScissor(0, 0, frameSize().pictureWidth, frameSize().pictureHeight);
     drawSceneList(5, 0.0f);
 }
 

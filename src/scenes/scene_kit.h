@@ -92,6 +92,12 @@ const Mesh& sceneMesh(int number);
 // Copies the lower-left 512 x 512 pixels of the back buffer into
 // captureTexture; leaves texturing on and captureTexture bound.
 void captureFrame();
+// The two passes' viewports. The low-resolution pass draws into the lower
+// left 512 x 512 with 1-pixel lines and points at every frame size (what it
+// captures is the same at any size); the picture's pass covers the picture
+// (800 x 600 at scale 1) with lines and points as wide as the scale.
+void viewLowResolutionPass();
+void viewPicture();
 // Perspective (fovy, 4:3, near 0.1, far) in the projection matrix, then a
 // look from eye at the origin with z up in the model-view matrix (current).
 void setSceneCamera(double fovy, double farPlane, double eyeX, double eyeY, double eyeZ);

@@ -3,6 +3,7 @@
 #include "core/record_grid.h"
 #include "core/show_time.h"
 #include "show/command_line.h"
+#include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "platform/output_file/output_file.h"
 
@@ -56,6 +57,32 @@ bool parseFps(const char* text, uint32_t& value) {
     return true;
 }
 
+// --size: "native", or WIDTHxHEIGHT, each one to five digits with no sign,
+// space or leading zero; null when good, else the message.
+const char* parseFrameSize(const char* text, ShowOptions& o) {
+    static std::string message;
+    if (text && std::strcmp(text, "native") == 0) {
+        o.frameWidth = o.frameHeight = -1;
+        return nullptr;
+    }
+    const char* cross = text ? std::strchr(text, 'x') : nullptr;
+    const std::string width = cross ? std::string(text, cross) : "", height = cross ? std::string(cross + 1) : "";
+    auto number = [](const std::string& s) { return digitsOnly(s.c_str()) && s.size() <= 5 && s[0] != '0'; };
+    if (!number(width) || !number(height))
+        return "--size needs WIDTHxHEIGHT in pixels (1600x1200, 3840x2160, ...) or native";
+    const long w = std::strtol(width.c_str(), nullptr, 10), h = std::strtol(height.c_str(), nullptr, 10);
+    if (w < frameSizeMin[0] || h < frameSizeMin[1] || w > frameSideMax || h > frameSideMax) {
+        message = "--size " + width + "x" + height + " is outside " + std::to_string(frameSizeMin[0]) + "x" +
+                  std::to_string(frameSizeMin[1]) + " ... " + std::to_string(frameSideMax) + "x" +
+                  std::to_string(frameSideMax) +
+                  " (smaller leaves no room for the show's 512 x 512 pass; larger, many drivers make no frame)";
+        return message.c_str();
+    }
+    o.frameWidth = static_cast<int>(w);
+    o.frameHeight = static_cast<int>(h);
+    return nullptr;
+}
+
 bool parseFrame(const char* text, uint64_t& value) {
     if (!digitsOnly(text) || std::strlen(text) > 12)
         return false;
@@ -69,13 +96,22 @@ std::string droppedOption(const ShowOptions& o, bool benchmark, const std::vecto
     auto has = [&](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
     if (!o.exportWav.empty()) {
         for (const char* other : {"--record", "--shot", "--report", "--window", "--headless", "--display", "--gl", "--vsync",
-                                  "--no-vsync", "--fps", "--jobs"})
+                                  "--no-vsync", "--fps", "--jobs", "--size"})
             if (has(other))
                 return std::string("--export-wav writes only the song and exits; it does not go with ") + other;
         if (benchmark)
             return "--export-wav writes only the song and exits; it does not go with -bmark";
     }
     const bool offline = offlineRun(o);
+    if (has("--size") && benchmark)
+        return "-bmark does not go with --size: scores compare machines only when each draws the same 800 x 600 frame";
+    if (o.frameWidth < 0 && (offline || o.headless))
+        return std::string("--size native is the window's size, and ") +
+               (o.headless ? "--headless" : o.shot ? "--shot" : "--record") + " has none: give WIDTHxHEIGHT";
+    // The layer draws lines and points 1 pixel wide, which would thin the
+    // look of a larger frame.
+    if (o.glEs && o.frameWidth != 0 && !(o.frameWidth == displayWidth && o.frameHeight == displayHeight))
+        return "--size draws on --gl 1.1 only: the OpenGL ES layer has no wide lines or large points yet";
     if (has("--fps") && !offline)
         return "--fps belongs to --record or --shot";
     if (has("--jobs") && o.recordPath.empty())
@@ -283,6 +319,12 @@ const OptionRow optionRows[] = {
          o.shotPath = w[1];
          return nullptr;
      }},
+    {"--size", nullptr, " WxH", "draw the show at W x H pixels (default 800x600): its 4:3\n"
+                                "picture as large as fits, black bars beside it; native:\n"
+                                "the window's or the screen's size. 1600x1200, 2400x1800\n"
+                                "and 3200x2400 scale it by 2, 3, 4, 1920x1080 by 1.8;\n"
+                                "not with -bmark", 1, OptionsResult::Run,
+     [](const char* const* w, ShowOptions& o) -> const char* { return parseFrameSize(w[0], o); }},
     {"--jobs", nullptr, " N", "processes that render a --record side by side, each a\n"
                               "stretch of the show (default: one for every 2 cores, at\n"
                               "most 8; 1 renders in order in this process); the\n"

@@ -19,6 +19,9 @@ struct ShowOptions {
     uint32_t shotMs = 0;
     std::string shotPath;
     uint32_t startMs = 0;   // --start MS
+    // --size WxH: the frame's size (0 x 0: the show's 800 x 600; -1 x -1:
+    // native, the window's drawable).
+    int frameWidth = 0, frameHeight = 0;
     uint32_t jobs = 0;      // --jobs N for --record (0: chosen from the cores)
     // One process's share of a recording split across processes (given by
     // the recording itself): frames partFirst ... partEnd - 1 of the grid,
@@ -42,6 +45,10 @@ struct ShowOptions {
 
 // The show runs off-line on a virtual clock (--record, --shot).
 inline bool offlineRun(const ShowOptions& o) { return o.shot || !o.recordPath.empty(); }
+
+// The size of a recording's or a shot's frames (never native).
+inline int recordFrameWidth(const ShowOptions& o) { return o.frameWidth > 0 ? o.frameWidth : 800; }
+inline int recordFrameHeight(const ShowOptions& o) { return o.frameHeight > 0 ? o.frameHeight : 600; }
 
 // Where a video into a device or a FIFO is made before it is copied there:
 // $TMPDIR, else /tmp.

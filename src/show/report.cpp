@@ -128,6 +128,14 @@ std::string reportJson(const char* mode) {
     j += std::string(", \"frame\": ") + (path == FramePath::Target      ? "\"target\""
                                          : path == FramePath::TargetExt ? "\"target-ext\""
                                                                         : "\"back-buffer\"");
+    // The frame's size and the picture in it (x, y from the lower left).
+    const FrameSize size = frameSize();
+    char sized[160];
+    std::snprintf(sized, sizeof sized,
+                  ", \"frameSize\": {\"width\": %d, \"height\": %d, \"picture\": [%d, %d, %d, %d], \"scale\": %.6g}",
+                  size.width, size.height, size.pictureX, size.pictureY, size.pictureWidth, size.pictureHeight,
+                  static_cast<double>(size.scale));
+    j += sized;
     j += ", \"heldFrames\": " + std::to_string(heldLoopFrameCount());
     j += ", \"cores\": " + std::to_string(std::thread::hardware_concurrency());
     j += ", \"startup\": {\"precalcMs\": " + std::to_string(s.precalcMs);

@@ -111,6 +111,8 @@ bool startShow(const ShowOptions& options) {
     settings.fullscreen = !options.window;
     settings.displayIndex = options.displayIndex;
     settings.api = options.glEs ? DisplayApi::Es3 : DisplayApi::Gl11;
+    settings.frameWidth = options.frameWidth;
+    settings.frameHeight = options.frameHeight;
     lostDisplayReport = options.reportPath;
     lostDisplayMode = offlineRun(options) ? "record" : options.headless ? "headless" : "window";
     onDisplayLost(endWithoutDisplay);
@@ -118,6 +120,10 @@ bool startShow(const ShowOptions& options) {
         std::fprintf(stderr, "zyn: %s\n", displayError());
         return false;
     }
+    // A frame of another size: lines and points as wide as its scale from the
+    // first frame on (the scenes' own passes set them from then on).
+    if (frameSize().scale != 1.0f)
+        viewPicture();
     installQuitSignals();
     setDisplaySwapInterval(0); // precalculation is not tied to the refresh
 

@@ -28,7 +28,7 @@ check_report() {
     jq -e --argjson bench "$2" '
       def weights: [21.77, 10.66, 14.09, 13.07, 12.54, 9.67, 12.53, 13.22, 10.84];
       (keys == (["benchScore", "benchSum", "benchmark", "cores", "cpuScore", "demoTimeEnd", "ended",
-                 "frame", "gl", "heldFrames", "mode", "renderer", "sound", "startup", "version", "windows"] | sort))
+                 "frame", "frameSize", "gl", "heldFrames", "mode", "renderer", "sound", "startup", "version", "windows"] | sort))
       and .gl == "1.1" and .frame == "target" and .heldFrames == 0
       and (.startup | keys == ["meshes", "precalcMs", "progressSteps", "randomDraws", "textures"])
       and (.sound | keys == ["lost", "musicStart", "outputLatencyMs", "resyncs", "startFrame", "startMs"])

@@ -17,8 +17,33 @@
 #pragma once
 #include "platform/run_end/run_end.h" // the quit signals, which the pump delivers
 
+// The show's own frame: the picture it was made for, and the size of every
+// frame unless --size asks for another.
 constexpr int displayWidth = 800;
 constexpr int displayHeight = 600;
+
+// The frame's size and the picture in it: the output of width x height (the
+// target, the read-back, a PNG, the encoder's frames) and the largest 4:3
+// rectangle inside it, centred, with black bars around it; scale is the
+// picture's height / 600, by which the full pass's viewport, letterbox rows,
+// line width and point size grow. The 512 x 512 low-resolution pass and its
+// capture stay 512 at every scale. The default is 800 x 600 at scale 1.
+struct FrameSize {
+    int width = displayWidth, height = displayHeight;
+    int pictureX = 0, pictureY = 0; // the picture's lower-left corner in the frame
+    int pictureWidth = displayWidth, pictureHeight = displayHeight;
+    float scale = 1.0f;
+};
+// The frame of width x height and its picture.
+FrameSize frameSizeFor(int width, int height);
+// The frame of the open (or last opened) display.
+FrameSize frameSize();
+// The smallest and largest frame --size takes. Below 800 x 600 the 512 x 512
+// pass no longer fits beside a picture and lines thin below a pixel; above
+// 8192 a side many drivers make no renderbuffer or viewport (the open checks
+// the context's own limits as well).
+constexpr int frameSizeMin[2] = {displayWidth, displayHeight};
+constexpr int frameSideMax = 8192;
 
 enum class DisplayBackend { Window, Headless };
 
@@ -32,6 +57,9 @@ struct DisplaySettings {
     bool fullscreen = true; // desktop fullscreen; false gives an 800 x 600 resizable window
     int displayIndex = 0;   // the monitor for fullscreen (SDL's index; Windows' order)
     DisplayApi api = DisplayApi::Gl11;
+    // The frame's size: 0 x 0 is the show's 800 x 600; -1 x -1 the window's
+    // drawable (--size native).
+    int frameWidth = 0, frameHeight = 0;
 };
 
 // What the pump saw. Escape and a close request take the teardown path of
@@ -58,7 +86,7 @@ bool displayIsOpen();
 // alike.
 enum class PresentKind { ShowFrame, StartupFrame };
 
-// Presents the 800 x 600 frame. Harmless when no display is open.
+// Presents the frame. Harmless when no display is open.
 void swapDisplaySurface(PresentKind kind = PresentKind::ShowFrame);
 // Counts the presents made since the program started, and every opening of
 // a display as one more, so that a caller who noted the count after its own

@@ -88,7 +88,7 @@ bool eglOpen(const DisplaySettings& settings, const char** error) {
         *error = "cannot open the off-screen display (context cannot be made current)";
         return false;
     }
-    if (!openFrameTarget(egl.target, eglProc, displayWidth, displayHeight, error))
+    if (!openFrameTarget(egl.target, eglProc, displayWidth, displayHeight, settings.frameWidth, settings.frameHeight, error))
         return false;
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     // Sync objects are core in ES 3.0.
@@ -111,6 +111,7 @@ bool eglOpen(const DisplaySettings& settings, const char** error) {
 // issued. Without sync objects every frame is finished. A start-up frame is
 // drawn with the next one.
 void eglSwap(PresentKind kind) {
+    blackenFrameBars(egl.target);
     if (kind == PresentKind::StartupFrame)
         return;
     eglSwapBuffers(egl.display, egl.surface);

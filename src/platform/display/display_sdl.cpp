@@ -105,6 +105,9 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
     // well, so that the window covers the screen even where no window manager
     // carries out the fullscreen request (a bare X server).
     int x = SDL_WINDOWPOS_CENTERED_DISPLAY(display), y = x, width = displayWidth, height = displayHeight;
+    // A --window of a given frame size opens at that size (it scales as any).
+    if (!settings.fullscreen && settings.frameWidth > 0)
+        width = settings.frameWidth, height = settings.frameHeight;
     SDL_DisplayMode desktop{};
     SDL_Rect bounds{};
     if (settings.fullscreen && SDL_GetDesktopDisplayMode(display, &desktop) == 0 &&
@@ -136,7 +139,8 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
     }
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(sdl.window, &drawableWidth, &drawableHeight);
-    if (!openFrameTarget(sdl.target, sdlProc, drawableWidth, drawableHeight, error))
+    if (!openFrameTarget(sdl.target, sdlProc, drawableWidth, drawableHeight, settings.frameWidth, settings.frameHeight,
+                         error))
         return false;
     // Drawn straight into the window, the frame is not scaled: the window
     // keeps at least its size.

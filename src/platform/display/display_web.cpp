@@ -106,7 +106,8 @@ bool webOpen(const DisplaySettings& settings, bool window, const char** error) {
         webDisplayListen();
     }
     web.lastTurnMs = emscripten_get_now();
-    return openFrameTarget(web.target, webProc, webDisplayCanvasWidth(), webDisplayCanvasHeight(), error);
+    return openFrameTarget(web.target, webProc, webDisplayCanvasWidth(), webDisplayCanvasHeight(), settings.frameWidth,
+                           settings.frameHeight, error);
 }
 
 bool webOpenWindow(const DisplaySettings& settings, const char** error) { return webOpen(settings, true, error); }

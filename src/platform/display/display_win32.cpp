@@ -225,7 +225,8 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
         return failWith(error, "cannot create the OpenGL context");
     RECT client{};
     GetClientRect(win.window, &client);
-    if (!openFrameTarget(win.target, wglProc, client.right - client.left, client.bottom - client.top, error))
+    if (!openFrameTarget(win.target, wglProc, client.right - client.left, client.bottom - client.top, settings.frameWidth,
+                         settings.frameHeight, error))
         return false;
     win.swapInterval = reinterpret_cast<SwapIntervalProc>(wglProc("wglSwapIntervalEXT"));
     return true;

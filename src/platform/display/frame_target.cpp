@@ -1,5 +1,7 @@
 #include "platform/display/frame_target.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@ namespace {
 struct FramePlacement {
     FrameOrigin origin;
     FramePath path = FramePath::Target;
+    FrameSize size;
 };
 FramePlacement placement;
 
@@ -57,16 +60,16 @@ bool loadCalls(FrameTarget& t, GlProcLookup lookup, const char* suffix) {
 
 // The EXT calls take the core enums' values (GL_FRAMEBUFFER_EXT is
 // GL_FRAMEBUFFER, and so on).
-bool makeTarget(FrameTarget& t) {
+bool makeTarget(FrameTarget& t, int width, int height) {
     t.genFramebuffers(1, &t.framebuffer);
     t.bindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     t.genRenderbuffers(1, &t.colourBuffer);
     t.bindRenderbuffer(GL_RENDERBUFFER, t.colourBuffer);
-    t.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, displayWidth, displayHeight);
+    t.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     t.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.colourBuffer);
     t.genRenderbuffers(1, &t.depthBuffer);
     t.bindRenderbuffer(GL_RENDERBUFFER, t.depthBuffer);
-    t.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, displayWidth, displayHeight);
+    t.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     t.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depthBuffer);
     t.bindRenderbuffer(GL_RENDERBUFFER, 0);
     return t.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -126,15 +129,17 @@ void restoreClearState(const SavedClearState& s) {
         glDisable(GL_SCISSOR_TEST);
 }
 
-// The back buffer's bars: whatever the show's clears and wide primitives
-// left around the frame becomes black.
+// The bars around the picture (the frame in a larger back buffer, or the
+// picture in a frame of another aspect): whatever the show's clears and wide
+// primitives left there becomes black.
 void clearBars(int width, int height) {
-    const int x = placement.origin.x, y = placement.origin.y, right = x + displayWidth, top = y + displayHeight;
+    const int pw = placement.size.pictureWidth, ph = placement.size.pictureHeight;
+    const int x = placement.origin.x, y = placement.origin.y, right = x + pw, top = y + ph;
     const GLint bars[4][4] = {
         {0, 0, x, height},                          // left
         {right, 0, width - right, height},          // right
-        {x, 0, displayWidth, y},                    // below
-        {x, top, displayWidth, height - top},       // above
+        {x, 0, pw, y},                              // below
+        {x, top, pw, height - top},                 // above
     };
     glEnable(GL_SCISSOR_TEST);
     for (const GLint* bar : bars) {
@@ -148,28 +153,82 @@ void clearBars(int width, int height) {
 
 FramePath displayFramePath() { return placement.path; }
 FrameOrigin frameOrigin() { return placement.origin; }
+FrameSize frameSize() { return placement.size; }
 
-bool openFrameTarget(FrameTarget& t, GlProcLookup lookup, int width, int height, const char** error) {
+FrameSize frameSizeFor(int width, int height) {
+    FrameSize f;
+    f.width = width;
+    f.height = height;
+    // The largest 4:3 rectangle: as wide as the frame where that leaves it
+    // no taller, else as tall.
+    if (static_cast<int64_t>(width) * 3 <= static_cast<int64_t>(height) * 4) {
+        f.pictureWidth = width;
+        f.pictureHeight = static_cast<int>(static_cast<int64_t>(width) * 3 / 4);
+    } else {
+        f.pictureHeight = height;
+        f.pictureWidth = static_cast<int>(static_cast<int64_t>(height) * 4 / 3);
+    }
+    f.pictureX = (width - f.pictureWidth) / 2;
+    f.pictureY = (height - f.pictureHeight) / 2;
+    f.scale = static_cast<float>(f.pictureHeight) / static_cast<float>(displayHeight);
+    return f;
+}
+
+namespace {
+// A frame other than 800 x 600 is a target of its own size; the context's
+// limits are checked (a driver may make a smaller one, or none, quietly).
+bool sizedFrameProblem(const FrameTarget& t, const FrameSize& f, const char** error) {
+    static char message[160];
+    if (t.path == FramePath::BackBuffer) {
+        *error = "--size needs framebuffer objects, and this OpenGL has none: the frame can only be 800 x 600";
+        return true;
+    }
+    GLint renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    const int limit = std::min(renderbuffer > 0 ? renderbuffer : frameSideMax, std::min(viewport[0], viewport[1]));
+    if (f.width > limit || f.height > limit) {
+        std::snprintf(message, sizeof message,
+                      "--size %dx%d is larger than this OpenGL draws (at most %d a side: its largest renderbuffer and viewport)",
+                      f.width, f.height, limit);
+        *error = message;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+bool openFrameTarget(FrameTarget& t, GlProcLookup lookup, int width, int height, int frameWidth, int frameHeight,
+                     const char** error) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (!version) {
-        *error = "cannot create the 800 x 600 frame: no OpenGL context is current";
+        *error = "cannot create the frame: no OpenGL context is current";
         return false;
     }
+    // 0 x 0: the show's own 800 x 600; -1 x -1: the buffer's size.
+    const bool sized = frameWidth != 0 || frameHeight != 0;
+    placement.size = !sized ? FrameSize{} : frameWidth < 0 ? frameSizeFor(width, height) : frameSizeFor(frameWidth, frameHeight);
     t = FrameTarget{};
     t.path = offeredPath(version, extensions ? extensions : "");
+    if (sized && t.path != FramePath::BackBuffer && sizedFrameProblem(t, placement.size, error))
+        return false;
     if (t.path != FramePath::BackBuffer &&
-        !(loadCalls(t, lookup, t.path == FramePath::TargetExt ? "EXT" : "") && makeTarget(t))) {
+        !(loadCalls(t, lookup, t.path == FramePath::TargetExt ? "EXT" : "") &&
+          makeTarget(t, placement.size.width, placement.size.height))) {
         closeFrameTarget(t); // a call missing after all, or an incomplete target: the back buffer it is
         t.path = FramePath::BackBuffer;
     }
+    if (sized && sizedFrameProblem(t, placement.size, error))
+        return false;
     placement.path = t.path;
-    placement.origin = t.path == FramePath::BackBuffer ? originIn(width, height) : FrameOrigin{};
+    placement.origin = t.path == FramePath::BackBuffer ? originIn(width, height)
+                                                       : FrameOrigin{placement.size.pictureX, placement.size.pictureY};
     // A fresh context's viewport and scissor box are its drawable's size,
-    // which on a fullscreen desktop is not 800 x 600; the show expects the
-    // frame's.
-    glViewport(placement.origin.x, placement.origin.y, displayWidth, displayHeight);
-    glScissor(placement.origin.x, placement.origin.y, displayWidth, displayHeight);
+    // which on a fullscreen desktop is not the picture's; the show expects
+    // the picture's.
+    glViewport(placement.origin.x, placement.origin.y, placement.size.pictureWidth, placement.size.pictureHeight);
+    glScissor(placement.origin.x, placement.origin.y, placement.size.pictureWidth, placement.size.pictureHeight);
     return true;
 }
 
@@ -181,21 +240,33 @@ void presentFrameTarget(FrameTarget& t, int width, int height) {
         moveFrame(originIn(width, height));
         return;
     }
-    int w = width, h = width * 3 / 4;
+    const FrameSize& f = placement.size;
+    // The frame's own aspect kept (4:3 but for a --size of another).
+    int w = width, h = static_cast<int>(static_cast<int64_t>(width) * f.height / f.width);
     if (h > height) {
         h = height;
-        w = height * 4 / 3;
+        w = static_cast<int>(static_cast<int64_t>(height) * f.width / f.height);
     }
     int x = (width - w) / 2, y = (height - h) / 2;
 
+    blackenFrameBars(t);
     const SavedClearState saved = saveClearState();
     glDisable(GL_SCISSOR_TEST);
     t.bindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
     t.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     if (w > 0 && h > 0)
-        t.blitFramebuffer(0, 0, displayWidth, displayHeight, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
-                          w == displayWidth && h == displayHeight ? GL_NEAREST : GL_LINEAR);
+        t.blitFramebuffer(0, 0, f.width, f.height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+                          w == f.width && h == f.height ? GL_NEAREST : GL_LINEAR);
+    restoreClearState(saved);
+}
+
+void blackenFrameBars(const FrameTarget& t) {
+    const FrameSize& f = placement.size;
+    if (t.path == FramePath::BackBuffer || (f.pictureWidth == f.width && f.pictureHeight == f.height))
+        return;
+    const SavedClearState saved = saveClearState();
+    clearBars(f.width, f.height);
     restoreClearState(saved);
 }
 
@@ -216,4 +287,5 @@ void closeFrameTarget(FrameTarget& t) {
     }
     placement.origin = FrameOrigin{};
     t = FrameTarget{};
+    // The size stays for the report (frameSize of the last display).
 }

@@ -1,4 +1,4 @@
-// Private to src/platform/: the off-screen 800 x 600 frame every display
+// Private to src/platform/: the off-screen frame (800 x 600, or --size) every display
 // draws into, a framebuffer object with an RGBA8 colour and a 24-bit depth
 // renderbuffer. The window backends present it scaled; the off-screen ones
 // read it back. One target for all means one rasterisation: Mesa draws into a
@@ -42,13 +42,21 @@ using GlProcLookup = void* (*)(const char* name);
 // Makes the target, bound for drawing, with the viewport and scissor box of
 // the frame, through the calls by the names the context offers; on an OpenGL
 // without them (or whose target is incomplete) the frame is placed in the
-// bound buffer of width x height instead. False with *error set to one line
-// when there is no current context.
-bool openFrameTarget(FrameTarget& target, GlProcLookup lookup, int width, int height, const char** error);
+// bound buffer of width x height instead. The frame is frameWidth x
+// frameHeight (0 x 0: the show's 800 x 600; -1 x -1: width x height), which
+// needs a target where it is not 800 x 600. False with *error set to one line
+// when there is no current context, or a frame of that size cannot be made.
+bool openFrameTarget(FrameTarget& target, GlProcLookup lookup, int width, int height, int frameWidth, int frameHeight,
+                     const char** error);
 // Draws the target into the bound window's buffer of width x height, scaled,
 // centred, 4:3 kept, black bars around it, then binds the target again. The
 // caller swaps between the two. Without a target: clears the bars around the
 // frame and moves the frame to its place in a buffer of the new size.
 void presentFrameTarget(FrameTarget& target, int width, int height);
+// In a target whose picture does not fill it: clears the bars around the
+// picture to black (the show's clears reach them), as every present does
+// first. A headless swap, which presents nothing, calls it so that what is
+// read back has its bars.
+void blackenFrameBars(const FrameTarget& target);
 void bindFrameTargetAgain(FrameTarget& target);
 void closeFrameTarget(FrameTarget& target);
