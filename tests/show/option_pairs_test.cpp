@@ -66,6 +66,66 @@ TEST(OptionPairs, WhatWorksTogetherIsTaken) {
     }
 }
 
+// --size takes WIDTHxHEIGHT strictly, from 800x600 to 8192 a side, or native
+// where there is a window; each refusal is one line.
+TEST(OptionPairs, FrameSizes) {
+    struct Good {
+        std::vector<std::string> args;
+        int width, height;
+    } good[] = {
+        {{"--shot", "10", "/tmp/x.png", "--size", "1600x1200"}, 1600, 1200},
+        {{"--record", "/tmp/x.mp4", "--size", "1920x1080"}, 1920, 1080},
+        {{"--headless", "--size", "8192x8192"}, 8192, 8192},
+        {{"--headless", "--size", "800x600"}, 800, 600},
+        {{"--gl", "es", "--headless", "--size", "800x600"}, 800, 600},
+        {{"--window", "--size", "native"}, -1, -1},
+        {{"--size", "native"}, -1, -1},
+        {{"--headless"}, 0, 0},
+    };
+    for (const Good& c : good) {
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.result, OptionsResult::Run) << c.args.back() << ": " << p.message;
+        EXPECT_EQ(p.options.frameWidth, c.width) << c.args.back();
+        EXPECT_EQ(p.options.frameHeight, c.height) << c.args.back();
+    }
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+    } bad[] = {
+        {{"--size"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", ""}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "1600"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "1600x"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "x1200"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "1600X1200"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "1600x1200x2"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", " 1600x1200"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "+1600x1200"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "01600x1200"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "1600x-1200"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "99999999999x1200"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "Native"}, "--size needs WIDTHxHEIGHT"},
+        {{"--size", "640x480"}, "is outside 800x600 ... 8192x8192"},
+        {{"--size", "1600x599"}, "is outside 800x600 ... 8192x8192"},
+        {{"--size", "8193x1200"}, "is outside 800x600 ... 8192x8192"},
+        {{"--size", "99999x99999"}, "is outside 800x600 ... 8192x8192"},
+        {{"--shot", "10", "/tmp/x.png", "--size", "native"}, "--size native is the window's size"},
+        {{"--record", "/tmp/x.mp4", "--size", "native"}, "--size native is the window's size"},
+        {{"--headless", "--size", "native"}, "--size native is the window's size"},
+        {{"--gl", "es", "--headless", "--size", "1600x1200"}, "--size draws on --gl 1.1 only"},
+        {{"-bmark", "--size", "1600x1200"}, "-bmark does not go with --size"},
+        {{"-bmark", "--size", "800x600"}, "-bmark does not go with --size"},
+        {{"--export-wav", "/tmp/s.wav", "--size", "1600x1200"}, "does not go with --size"},
+    };
+    for (const Bad& c : bad) {
+        Parsed p = parse(c.args);
+        const std::string given = c.args.size() > 1 ? c.args[c.args.size() - 1] : c.args[0];
+        EXPECT_EQ(p.result, OptionsResult::Error) << given;
+        EXPECT_NE(p.message.find(c.says), std::string::npos) << given << ": " << p.message;
+        EXPECT_EQ(p.message.find('\n'), std::string::npos) << p.message;
+    }
+}
+
 // The benchmark flag is the command line's, read once: where the raw line
 // says no benchmark (Windows, started through a quoted path with a space),
 // an argv[1] of -bmark is passed over and refuses nothing.
