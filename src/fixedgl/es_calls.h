@@ -50,6 +50,7 @@
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                                                                \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                                                                \
     X(PFNGLUNIFORM1IPROC, Uniform1i)                                                                                  \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                                                                                  \
     X(PFNGLUNIFORM2FVPROC, Uniform2fv)                                                                                \
     X(PFNGLUNIFORM3FVPROC, Uniform3fv)                                                                                \
     X(PFNGLUNIFORM4FVPROC, Uniform4fv)                                                                                \

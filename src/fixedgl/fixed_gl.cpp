@@ -79,7 +79,9 @@ struct FixedGlState {
     ClientArray vertexArray, normalArray, colourArray, texCoordArray;
     // The raster position as the 1.1 pipeline reports it.
     float rasterPosition[4] = {0, 0, 0, 1};
-    float lineWidth = 1.0f, pointSize = 1.0f; // glLineWidth, glPointSize: kept, drawn at 1 (see fixedLineWidth)
+    float lineWidth = 1.0f, pointSize = 1.0f; // glLineWidth, glPointSize (see fixedLineWidth)
+    bool cullFace = false;                    // GL_CULL_FACE, which the quads of wide lines must not meet
+    std::vector<float> wideLines;             // their vertices: clip x, y, z, w, then r, g, b, a
     GLint viewport[4] = {0, 0, 800, 600}; // read from the context at start
     // The batch being gathered.
     Batch batch = Batch::None;
@@ -429,6 +431,9 @@ void useProgram(bool oneColour) {
                              fixedGl.texGenT && fixedGl.texGenModeT == GL_SPHERE_MAP ? 1.0f : 0.0f};
         es.Uniform2fv(p.sphere, 1, on);
     }
+    // 1.1's aliased points are squares of the size rounded, at least 1.
+    if (p.pointSize >= 0)
+        es.Uniform1f(p.pointSize, std::max(1.0f, std::floor(fixedGl.pointSize + 0.5f)));
 }
 
 GLenum batchMode(Batch b) {
@@ -454,12 +459,132 @@ void pointAt(GLuint attribute, GLint size, GLsizei stride, size_t offset) {
     es.EnableVertexAttribArray(attribute);
     es.VertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
 }
+
+// ---- Wide lines --------------------------------------------------------------------------------------
+//
+// 1.1 draws an aliased line of width w (rounded, at least 1) as w pixels
+// across its minor axis in every column (x-major) or row (y-major) it
+// covers: a parallelogram whose two long sides lie w / 2 above and below the
+// line in window space. The layer forms those quads on the processor in clip
+// space (the offset times each end's w, so that the GPU's clipping and depth
+// stay the line's) and draws them as triangles with an identity
+// model-view-projection. Only for what the show draws wide: unlit and
+// untextured lines (the others keep ES's own 1-pixel lines).
+
+int wideLineWidth() {
+    if (fixedGl.lighting || fixedGl.texture2d)
+        return 1;
+    return static_cast<int>(std::max(1.0f, std::floor(fixedGl.lineWidth + 0.5f)));
+}
+
+// The line a b (object space, with their colours) as two triangles into
+// fixedGl.wideLines; the part behind the eye (clip w below a tiny bound) is
+// cut first, as the half-width would turn over there.
+void addWideLine(const float* mvp, const float a[4], const float b[4], const float ca[4], const float cb[4],
+                 float width) {
+    float p[2][4], c[2][4];
+    transformPoint(mvp, a, p[0]);
+    transformPoint(mvp, b, p[1]);
+    std::memcpy(c[0], ca, sizeof c[0]);
+    std::memcpy(c[1], cb, sizeof c[1]);
+    constexpr float nearest = 1e-5f;
+    if (p[0][3] < nearest && p[1][3] < nearest)
+        return;
+    for (int e = 0; e < 2; ++e) {
+        if (p[e][3] >= nearest)
+            continue;
+        const int o = 1 - e;
+        const float t = (nearest - p[e][3]) / (p[o][3] - p[e][3]);
+        for (int i = 0; i < 4; ++i) {
+            p[e][i] += t * (p[o][i] - p[e][i]);
+            c[e][i] += t * (c[o][i] - c[e][i]);
+        }
+    }
+    const float vw = static_cast<float>(fixedGl.viewport[2]), vh = static_cast<float>(fixedGl.viewport[3]);
+    const float dx = (p[1][0] / p[1][3] - p[0][0] / p[0][3]) * vw;
+    const float dy = (p[1][1] / p[1][3] - p[0][1] / p[0][3]) * vh;
+    const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+    // Half the width in clip units a unit of w: the window's w / 2 pixels.
+    const int axis = xMajor ? 1 : 0;
+    const float half = 0.5f * width * 2.0f / (xMajor ? vh : vw);
+    float corner[4][4];
+    const int order[4][2] = {{0, -1}, {0, 1}, {1, 1}, {1, -1}}; // end, side
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(corner[k], p[order[k][0]], sizeof corner[k]);
+        corner[k][axis] += static_cast<float>(order[k][1]) * half * p[order[k][0]][3];
+    }
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+        fixedGl.wideLines.insert(fixedGl.wideLines.end(), corner[k], corner[k] + 4);
+        const float* colour = c[order[k][0]];
+        fixedGl.wideLines.insert(fixedGl.wideLines.end(), colour, colour + 4);
+    }
+}
+
+// Draws what addWideLine gathered: culling off (a line has no side), the
+// model-view-projection the identity for this draw (the next draw sets its
+// own).
+void drawWideLines(bool oneColour) {
+    std::vector<float>& v = fixedGl.wideLines;
+    if (v.empty())
+        return;
+    EsCalls& es = fixedGl.es;
+    useProgram(oneColour);
+    es.Uniform4fv(fixedGl.programs[fixedGl.currentProgram].mvp, 4, identity);
+    es.BindVertexArray(fixedGl.vertexArrayObject);
+    es.BindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
+    const size_t bytes = v.size() * sizeof(float);
+    es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), v.data(), GL_STREAM_DRAW);
+    pointAt(attributePosition, 4, 8 * sizeof(float), 0);
+    pointAt(attributeColour, 4, 8 * sizeof(float), 4 * sizeof(float));
+    const float normal[4] = {fixedGl.normal[0], fixedGl.normal[1], fixedGl.normal[2], 0.0f};
+    const float texCoord[4] = {fixedGl.texCoord[0], fixedGl.texCoord[1], 0.0f, 1.0f};
+    es.DisableVertexAttribArray(attributeNormal);
+    es.VertexAttrib4fv(attributeNormal, normal);
+    es.DisableVertexAttribArray(attributeTexCoord);
+    es.VertexAttrib4fv(attributeTexCoord, texCoord);
+    if (fixedGl.cullFace)
+        es.Disable(GL_CULL_FACE);
+    es.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 8));
+    if (fixedGl.cullFace)
+        es.Enable(GL_CULL_FACE);
+    fixedGl.counters.draws += 1;
+    fixedGl.counters.vertices += v.size() / 8;
+    fixedGl.counters.bytes += bytes;
+    v.clear();
+}
+
+// The gathered batch of lines, wide: true when drawn so.
+bool flushWideLines() {
+    const int width = wideLineWidth();
+    if (fixedGl.batch != Batch::Lines || width <= 1)
+        return false;
+    float mvp[16];
+    modelViewProjection(mvp);
+    const std::vector<Vertex>& v = fixedGl.vertices;
+    const size_t n = fixedGl.indexed ? fixedGl.indices.size() : v.size();
+    auto at = [&](size_t i) -> const Vertex& { return v[fixedGl.indexed ? fixedGl.indices[i] : i]; };
+    for (size_t i = 0; i + 1 < n; i += 2) {
+        const Vertex &a = at(i), &b = at(i + 1);
+        const float pa[4] = {a.position[0], a.position[1], a.position[2], 1.0f};
+        const float pb[4] = {b.position[0], b.position[1], b.position[2], 1.0f};
+        addWideLine(mvp, pa, pb, a.colour, b.colour, static_cast<float>(width));
+    }
+    drawWideLines(!fixedGl.coloursVary);
+    return true;
+}
 } // namespace
 
 void fixedFlushBatch() {
     if (!fixedGl.running || fixedGl.inBegin)
         return;
     if (fixedGl.vertices.empty() || (fixedGl.indexed && fixedGl.indices.empty())) {
+        fixedGl.vertices.clear();
+        fixedGl.indices.clear();
+        fixedGl.indexed = false;
+        fixedGl.batch = Batch::None;
+        return;
+    }
+    if (flushWideLines()) {
         fixedGl.vertices.clear();
         fixedGl.indices.clear();
         fixedGl.indexed = false;
@@ -741,6 +866,39 @@ void setPointer(ClientArray& a, GLint size, GLenum type, GLsizei stride, const v
 // Copies elements 0 ... count - 1 of an enabled array into its buffer and
 // points the attribute at it; a disabled array's attribute takes the current
 // value, as in the 1.1 pipeline.
+// Element i of a client array of floats into out[4] (missing components
+// 0, 0, 0, 1), or the current value when the array is off.
+void arrayElement(const ClientArray& a, size_t i, const float* current, float out[4]) {
+    if (!a.enabled || !a.pointer) {
+        std::memcpy(out, current, 4 * sizeof(float));
+        return;
+    }
+    const size_t stride = a.stride ? static_cast<size_t>(a.stride) : static_cast<size_t>(a.size) * sizeof(float);
+    const float* e = reinterpret_cast<const float*>(static_cast<const char*>(a.pointer) + i * stride);
+    const float defaults[4] = {0, 0, 0, 1};
+    for (int k = 0; k < 4; ++k)
+        out[k] = k < a.size ? e[k] : defaults[k];
+}
+
+// GL_LINES from the client arrays, wide (see addWideLine).
+void drawArrayLinesWide(GLint vertexCount, const GLuint* indices, GLsizei indexCount) {
+    float mvp[16];
+    modelViewProjection(mvp);
+    const float width = static_cast<float>(wideLineWidth());
+    const size_t n = indices ? static_cast<size_t>(indexCount) : static_cast<size_t>(vertexCount);
+    const float origin[4] = {0, 0, 0, 1};
+    for (size_t i = 0; i + 1 < n; i += 2) {
+        const size_t ia = indices ? indices[i] : i, ib = indices ? indices[i + 1] : i + 1;
+        float a[4], b[4], ca[4], cb[4];
+        arrayElement(fixedGl.vertexArray, ia, origin, a);
+        arrayElement(fixedGl.vertexArray, ib, origin, b);
+        arrayElement(fixedGl.colourArray, ia, fixedGl.colour, ca);
+        arrayElement(fixedGl.colourArray, ib, fixedGl.colour, cb);
+        addWideLine(mvp, a, b, ca, cb, width);
+    }
+    drawWideLines(!fixedGl.colourArray.enabled);
+}
+
 void bindArray(GLuint attribute, int slot, const ClientArray& a, GLint count, const float* current) {
     EsCalls& es = fixedGl.es;
     if (!a.enabled || !a.pointer || count <= 0) {
@@ -766,6 +924,10 @@ void drawArrays(GLenum mode, GLint vertexCount, const GLuint* indices, GLsizei i
     flush();
     if (!fixedGl.vertexArray.enabled || vertexCount <= 0)
         return;
+    if (mode == GL_LINES && wideLineWidth() > 1) {
+        drawArrayLinesWide(vertexCount, indices, indexCount);
+        return;
+    }
     EsCalls& es = fixedGl.es;
     useProgram(!fixedGl.colourArray.enabled);
     es.BindVertexArray(fixedGl.vertexArrayObject);
@@ -873,11 +1035,15 @@ bool setCapability(GLenum cap, bool on) {
 
 void fixedEnable(GLenum cap) {
     flush();
+    if (cap == GL_CULL_FACE)
+        fixedGl.cullFace = true;
     if (!setCapability(cap, true))
         fixedGl.es.Enable(cap);
 }
 void fixedDisable(GLenum cap) {
     flush();
+    if (cap == GL_CULL_FACE)
+        fixedGl.cullFace = false;
     if (!setCapability(cap, false))
         fixedGl.es.Disable(cap);
 }
@@ -1036,11 +1202,17 @@ void fixedColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
     flush();
     fixedGl.es.ColorMask(r, g, b, a);
 }
-// Wide lines and large points are not in ES 3 (a width or size other than 1
-// may be refused): the layer keeps them and draws at 1 for now, so that a
-// --size other than 800 x 600 is refused on ES (options.cpp).
-void fixedLineWidth(GLfloat width) { fixedGl.lineWidth = width; }
-void fixedPointSize(GLfloat size) { fixedGl.pointSize = size; }
+// Wide lines and large points are not in ES 3 and WebGL (a width other than
+// 1 may be refused): the layer draws points of any size as sprites
+// (gl_PointSize) and lines wider than 1 as quads (drawWideLines).
+void fixedLineWidth(GLfloat width) {
+    flush();
+    fixedGl.lineWidth = width;
+}
+void fixedPointSize(GLfloat size) {
+    flush();
+    fixedGl.pointSize = size;
+}
 void fixedScissor(GLint x, GLint y, GLsizei w, GLsizei h) {
     flush();
     fixedGl.es.Scissor(x, y, w, h);

@@ -65,6 +65,9 @@ uniform vec4 uDiffuse;
 uniform vec4 uSpecular;
 uniform vec4 uLightPosition;
 uniform vec2 uSphere;
+#if !defined(LIGHTING) && !defined(TEXTURE)
+uniform float uPointSize;
+#endif
 in vec4 aPosition;
 in vec3 aNormal;
 in vec4 aColour;
@@ -81,7 +84,7 @@ void main() {
     h = uMvp[2] * aPosition.z + h;
     gl_Position = uMvp[3] * aPosition.w + h;
 #if !defined(LIGHTING) && !defined(TEXTURE)
-    gl_PointSize = 1.0; // the show's points are drawn untextured and unlit
+    gl_PointSize = uPointSize; // the show's points are drawn untextured and unlit
 #endif
 #if defined(LIGHTING) || defined(SPHERE_MAP)
     vec4 e = uModelView[0] * aPosition.x;
@@ -204,6 +207,7 @@ bool buildShaderProgram(const EsCalls& es, const ShaderVariant& variant, ShaderP
     out.specular = es.GetUniformLocation(program, "uSpecular");
     out.lightPosition = es.GetUniformLocation(program, "uLightPosition");
     out.sphere = es.GetUniformLocation(program, "uSphere");
+    out.pointSize = es.GetUniformLocation(program, "uPointSize");
     GLint texture = es.GetUniformLocation(program, "uTexture");
     es.UseProgram(program);
     if (texture >= 0)

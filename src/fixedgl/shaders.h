@@ -24,6 +24,7 @@ struct ShaderProgram {
     GLint mvp = -1, modelView = -1, normalRows = -1;
     GLint sceneColour = -1, ambient = -1, diffuse = -1, specular = -1, lightPosition = -1;
     GLint sphere = -1;
+    GLint pointSize = -1;
 };
 
 // Compiles and links one variant; false with the compiler's log.

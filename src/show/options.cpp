@@ -108,10 +108,6 @@ std::string droppedOption(const ShowOptions& o, bool benchmark, const std::vecto
     if (o.frameWidth < 0 && (offline || o.headless))
         return std::string("--size native is the window's size, and ") +
                (o.headless ? "--headless" : o.shot ? "--shot" : "--record") + " has none: give WIDTHxHEIGHT";
-    // The layer draws lines and points 1 pixel wide, which would thin the
-    // look of a larger frame.
-    if (o.glEs && o.frameWidth != 0 && !(o.frameWidth == displayWidth && o.frameHeight == displayHeight))
-        return "--size draws on --gl 1.1 only: the OpenGL ES layer has no wide lines or large points yet";
     if (has("--fps") && !offline)
         return "--fps belongs to --record or --shot";
     if (has("--jobs") && o.recordPath.empty())

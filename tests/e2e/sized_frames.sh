@@ -1,53 +1,69 @@
 #!/usr/bin/env bash
 # The show drawn at a larger size keeps its look: every window's still at
-# --size 1600x1200, box-downscaled by 2, against the same still at 800 x 600,
+# --size 1600x1200 on OpenGL 1.1, and the four of wide lines and large points
+# on the ES layer (its wide lines are quads, its points sprites), box-downscaled by 2, against the same still at
+# 800 x 600 on 1.1,
 # each at or above 34 dB PSNR after a blur of sigma 1 (a line or a point that
 # lands a pixel over is forgiven, a line left thin or a capture scaled is not)
 # and with its mean luminance within 1 % (thin lines lose 11-28 %). Then a
 # 1920 x 1080 shot: the 1440 x 1080 picture between black bars, and the
 # report's frameSize. ZYN_SIZE_SCALES="2 4" checks 3200 x 2400 as well (about
-# 10 times the processor a frame; not in ./test), ZYN_SIZE_GL=es the ES layer.
+# 10 times the processor a frame; not in ./test); ZYN_SIZE_GL="1.1" or "es"
+# one path alone.
 # Usage: sized_frames.sh path/to/zyn (png_scaled beside it)
 set -euo pipefail
 zyn=$1
 png_scaled=$(dirname "$zyn")/png_scaled
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-gl=(--gl "${ZYN_SIZE_GL:-1.1}")
+apis=${ZYN_SIZE_GL:-1.1 es}
+# On the ES layer, the stills of wide lines and large points (windows 3, 5,
+# 7, 8); ZYN_SIZE_ES_TIMES=all for every one.
+es_times=${ZYN_SIZE_ES_TIMES:-34000 62000 103000 124000}
 blurred_bound=34
 times=(8000 20000 34000 48000 62000 82000 103000 124000 145000 158000) # the stills
+[ "$es_times" = all ] && es_times="${times[*]}"
 failed=0
 
-shot() { # MS FILE [SIZE]
+shot() { # MS FILE [SIZE [API]]
   local size=()
   [ -n "${3:-}" ] && size=(--size "$3")
-  "$zyn" "${gl[@]}" "${size[@]}" --shot "$1" "$2" 2>"$2.err" || { echo "FAIL: zyn ${size[*]} --shot $1: $(cat "$2.err")"; return 1; }
+  "$zyn" --gl "${4:-1.1}" "${size[@]}" --shot "$1" "$2" 2>"$2.err" ||
+    { echo "FAIL: zyn --gl ${4:-1.1} ${size[*]} --shot $1: $(cat "$2.err")"; rm -f "$2"; return 1; }
 }
 
 for scale in ${ZYN_SIZE_SCALES:-2}; do
   size=$((800 * scale))x$((600 * scale))
   for t in "${times[@]}"; do
-    # The two side by side: most of a shot is the frames before it.
-    shot "$t" "$tmp/1_$t.png" &
-    small=$!
-    shot "$t" "$tmp/${scale}_$t.png" "$size" || exit 1
-    wait "$small" || exit 1
-    line=$("$png_scaled" "$tmp/1_$t.png" "$tmp/${scale}_$t.png")
-    echo "window at $t, $size: $line"
-    read -r _ _ _ _ _ blurred _ luminance _ bars <<<"$line"
-    if ! awk -v p="$blurred" -v b="$blurred_bound" 'BEGIN { exit !(p >= b) }'; then
-      echo "FAIL: the still at $t drawn at $size is $blurred dB (blurred) from 800 x 600's, under $blurred_bound"
-      failed=1
-    fi
-    if ! awk -v l="$luminance" 'BEGIN { exit !(l >= 0.99 && l <= 1.01) }'; then
-      echo "FAIL: the still at $t drawn at $size has $luminance of 800 x 600's luminance"
-      failed=1
-    fi
+    # Side by side: most of a shot is the frames before it.
+    [ -s "$tmp/1_$t.png" ] || shot "$t" "$tmp/1_$t.png" &
+    drawn=""
+    for api in $apis; do
+      [ "$api" = es ] && [[ " $es_times " != *" $t "* ]] && continue
+      drawn="$drawn $api"
+      shot "$t" "$tmp/${api}_${scale}_$t.png" "$size" "$api" &
+    done
+    wait
+    [ -s "$tmp/1_$t.png" ] || exit 1
+    for api in $drawn; do
+      [ -s "$tmp/${api}_${scale}_$t.png" ] || { echo "FAIL: no $size shot at $t on --gl $api"; exit 1; }
+      line=$("$png_scaled" "$tmp/1_$t.png" "$tmp/${api}_${scale}_$t.png")
+      echo "window at $t, $size, --gl $api: $line"
+      read -r _ _ _ _ _ blurred _ luminance _ bars <<<"$line"
+      if ! awk -v p="$blurred" -v b="$blurred_bound" 'BEGIN { exit !(p >= b) }'; then
+        echo "FAIL: the still at $t drawn at $size on --gl $api is $blurred dB (blurred) from 800 x 600's, under $blurred_bound"
+        failed=1
+      fi
+      if ! awk -v l="$luminance" 'BEGIN { exit !(l >= 0.99 && l <= 1.01) }'; then
+        echo "FAIL: the still at $t drawn at $size on --gl $api has $luminance of 800 x 600's luminance"
+        failed=1
+      fi
+    done
   done
 done
 
 # 16:9: the picture 1440 x 1080 in the middle, 240 columns of black each side.
-report=$("$zyn" "${gl[@]}" --size 1920x1080 --shot 34000 "$tmp/wide.png" --report - 2>"$tmp/err") || {
+report=$("$zyn" --size 1920x1080 --shot 34000 "$tmp/wide.png" --report - 2>"$tmp/err") || {
   echo "FAIL: zyn --size 1920x1080 --shot: $(cat "$tmp/err")"; exit 1; }
 line=$("$png_scaled" "$tmp/1_34000.png" "$tmp/wide.png")
 echo "1920 x 1080: $line"
