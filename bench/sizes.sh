@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
 # What drawing the show larger costs: frames per second and processor time
 # per frame of windows 1 to 9 at 800x600, 1600x1200 and 3200x2400 side by
-# side (bench_sizes, headless, no vsync), then recording throughput at 1080p
-# and 2160p (and 800 x 600) over the last 20.6 s of the show (1236 frames at
-# 60 fps, windows 9 and 10; $3 = full records the whole show), with the
+# side (bench_sizes, headless, no vsync), then recording throughput at 800 x
+# 600, 1080p and 2160p from demo time $3 (default 158000: 7.6 s, 456 frames
+# at 60 fps, in window 10; 0 records the whole show, 9936 frames), with the
 # processes --record picks. Figures are this machine's, with its core count.
 #
-#   bench/sizes.sh build/zyn [frames per window] [full]
+#   bench/sizes.sh build/zyn [frames per window] [record from MS]
 set -eu
 zyn="$1"
 frames=${2:-120}
 bench=$(dirname "$zyn")/bench_sizes
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cores=$(nproc)
+cores=$(nproc) # the processors this process may use (taskset)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 for size in 800x600 1600x1200 3200x2400; do
@@ -28,9 +28,8 @@ for w in 1 2 3 4 5 6 7 8 9; do
   printf 'window %d %s\n' "$w" "$row"
 done
 
-start=145000
-frames_recorded=1236
-if [ "${3:-}" = full ]; then start=0; frames_recorded=9936; fi
+start=${3:-158000}
+frames_recorded=$((9936 - (start * 60 + 999) / 1000))
 for size in 800x600 1920x1080 3840x2160; do
   t0=$(date +%s.%N)
   "$zyn" --size "$size" --start "$start" --record "$work/show-$size.mp4" 2>"$work/err" ||
