@@ -4,5 +4,4 @@
 
 void useSystemArguments(int& argc, char**& argv) { commandLineOps.useSystemArguments(argc, argv); }
 void useSystemConsole() { commandLineOps.useSystemConsole(); }
-char* rawCommandLineCopy() { return commandLineOps.rawCopy(); }
 int endOfProgram(int status) { return commandLineOps.endOfProgram(status); }

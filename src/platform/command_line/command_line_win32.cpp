@@ -1,6 +1,6 @@
-// The Windows command line: the raw line for the designed splitter, and the
-// argument list as Windows quotes it, in UTF-8; the starter's console for a
-// windowed program. Lacks: nothing the show asks of it.
+// The Windows command line: the argument list as Windows quotes it, in
+// UTF-8; the starter's console for a windowed program. Lacks: nothing the
+// show asks of it.
 #include "platform/win32.h"
 
 #include "platform/command_line/command_line_backend.h"
@@ -17,7 +17,6 @@ namespace {
 struct SystemArguments {
     std::vector<std::string> strings;
     std::vector<char*> pointers;
-    std::string raw;
 };
 SystemArguments systemArguments;
 
@@ -64,15 +63,9 @@ void useSystemArguments(int& argc, char**& argv) {
     argv = a.pointers.data();
 }
 
-// The argument table points into this copy for the rest of the run.
-char* rawCommandLineCopy() {
-    systemArguments.raw = GetCommandLineA();
-    return systemArguments.raw.data();
-}
 int endOfProgram(int status) { return status; }
 
 } // namespace win32
 } // namespace
 
-const CommandLineBackendOps commandLineOps = {win32::useSystemArguments, win32::useSystemConsole,
-    win32::rawCommandLineCopy, win32::endOfProgram};
+const CommandLineBackendOps commandLineOps = {win32::useSystemArguments, win32::useSystemConsole, win32::endOfProgram};
