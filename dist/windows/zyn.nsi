@@ -117,8 +117,9 @@ Function ${UN}zynNotRunning
       FileClose $1
       ${Break}
     ${EndIf}
-    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "zyn is running from $0, which this would replace or remove.$\r$\n$\r$\nEnd the show (Escape ends it), then choose Retry." /SD IDCANCEL IDRETRY +2
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "zyn is running from $0, which this would replace or remove.$\r$\n$\r$\nEnd the show (Escape ends it), then choose Retry." /SD IDCANCEL IDRETRY retry
     !insertmacro zynFail "zyn is running from $0: end it, then run this again."
+    retry:
   ${Loop}
   Pop $1
   Pop $0
