@@ -11,7 +11,7 @@
 #include "platform/display/display.h"
 #include "scenes/scene_kit.h"
 #include "support/gl_test.h"
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 
 #include <cmath>
 #include <cstdio>
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     for (int number = 1; number <= startupMeshCount; ++number)
         runMeshRecipe(number, startupMesh(number), number == 7 ? plasma.data() : nullptr, showMeshPasses);
     useHeadlessDisplay();
-    if (!platformDisplayIsOpen())
+    if (!displayIsOpen())
         return 1;
     for (int number = 1; number <= startupMeshCount; ++number) {
         const Mesh& mesh = startupMesh(number);

@@ -15,14 +15,15 @@
 #                          prints its line, but its count stays there)
 #   finish [NAME]          ends the script: status 0 when nothing failed,
 #                          else 1; with NAME, a last line saying which
-# All four are safe under set -e: a failing check or CMD prints its line and
+# All of them are safe under set -e: a failing check or CMD prints its line and
 # the script goes on to its next check.
 #
 # What a script needs:
 #   need TOOL PACKAGE      aborts with a line naming the package when TOOL is
 #                          not on the PATH
-#   own_xvfb               starts an X server that is this script's own and
-#                          exports DISPLAY; xvfb_pid is its process
+#   own_xvfb               starts an X server that is this script's own, waits
+#                          until it answers and exports DISPLAY; xvfb_pid is
+#                          its process
 #   window_of PID NAME     the id of PID's top-level window called NAME, or
 #                          nothing yet
 #   await_window PID NAME  the same, waited for up to two minutes (a loaded
@@ -106,6 +107,17 @@ own_xvfb() {
   rm -f "$numbers"
   [ -n "$n" ] || abort "Xvfb did not start"
   export DISPLAY=:$n
+  # Xvfb names its number before it takes clients; on a loaded machine (load
+  # 30 and more) the first client has then found nobody answering. The server
+  # is ready when a client's request gets its answer.
+  need xdpyinfo x11-utils
+  local waited=0
+  until xdpyinfo >/dev/null 2>&1; do
+    kill -0 "$xvfb_pid" 2>/dev/null || abort "Xvfb on $DISPLAY ended before it answered"
+    [ $waited -lt 1200 ] || abort "Xvfb on $DISPLAY did not answer in two minutes"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
 }
 
 # Only the windows of the process the script started: a window manager's or
