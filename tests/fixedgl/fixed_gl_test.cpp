@@ -317,12 +317,12 @@ void APIENTRY brokenShaderSource(GLuint shader, GLsizei count, const GLchar* con
 void* lookupWithBrokenShader(const char* name) {
     if (std::strcmp(name, "glShaderSource") == 0)
         return reinterpret_cast<void*>(&brokenShaderSource);
-    return platformGlProc(name);
+    return glProcAddress(name);
 }
 
 TEST_F(FixedGl, AProgramThatDoesNotBuildFailsTheStart) {
     useHeadlessDisplayOn(true);
-    realShaderSource = reinterpret_cast<PFNGLSHADERSOURCEPROC>(platformGlProc("glShaderSource"));
+    realShaderSource = reinterpret_cast<PFNGLSHADERSOURCEPROC>(glProcAddress("glShaderSource"));
     ASSERT_NE(realShaderSource, nullptr);
     const char* error = "";
     EXPECT_FALSE(startFixedGl(lookupWithBrokenShader, &error));
@@ -334,7 +334,7 @@ TEST_F(FixedGl, AProgramThatDoesNotBuildFailsTheStart) {
     EXPECT_FALSE(fixedGlRunning());
     EXPECT_FALSE(glRoute.layer);
     // Started again with the context's own calls, the layer runs.
-    EXPECT_TRUE(startFixedGl(platformGlProc, &error)) << error;
+    EXPECT_TRUE(startFixedGl(glProcAddress, &error)) << error;
     EXPECT_TRUE(glRoute.layer);
     useHeadlessDisplayOn(false);
 }

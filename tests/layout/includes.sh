@@ -104,7 +104,13 @@ while IFS= read -r file; do
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(platform\/[^"]*\)".*/\1/p' "$file")
 done < <(find "$root/tools" "$root/tests" "$root/bench" "$root/fuzz" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sort)
 
-# The GL names called, against those fixedgl/gl.h routes.
+# The GL names called, against those fixedgl/gl.h routes. A GL name is one
+# that OpenGL's or GLU's headers declare; the show's own names that begin
+# with gl (glProcAddress, glRoute) are not.
+gl_headers=/usr/include/GL
+[ -f "$gl_headers/gl.h" ] || { echo "includes: no $gl_headers/gl.h to read the GL names from (libgl-dev)"; exit 1; }
+api=" $(cat "$gl_headers/gl.h" "$gl_headers/glext.h" "$gl_headers/glu.h" |
+        grep -oE '\bglu?[A-Z][A-Za-z0-9]*[[:space:]]*\(' | sed 's/[[:space:]]*($//' | sort -u | tr '\n' ' ') "
 routed=" $(sed -n 's/^#define \(glu\{0,1\}[A-Za-z0-9]*\) route_.*/\1/p' "$src/fixedgl/gl.h" | tr '\n' ' ') "
 test_queries=" glGetBooleanv glGetDoublev glGetError glGetIntegerv glGetTexImage glGetTexLevelParameteriv
   glGetTexParameterfv glGetTexParameteriv glIsEnabled gluProject "
@@ -115,6 +121,7 @@ while IFS= read -r file; do
   case $rel in src/platform/* | src/fixedgl/*) continue ;; esac
   # Comments and strings name calls without making them.
   while IFS= read -r name; do
+    [[ "$api" == *" $name "* ]] || continue
     [[ "$routed" == *" $name "* ]] && continue
     [[ $rel == tests/* && "$test_queries" == *" $name "* ]] && continue
     [[ "${allowed[$rel]:-}" == *" $name "* ]] && continue
