@@ -42,6 +42,7 @@
 # a name that is not routed, and fails if there is one.
 #   includes.sh [SOURCE_DIR]
 set -euo pipefail
+source "$(dirname "$0")/../support/scripts.sh"
 root="${1:-$(dirname "$0")/../..}"
 src="$root/src"
 declare -A floor=(
@@ -64,32 +65,31 @@ standard=" algorithm any array atomic barrier bit bitset charconv chrono codecvt
   stddef.h stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h wctype.h
   GL/gl.h GL/glu.h GL/glext.h emmintrin.h xmmintrin.h"
 standard=" $(printf '%s ' $standard)" # one space between names, and around them
-bad=0
 while IFS= read -r file; do
   rel=${file#"$src"/}
   from=${rel%%/*}
   [ "$rel" = main.cpp ] && from=main
-  [ -n "${floor[$from]+set}" ] || { echo "$rel: folder $from has no floor"; bad=1; continue; }
+  [ -n "${floor[$from]+set}" ] || { fail "$rel: folder $from has no floor"; continue; }
   while IFS= read -r inc; do
     to=${inc%%/*}
     [ "$to" = "$from" ] && continue
     if [ -z "${floor[$to]+set}" ]; then
-      echo "$rel: includes \"$inc\" from a folder with no floor"; bad=1
+      fail "$rel: includes \"$inc\" from a folder with no floor"
     elif [ "${floor[$to]}" -ge "${floor[$from]}" ]; then
-      echo "$rel: includes \"$inc\" ($to is not below $from)"; bad=1
+      fail "$rel: includes \"$inc\" ($to is not below $from)"
     fi
     if [ "$to" = platform ]; then
       seam=${inc#platform/}
       seam=${seam%%/*}
       if [ "$inc" != "platform/$seam/$seam.h" ]; then
-        echo "$rel: includes \"$inc\", which is private to platform (the front is platform/$seam/$seam.h)"; bad=1
+        fail "$rel: includes \"$inc\", which is private to platform (the front is platform/$seam/$seam.h)"
       fi
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\/[^"]*\)".*/\1/p' "$file")
   [ "$from" = platform ] && continue
   while IFS= read -r inc; do
     [[ "$standard" == *" $inc "* ]] && continue
-    echo "$rel: includes <$inc>, a system header, outside platform"; bad=1
+    fail "$rel: includes <$inc>, a system header, outside platform"
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$file")
 done < <(find "$src" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 
@@ -100,7 +100,7 @@ while IFS= read -r file; do
     seam=${inc#platform/}
     seam=${seam%%/*}
     [ "$inc" = "platform/$seam/$seam.h" ] ||
-      { echo "$rel: includes \"$inc\", which is private to platform (the front is platform/$seam/$seam.h)"; bad=1; }
+      { fail "$rel: includes \"$inc\", which is private to platform (the front is platform/$seam/$seam.h)"; }
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\(platform\/[^"]*\)".*/\1/p' "$file")
 done < <(find "$root/tools" "$root/tests" "$root/bench" "$root/fuzz" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sort)
 
@@ -108,7 +108,7 @@ done < <(find "$root/tools" "$root/tests" "$root/bench" "$root/fuzz" -type f \( 
 # that OpenGL's or GLU's headers declare; the show's own names that begin
 # with gl (glProcAddress, glRoute) are not.
 gl_headers=/usr/include/GL
-[ -f "$gl_headers/gl.h" ] || { echo "includes: no $gl_headers/gl.h to read the GL names from (libgl-dev)"; exit 1; }
+[ -f "$gl_headers/gl.h" ] || abort "includes: no $gl_headers/gl.h to read the GL names from (libgl-dev)"
 api=" $(cat "$gl_headers/gl.h" "$gl_headers/glext.h" "$gl_headers/glu.h" |
         grep -oE '\bglu?[A-Z][A-Za-z0-9]*[[:space:]]*\(' | sed 's/[[:space:]]*($//' | sort -u | tr '\n' ' ') "
 routed=" $(sed -n 's/^#define \(glu\{0,1\}[A-Za-z0-9]*\) route_.*/\1/p' "$src/fixedgl/gl.h" | tr '\n' ' ') "
@@ -125,13 +125,13 @@ while IFS= read -r file; do
     [[ "$routed" == *" $name "* ]] && continue
     [[ $rel == tests/* && "$test_queries" == *" $name "* ]] && continue
     [[ "${allowed[$rel]:-}" == *" $name "* ]] && continue
-    echo "$rel: calls $name, which fixedgl/gl.h does not route (add it there and to the layer)"; bad=1
+    fail "$rel: calls $name, which fixedgl/gl.h does not route (add it there and to the layer)"
   done < <(sed -e 's://.*$::' -e 's/"[^"]*"//g' "$file" | grep -oE '\bglu?[A-Z][A-Za-z0-9]*[[:space:]]*\(' |
              sed 's/[[:space:]]*($//' | sort -u)
 done < <(find "$src" "$root/tools" "$root/tests" "$root/bench" "$root/fuzz" -type f \
            \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) | sort)
 
-[ "$bad" -eq 0 ] && echo "includes: every include in src/ points down, only to the fronts of platform,"\
+[ "$script_failures" -eq 0 ] && echo "includes: every include in src/ points down, only to the fronts of platform,"\
   "and only platform includes the system; tools/, tests/, bench/ and fuzz/ include only the fronts of"\
   "platform; every GL call above platform is routed"
-exit "$bad"
+finish

@@ -8,6 +8,11 @@
 #                          a pipe or a && goes into a function of the
 #                          script's); fail NAME when it fails
 #   check NAME ! CMD...    the same, failing when CMD succeeds
+#   holds "CMD ARGS && ..."  a check written in one column of a table of
+#                          cases: each command of the && list runs with its
+#                          words split at the spaces (no quotes, no $(...),
+#                          no eval; a leading ! negates it); a check that
+#                          needs more is a function of the script's
 #   abort MSG              prints "FAIL: MSG" and ends the script at once,
 #                          status 1 (for what the rest cannot run without)
 #   wait_all PID...        waits for each background job; one that failed
@@ -58,6 +63,23 @@ check() {
     return 0
   fi
   fail "$name"
+}
+
+holds() {
+  local rest=$1 part
+  local -a words
+  while [ -n "$rest" ]; do
+    part=${rest%% && *}
+    if [ "$part" = "$rest" ]; then rest=""; else rest=${rest#* && }; fi
+    read -ra words <<<"$part"
+    [ ${#words[@]} -gt 0 ] || return 1
+    if [ "${words[0]}" = "!" ]; then
+      if "${words[@]:1}"; then return 1; fi
+    elif ! "${words[@]}"; then
+      return 1
+    fi
+  done
+  return 0
 }
 
 abort() {
