@@ -20,7 +20,8 @@
 //  - primitives: GL_TRIANGLES, GL_QUADS, GL_LINES and GL_POINTS (1 pixel, and
 //    only untextured and unlit); no strips or fans, no polygon mode
 //  - one light: the first of GL_LIGHT0 ... GL_LIGHT7 that is enabled lights,
-//    positional or not, without attenuation or spot; the default material
+//    positional (w = 1; a directional light is drawn as a point at its
+//    direction), without attenuation or spot; the default material
 //    and light model (no glMaterial, no two-sided lighting, no separate
 //    specular colour); smooth shading only
 //  - one texture unit, GL_MODULATE; texture generation only GL_SPHERE_MAP
