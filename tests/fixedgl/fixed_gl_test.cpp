@@ -282,7 +282,8 @@ TEST_F(FixedGl, EveryProgramDrawsAsOpenGl11) {
             overTwo += d > 2;
             most = std::max(most, d);
         }
-        // Measured: every program within 1 step in at most a few pixels.
+        // Measured: all nine frames are 1.1's, pixel for pixel; a sign flipped in
+        // a shader makes some 130 000 of the 131 980 drawn pixels differ.
         EXPECT_GT(covered, 50000) << c.program << ": 1.1 drew too little of the sphere";
         EXPECT_LE(overTwo, 8) << c.program << ": " << differing << " pixels differ, " << overTwo
                               << " by more than 2, at most by " << most;
