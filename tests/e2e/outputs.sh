@@ -239,8 +239,10 @@ for output in "--shot 165000 -" "--export-wav -" "--report - --headless --start 
   "$zyn" $output 2>"$work/err" | head -c 1 >/dev/null
   rc=${PIPESTATUS[0]}
   text=$(cat "$work/err")
-  if [ "$rc" -eq 0 ] && [ -z "$text" ] && [[ "$output" == --report* ]]; then
-    : # a report fits the pipe's buffer: written whole before the reader goes
+  if [ "$rc" -eq 0 ] && [ -z "$text" ] && [[ "$output" == --report* || "$output" == --shot* ]]; then
+    # A report, and the last frame's PNG (29 KB), fit the pipe's buffer: on a
+    # busy machine they are written whole before the reader goes.
+    :
   elif [ "$rc" -ne 1 ] || [ "$(printf '%s' "$text" | grep -c '')" -ne 1 ] || ! grep -q '^zyn: ' "$work/err"; then
     fail "$output into a reader that goes away: status $rc, said: $text"
   fi
