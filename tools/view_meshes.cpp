@@ -5,13 +5,13 @@
 // Mesh 7 is displaced by a plasma-like stand-in for texture entry 0.
 // mesh4-buildup.png shows the structure's faces in array order, as the
 // build-up scene reveals them.
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "platform/display/display.h"
 #include "scenes/scene_kit.h"
 #include "support/gl_test.h"
-#include "bitmap_font/progress_display.h"
 
 #include <cmath>
 #include <cstdio>
