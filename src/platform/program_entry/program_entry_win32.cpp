@@ -14,14 +14,16 @@ namespace {
 namespace win32 {
 
 namespace {
+// The argument list as the program keeps it (it lives until the process
+// ends), and the console's code page to give back at the exit.
 struct SystemArguments {
     std::vector<std::string> strings;
     std::vector<char*> pointers;
+    UINT savedOutputCodePage = 0;
 };
 SystemArguments systemArguments;
 
-UINT savedOutputCodePage = 0;
-void restoreOutputCodePage() { SetConsoleOutputCP(savedOutputCodePage); }
+void restoreOutputCodePage() { SetConsoleOutputCP(systemArguments.savedOutputCodePage); }
 
 // A handle the starter gave the process: a file, a pipe or a console.
 bool handedOver(DWORD which) {
@@ -40,7 +42,7 @@ void useSystemConsole() {
     }
     const UINT codePage = GetConsoleOutputCP(); // 0 without a console
     if (codePage && codePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
-        savedOutputCodePage = codePage;
+        systemArguments.savedOutputCodePage = codePage;
         std::atexit(restoreOutputCodePage);
     }
 }
