@@ -36,11 +36,14 @@ for scale in ${ZYN_SIZE_SCALES:-2}; do
   size=$((800 * scale))x$((600 * scale))
   for t in "${times[@]}"; do
     # Side by side: most of a shot is the frames before it.
-    [ -s "$tmp/1_$t.png" ] || shot "$t" "$tmp/1_$t.png" &
     drawn=""
     for api in $apis; do
       [ "$api" = es ] && [[ " $es_times " != *" $t "* ]] && continue
       drawn="$drawn $api"
+    done
+    [ -n "$drawn" ] || continue
+    [ -s "$tmp/1_$t.png" ] || shot "$t" "$tmp/1_$t.png" &
+    for api in $drawn; do
       shot "$t" "$tmp/${api}_${scale}_$t.png" "$size" "$api" &
     done
     wait
@@ -71,6 +74,19 @@ read -r _ _ _ _ _ _ _ _ _ bars <<<"$line"
 [ "$bars" -eq 0 ] || { echo "FAIL: $bars pixels of the 1920 x 1080 frame's bars are not black"; failed=1; }
 echo "$report" | jq -e '.frameSize == {"width": 1920, "height": 1080, "picture": [240, 0, 1440, 1080], "scale": 1.8}' >/dev/null ||
   { echo "FAIL: the report's frameSize is $(echo "$report" | jq -c .frameSize)"; failed=1; }
+
+# A split recording at 1920 x 1080 (the shares' frames down their pipes and
+# into a folder): its frames have the bars, and its first is the 800 x 600
+# shot of its moment drawn larger.
+"$zyn" --size 1920x1080 --start 165400 --jobs 2 --record "$tmp/frames" 2>"$tmp/err" ||
+  { echo "FAIL: zyn --size 1920x1080 --record: $(tail -c 300 "$tmp/err")"; exit 1; }
+shot 165400 "$tmp/1_165400.png" || exit 1
+line=$("$png_scaled" "$tmp/1_165400.png" "$tmp/frames/frame_00000.png") || { echo "FAIL: the recorded frame is not 1920 x 1080"; exit 1; }
+echo "recorded at 1920 x 1080: $line"
+read -r _ _ _ _ _ blurred _ _ _ bars <<<"$line"
+[ "$bars" -eq 0 ] || { echo "FAIL: $bars pixels of the recorded frame's bars are not black"; failed=1; }
+awk -v p="$blurred" -v b="$blurred_bound" 'BEGIN { exit !(p >= b) }' ||
+  { echo "FAIL: the recorded frame is $blurred dB (blurred) from its 800 x 600 shot"; failed=1; }
 
 [ "$failed" -eq 0 ] && echo "sized_frames: every still within $blurred_bound dB (blurred) and 1 % luminance"
 exit "$failed"
