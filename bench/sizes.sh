@@ -23,7 +23,7 @@ echo "frames per second and processor ms a frame, $frames frames a window  [core
 printf '%-8s %20s %20s %20s\n' "" "1x 800x600" "2x 1600x1200" "4x 3200x2400"
 for w in 1 2 3 4 5 6 7 8 9; do
   row=$(for size in 800x600 1600x1200 3200x2400; do
-          grep "^window $w " "$work/$size.txt" | awk '{ printf "%8.1f fps %6.1f ms", $5, $7 }'; printf '  '
+          grep "^window $w " "$work/$size.txt" | awk '{ printf "%8.1f fps %6.1f ms", $6, $8 }'; printf '  '
         done)
   printf 'window %d %s\n' "$w" "$row"
 done
