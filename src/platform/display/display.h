@@ -1,7 +1,7 @@
-// The display seam: an 800 x 600 RGBA surface with a 24-bit depth buffer and a
+// The display seam: an 800 x 600 (or --size) RGBA surface with a 24-bit depth buffer and a
 // current OpenGL context, a buffer swap, a non-blocking event pump and the
 // teardown. Each build has a window and a headless backend. Linux: an SDL2
-// window (display_sdl.cpp) whose frame is an off-screen 800 x 600 target
+// window (display_sdl.cpp) whose frame is an off-screen target (FrameSize)
 // presented scaled with its aspect kept, and an EGL pbuffer (display_egl.cpp)
 // for headless runs and tests. Windows: the system's own window with a WGL
 // context, and headless runs drawing into the same off-screen target in a
