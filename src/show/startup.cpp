@@ -166,7 +166,7 @@ bool startShow(const ShowOptions& options) {
             return false;
         }
     }
-    takePrecalcTime();
+    takePrecalcTime(audioOutputListenerWaitMs());
     for (int n = 1; n <= startupMeshCount; ++n)
         reportMesh(startupMesh(n).vertexCount, startupMesh(n).faceCount, startupMesh(n).edgeCount);
     captureStartupReport();

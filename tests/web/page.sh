@@ -144,6 +144,29 @@ check "the worklet plays the song's PCM sample for sample from ?start=30000" sou
 check "Escape ends the show (status 0)" \
   python3 -c "import json,sys; r=json.load(open('$work/tap-30000.json')); sys.exit(0 if r['status']==0 and r['state']=='ended' else 1)"
 
+# A page hidden behind another tab for 15 s gets no animation frames: the
+# sound goes on (the worklet's reports give the show its turns), and the
+# picture is where the sound is when the page is shown again. About 25 s.
+hidden_tab() {
+  node "$root/tests/web/run_hidden.mjs" "${url}?report" --hide-after 3000 --hide-for 15000 --escape-after 3000 \
+    --timeout 120 >"$work/hidden.json" &&
+    python3 - "$work/hidden.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+rep, s = r.get("report") or {}, r.get("sound") or {}
+played_ms = s.get("played", 0) * 1000 // 44100
+apart = rep.get("demoTimeEnd", 0) - played_ms
+print(f"hidden tab: {r.get('hidden')} for 15 s, then {r.get('shown')}; played {played_ms} ms, missed {s.get('missed')} frames, "
+      f"picture at {rep.get('demoTimeEnd')} ms ({apart:+} ms from the sound), {rep.get('sound', {}).get('resyncs')} resyncs, "
+      f"context {s.get('context')}, status {r.get('status')}{', ' + r['failure'] if 'failure' in r else ''}")
+ok = (r.get("hidden") == "hidden" and r.get("shown") == "visible" and r.get("status") == 0
+      and played_ms > 19000 and abs(apart) < 500 and rep["sound"]["resyncs"] <= 3
+      and s.get("missed", 10**9) < 2 * 44100 and s.get("context") == "closed")
+sys.exit(0 if ok else 1)
+PY
+}
+check "a tab hidden for 15 s keeps the sound going and the picture in step; the sound is closed at the end" hidden_tab
+
 # A bad option: one line, nothing starts.
 bad_option() { # QUERY PYTHON-CONDITION
   page "${url}?$1" --timeout 30 >"$work/bad.json" &&

@@ -81,7 +81,8 @@ try {
   }
   const z = await page.evaluate(() => {
     const z = window.zyn;
-    return { state: z.state, status: z.status, lines: z.lines, errors: z.errors, report: z.report,
+    const s = z.sound;
+    return { sound: s ? { played: s.played, missed: s.missed, heardFrames: s.heardFrames, context: s.context ? s.context.state : null } : null, state: z.state, status: z.status, lines: z.lines, errors: z.errors, report: z.report,
       crossOriginIsolated: z.crossOriginIsolated, program: z.program, args: z.args, line: document.getElementById("line").textContent,
       shot: z.shot ? Array.from(z.shot) : null };
   });
