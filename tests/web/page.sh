@@ -37,13 +37,19 @@ check() { # NAME COMMAND...
 
 "$root/build-web" >"$work/build.log" 2>&1 || { tail -n 20 "$work/build.log"; echo "FAIL: ./build-web"; exit 1; }
 tail -n 1 "$work/build.log"
-serve() { # NAME [--no-isolation] -> a server; its address in $work/NAME
-  python3 "$root/tools/serve_web.py" "$root/build-browser" "${@:2}" >"$work/$1" &
+serve() { # NAME FOLDER [--no-isolation] -> a server; its address in $work/NAME
+  python3 "$root/tools/serve_web.py" "$2" "${@:3}" >"$work/$1" &
   servers+=($!)
   for _ in $(seq 50); do [ -s "$work/$1" ] && break; sleep 0.1; done
 }
-serve isolated
-serve plain --no-isolation
+# The digest pages are the tests' own, beside the build; the page is served
+# from its clean folder, as a viewer's server serves it.
+serve digest-isolated "$root/build-browser"
+serve digest-plain "$root/build-browser" --no-isolation
+serve isolated "$root/build-browser/page"
+serve plain "$root/build-browser/page" --no-isolation
+digest_url=$(head -n 1 "$work/digest-isolated")
+digest_plain=$(head -n 1 "$work/digest-plain")
 url=$(head -n 1 "$work/isolated")
 plain=$(head -n 1 "$work/plain")
 page() { node "$root/tests/web/run_page.mjs" "$@"; }
@@ -53,9 +59,9 @@ page() { node "$root/tests/web/run_page.mjs" "$@"; }
 SDL_AUDIODRIVER=dummy "$digest" | head -n 41 >"$work/native-digest" &
 native_digest=$!
 mkdir -p "$work/web-shots" "$work/plain-shots"
-node "$root/tests/web/run_digest.mjs" "$url" "$work/web-shots" >"$work/web-digest" 2>"$work/web-digest.err" &
+node "$root/tests/web/run_digest.mjs" "$digest_url" "$work/web-shots" >"$work/web-digest" 2>"$work/web-digest.err" &
 threaded_digest=$!
-node "$root/tests/web/run_digest.mjs" "$plain" "$work/plain-shots" >"$work/plain-digest" 2>"$work/plain-digest.err" || true
+node "$root/tests/web/run_digest.mjs" "$digest_plain" "$work/plain-shots" >"$work/plain-digest" 2>"$work/plain-digest.err" || true
 wait $threaded_digest || true
 wait $native_digest || true
 head -n 41 "$work/web-digest" >"$work/web-digest-41"
