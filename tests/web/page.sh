@@ -150,6 +150,20 @@ check "the worklet plays the song's PCM sample for sample from ?start=30000" sou
 check "Escape ends the show (status 0)" \
   python3 -c "import json,sys; r=json.load(open('$work/tap-30000.json')); sys.exit(0 if r['status']==0 and r['state']=='ended' else 1)"
 
+# The browser's own autoplay rule: the page asks for a click, and the
+# benchmark's start-up time leaves out the 8 s it waited for it. About 15 s.
+clicked_start() {
+  page "${url}?bmark&report" --click-after 8000 --escape-after 1000 --timeout 120 >"$work/click.json" &&
+    python3 - "$work/click.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+ms = ((r.get("report") or {}).get("startup") or {}).get("precalcMs")
+print(f"click to start: the page said {r.get('asked')!r}; clicked 8 s later; precalcMs {ms}, status {r.get('status')}")
+sys.exit(0 if r.get("asked") == "click to start" and ms is not None and ms < 6000 and r.get("status") == 0 else 1)
+PY
+}
+check "the page asks for a click, and the benchmark's start-up time leaves the wait out" clicked_start
+
 # A page hidden behind another tab for 15 s gets no animation frames: the
 # sound goes on (the worklet's reports give the show its turns), and the
 # picture is where the sound is when the page is shown again. About 25 s.

@@ -85,20 +85,21 @@ EM_ASYNC_JS(int, webSoundOpen, (int rate), {
         document.addEventListener("visibilitychange", sound.onVisibility = () => { if (!document.hidden) sound.resume(); });
         addEventListener("pointerdown", sound.resume);
         addEventListener("keydown", sound.resume);
+        // Held from here (the browser's rule) until it runs after the click.
+        const asked = performance.now();
         if (sound.context.state !== "running") {
             try { await Promise.race([sound.context.resume(), new Promise((r) => setTimeout(r, 300))]); } catch (e) {}
         }
         if (sound.context.state !== "running") {
             // The browser waits for the user: one click (or key) starts it.
-            const asked = performance.now();
             await new Promise((resolve) => {
                 if (Module.askForClick) Module.askForClick(resolve); else addEventListener("click", resolve, { once: true });
             });
-            sound.listenerWaitMs = performance.now() - asked;
             if (!(await resumed()) || sound.context.state !== "running") {
                 sound.error = `the browser's sound did not start within ${resumeLimitMs / 1000} s of the click (is there a sound device?)`;
                 return 0;
             }
+            sound.listenerWaitMs = performance.now() - asked;
         }
         if (Module.onSoundReady) Module.onSoundReady(sound);
         return 1;
