@@ -41,6 +41,9 @@ def content_of(path):
 
 class Handler(http.server.SimpleHTTPRequestHandler):
     isolation = True
+    # HTTP/1.0's answers were not kept by Chromium's cache (a reload fetched
+    # everything again); every answer here has its length, as 1.1 needs.
+    protocol_version = "HTTP/1.1"
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript"}
 

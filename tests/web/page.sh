@@ -54,6 +54,39 @@ url=$(head -n 1 "$work/isolated")
 plain=$(head -n 1 "$work/plain")
 page() { node "$root/tests/web/run_page.mjs" "$@"; }
 
+# The page's folder and its server: exactly the page's files; gzip, a
+# reload answered by the content's hash (304, no body), no folder listing,
+# nothing of the build beside it; a port it cannot have is one line.
+served_page() {
+  diff <(ls "$root/build-browser/page") <(grep -vE '^(#|$)' "$root/dist/web/page_files.txt" | sort) &&
+  python3 - "$url" "$root/tools/serve_web.py" "$root/build-browser/page" <<'PY'
+import re, subprocess, sys, urllib.error, urllib.request
+url, server, folder = sys.argv[1:]
+def get(path, **headers):
+    try:
+        with urllib.request.urlopen(urllib.request.Request(url + path, headers=headers)) as r:
+            return r.status, r.headers, r.read()
+    except urllib.error.HTTPError as e:
+        return e.code, e.headers, b""
+status, headers, body = get("zyn.wasm", **{"Accept-Encoding": "gzip"})
+tag = headers["ETag"]
+again = get("zyn.wasm", **{"Accept-Encoding": "gzip", "If-None-Match": tag})
+listing = get("")[2].startswith(b"<!doctype html>")  # the page, not a listing
+outside = [get(p)[0] for p in ("CMakeCache.txt", "../CMakeCache.txt", "%2e%2e/CMakeCache.txt")]
+port = re.search(r":(\d+)/", url).group(1)
+busy = subprocess.run([sys.executable, server, folder, "--port", port], capture_output=True, text=True, timeout=10)
+bad = subprocess.run([sys.executable, server, folder, "--port", "x"], capture_output=True, text=True, timeout=10)
+print(f"served: zyn.wasm {len(body)} bytes gzipped ({headers['Content-Encoding']}), again {again[0]} with "
+      f"{len(again[2])} bytes; the build's files: {outside}; a busy port: {busy.returncode} {busy.stderr.strip()!r}; "
+      f"a bad one: {bad.returncode} {bad.stderr.strip()!r}")
+ok = (status == 200 and headers["Content-Encoding"] == "gzip" and again[0] == 304 and not again[2] and listing
+      and outside == [404, 404, 404] and busy.returncode == 1 and len(busy.stderr.strip().splitlines()) == 1
+      and bad.returncode == 2 and len(bad.stderr.strip().splitlines()) == 1)
+sys.exit(0 if ok else 1)
+PY
+}
+check "the page's folder holds the page's files alone; its server gzips, answers a reload by the content's hash, and says in one line why a port is refused" served_page
+
 # The digest: the 41 lines before the shots are the same bytes, from the
 # threaded program (an isolated page) and from the one-thread one.
 SDL_AUDIODRIVER=dummy "$digest" | head -n 41 >"$work/native-digest" &
