@@ -228,6 +228,28 @@ bad_option() { # QUERY PYTHON-CONDITION
 check "a bad ?start= is one line on the page, status 2" bad_option "start=12x" "r['status']==2 and r['line'].startswith('zyn: ')"
 check "an unknown option is one line on the page, nothing starts" bad_option "frobnicate" "r['state']=='refused'"
 
+# What stops the page is one line of its own: opened as a file, a program
+# file the server does not give (a server gone mid-download), the WebGL
+# context taken away. A few seconds each.
+one_line() { # NAME URL EXPECTED-START [run_page options]
+  page "$2" --timeout 60 "${@:4}" >"$work/line-$1.json" &&
+    python3 - "$work/line-$1.json" "$3" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+print(f"{r.get('line')!r}: {r.get('state')}, status {r.get('status')}{', ' + r['failure'] if 'failure' in r else ''}")
+sys.exit(0 if r.get("state") == "ended" and (r.get("line") or "").startswith(sys.argv[2]) and "\n" not in r["line"] else 1)
+PY
+}
+mkdir -p "$work/no-wasm"
+cp "$root/build-browser/page/"{index.html,page.js,zyn.js} "$work/no-wasm/"
+serve no-wasm "$work/no-wasm" --no-isolation
+check "opened as a file, the page says it must be served" \
+  one_line file "file://$root/build-browser/page/index.html" "zyn: this page must be served by a web server"
+check "a program file that cannot be downloaded is one line" \
+  one_line download "$(head -n 1 "$work/no-wasm")" "zyn: zyn.wasm could not be downloaded"
+check "a lost WebGL context ends the run with one line" \
+  one_line context "$url" "zyn: the browser took the page's WebGL context away" --lose-context-after 1000
+
 # Without cross-origin isolation the one-thread program draws the same shot.
 page "${plain}?shot=8000" --out "$work/plain-page" --timeout 120 >"$work/plain-page.json" || true
 plain_program=$(python3 -c "import json; r = json.load(open('$work/plain-page.json')); print(r['program'], 'isolated' if r['crossOriginIsolated'] else 'not isolated')" 2>/dev/null) ||

@@ -3,7 +3,11 @@
 // sound the worklet played (tap) and a screenshot go into --out.
 //
 //   node run_page.mjs URL [--out DIR] [--tap FRAMES] [--escape-after MS]
-//        [--screenshot-after MS] [--click-after MS] [--timeout S]
+//        [--screenshot-after MS] [--click-after MS] [--lose-context-after MS]
+//        [--timeout S]
+//
+// --lose-context-after MS: MS after the sound has started, the page's WebGL
+// context is taken away (WEBGL_lose_context), as a graphics reset does.
 //
 // --click-after MS: the autoplay rule of a first visit (a page's sound waits
 // for the user's click), and a click MS after the page asks for it; the line
@@ -36,6 +40,7 @@ const escapeAfter = Number(option("--escape-after", "0"));
 const screenshotAfter = Number(option("--screenshot-after", "0"));
 const timeout = Number(option("--timeout", "300")) * 1000;
 const clickAfter = Number(option("--click-after", "0"));
+const loseContextAfter = Number(option("--lose-context-after", "0"));
 if (out) mkdirSync(out, { recursive: true });
 
 const browser = await chromium.launch({
@@ -76,8 +81,12 @@ try {
     await page.waitForTimeout(clickAfter);
     await page.mouse.click(400, 300);
   }
-  if (screenshotAfter > 0 || escapeAfter > 0) {
+  if (screenshotAfter > 0 || escapeAfter > 0 || loseContextAfter > 0) {
     await page.waitForFunction(() => window.zyn.sound || window.zyn.state !== "running", null, { timeout });
+  }
+  if (loseContextAfter > 0) {
+    await page.waitForTimeout(loseContextAfter);
+    await page.evaluate(() => document.getElementById("canvas").getContext("webgl2").getExtension("WEBGL_lose_context").loseContext());
   }
   if (screenshotAfter > 0) {
     await page.waitForTimeout(screenshotAfter);
