@@ -30,11 +30,14 @@ EM_JS(void, webDisplayListen, (), {
     const page = Module.zynPage = Module.zynPage || {};
     page.events = [];
     const canvas = Module.canvas;
+    // The whole page goes fullscreen, not the canvas alone: the page's line
+    // (the prompt, an error, the end) must stay in sight above the picture.
+    const whole = document.documentElement;
     page.onKey = (e) => {
         if (e.key === "Escape") { page.events.push(1); e.preventDefault(); }
-        else if (e.key === "f" || e.key === "F") { if (canvas.requestFullscreen) canvas.requestFullscreen().catch(() => {}); }
+        else if (e.key === "f" || e.key === "F") { if (whole.requestFullscreen) whole.requestFullscreen().catch(() => {}); }
     };
-    page.onClick = () => { if (!document.fullscreenElement && canvas.requestFullscreen) canvas.requestFullscreen().catch(() => {}); };
+    page.onClick = () => { if (!document.fullscreenElement && whole.requestFullscreen) whole.requestFullscreen().catch(() => {}); };
     page.onHide = () => { page.events.push(2); };
     addEventListener("keydown", page.onKey);
     canvas.addEventListener("click", page.onClick);
