@@ -24,11 +24,8 @@ work=$(mktemp -d)
 server=""
 xvfb_pid=""
 trap '[ -n "$server" ] && kill $server 2>/dev/null; [ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null; rm -rf "$work"' EXIT
-fail=0
-check() { # NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then echo "ok: $name"; else echo "FAIL: $name"; fail=1; fi
-}
+# Every check that fails prints its line and the script runs on to the end
+# (check and finish of tests/support/scripts.sh).
 set +e +o pipefail # own_xvfb's waits test commands that fail until the server is up
 own_xvfb
 set -eo pipefail
@@ -72,5 +69,4 @@ sys.exit(0 if played or silent else 1)
 PY
 }
 check "Firefox starts the show after the click, or says in one line that its sound does not start" plays_or_says
-[ $fail -eq 0 ] && echo "firefox: all passed"
-exit $fail
+finish "firefox"
