@@ -62,7 +62,7 @@ import json, sys
 r = json.load(open(sys.argv[1]))
 line = r.get("line") or ""
 played = r.get("status") == 0 and r.get("state") == "ended" and (r.get("sound") or {}).get("context") == "closed"
-silent = r.get("status") == 1 and line.startswith("zyn: the browser's sound did not start within 5 s") and "\n" not in line
+silent = r.get("status") == 1 and line.startswith("zyn: the sound did not start within 5 s") and "\n" not in line
 how = "played and ended with Escape" if played else f"said {line!r}" if silent else f"neither: {json.dumps(r)[:300]}"
 print(f"Firefox after the click ({r.get('asked')!r}): {how}")
 sys.exit(0 if played or silent else 1)
