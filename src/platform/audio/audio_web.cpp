@@ -96,7 +96,7 @@ EM_ASYNC_JS(int, webSoundOpen, (int rate), {
                 if (Module.askForClick) Module.askForClick(resolve); else addEventListener("click", resolve, { once: true });
             });
             if (!(await resumed()) || sound.context.state !== "running") {
-                sound.error = `the sound did not start within ${resumeLimitMs / 1000} s of the click (is there a sound device?)`;
+                sound.error = "the sound did not start within " + resumeLimitMs / 1000 + " s of the click (is there a sound device?)";
                 return 0;
             }
             sound.listenerWaitMs = performance.now() - asked;
