@@ -233,9 +233,9 @@ print(f"{r.get('line')!r}: {r.get('state')}, status {r.get('status')}{', ' + r['
 sys.exit(0 if r.get("state") == "ended" and (r.get("line") or "").startswith(sys.argv[2]) and "\n" not in r["line"] else 1)
 PY
 }
-mkdir -p "$work/no-wasm"
-cp "$root/build-browser/page/"{index.html,page.js,zyn.js} "$work/no-wasm/"
-serve no-wasm "$work/no-wasm" --no-isolation
+mkdir -p "$work/page-without-wasm"
+cp "$root/build-browser/page/"{index.html,page.js,zyn.js} "$work/page-without-wasm/"
+serve no-wasm "$work/page-without-wasm" --no-isolation
 check "opened as a file, the page says it must be served" \
   one_line file "file://$root/build-browser/page/index.html" "zyn: this page must be served by a web server"
 check "a program file that cannot be downloaded is one line" \

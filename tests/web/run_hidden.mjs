@@ -78,13 +78,12 @@ try {
   await sleep(hideAfter);
   const { targetId: other } = await send("Target.createTarget", { url: "about:blank" });
   await send("Target.activateTarget", { targetId: other });
-  // The worklet's missed frames, every 0.5 s while hidden.
-  result.missed = [];
-  for (let t = 0; t < hideFor; t += 500) {
-    await sleep(500);
-    result.missed.push(await evaluate("window.zyn.sound.missed"));
-    if (t === 0) result.hidden = await evaluate("document.visibilityState");
-  }
+  // Looked at once, halfway: a question to a hidden page waits for its
+  // main thread, which a loaded machine's hidden renderer gets little of.
+  await sleep(hideFor / 2);
+  result.hidden = await evaluate("document.visibilityState");
+  result.missedWhileHidden = await evaluate("window.zyn.sound.missed");
+  await sleep(hideFor / 2);
   await send("Target.activateTarget", { targetId: showTarget });
   await send("Target.closeTarget", { targetId: other });
   result.shown = await evaluate("document.visibilityState");
