@@ -2,7 +2,7 @@
 # zyn.js and zyn.wasm beside the page's own files from web/ in build-browser/.
 #
 # The frame loop, start-up's waits and the sound's mixer run on the page's
-# main thread, which ASYNCIFY lets wait (platform/thread_web.cpp says how).
+# main thread, which ASYNCIFY lets wait (platform/thread/thread_web.cpp says how).
 # Two builds: zyn.js on one thread, for any page; with ZYN_WEB_THREADS,
 # zyn-mt.js, whose texture workers are wasm threads, for a page that is
 # cross-origin isolated (shared memory needs it). The same bytes either way.
