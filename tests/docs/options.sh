@@ -18,11 +18,7 @@
 set -euo pipefail
 source_dir=$1
 zyn=$2
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/scripts.sh"
 
 # "--name ARGS" of each entry of a --help-shaped list: a line that starts
 # with two spaces and the option, its text two spaces after the arguments.
@@ -35,7 +31,7 @@ man_section() { sed -n "/^\.SH $1\$/,/^\.SH /p" "$manual" | sed -e '1d;$d' -e 's
 synopsis() { awk '/^    zyn \[/ { on = 1 } on && !/^    / { exit } on' "$1"; }
 
 table=$("$zyn" --help | entries)
-[ -n "$table" ] || { echo "FAIL: zyn --help lists no options"; exit 1; }
+[ -n "$table" ] || abort "zyn --help lists no options"
 table_names=$(awk '{ print $1 }' <<<"$table" | sort -u)
 
 manual=$source_dir/dist/zyn.6.in
@@ -66,5 +62,4 @@ for name in $(synopsis "$source_dir/README.md" | names); do
   grep -qxF -e "$name" <<<"$table_names" || fail "README.md's synopsis names $name, which zyn --help does not list"
 done
 
-[ "$failures" -eq 0 ] || exit 1
-echo "options: $(wc -l <<<"$table") options agree in --help, the manual, README.txt, README.md and docs/command-line.md"
+finish "options: $(wc -l <<<"$table") options of --help in the manual, README.txt, README.md and docs/command-line.md"
