@@ -14,7 +14,8 @@
 #   --no-test     stop after ./play
 #   --compare     also build the same commit on this machine and say whether
 #                 its `zyn --start 150000 --record` is byte-equal to show.mp4
-#   --deb FILE    also install FILE with apt into a second fresh root, run
+#   --deb FILE    also install FILE with apt into a fresh root without its
+#                 Recommends (and measure), then into another with them, run
 #                 `zyn --version` and `zyn --shot 8000 x.png`, purge it and
 #                 check that none of its files is left
 #   --deb-only    only that
@@ -28,7 +29,7 @@
 # A root stays in DIR after the run for a look (the next run replaces it).
 set -euo pipefail
 
-usage() { sed -n '9,25p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '9,26p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 commit=""
@@ -366,12 +367,32 @@ fi
 
 # --- step 3: the .deb ----------------------------------------------------------
 if [ -n "$deb" ]; then
-  echo "fresh_root: step 3: apt-get install ./$(basename "$deb") in a second fresh root"
+  name=$(basename "$deb")
   say "deb: $deb"
+  # Without Recommends first, in a root of its own: what a user who says
+  # --no-install-recommends gets (no ffmpeg).
+  echo "fresh_root: step 3a: apt-get install --no-install-recommends ./$name in a fresh root"
+  new_root deb-bare
+  mount_root "$root"
+  cp "$deb" "$root/root/"
+  packages_of "$root" >"$work/logs/deb-bare-packages-0.txt"
+  r0=$(reading "$root")
+  t0=$(now)
+  step "$root" "export DEBIAN_FRONTEND=noninteractive; cd /root && apt-get -q update && apt-get -q install -y --no-install-recommends ./$name" \
+    "$work/logs/deb-bare-install.log" >/dev/null
+  t1=$(now)
+  packages_of "$root" >"$work/logs/deb-bare-packages-1.txt"
+  r1=$(reading "$root")
+  read -r n inst < <(added "$work/logs/deb-bare-packages-0.txt" "$work/logs/deb-bare-packages-1.txt")
+  say "step 3a: apt-get install --no-install-recommends ./$name: exit $rc in $(seconds "$t0" "$t1") s; $n packages, $inst MB by dpkg's Installed-Size"
+  say "  $(growth "$r0" "$r1")"
+  [ $rc -eq 0 ] || { tail -n 8 "$work/logs/deb-bare-install.log" >&2; exit 1; }
+  unmount_root "$root"
+
+  echo "fresh_root: step 3: apt-get install ./$name (with Recommends) in a second fresh root"
   new_root deb
   mount_root "$root"
   cp "$deb" "$root/root/"
-  name=$(basename "$deb")
   packages_of "$root" >"$work/logs/deb-packages-0.txt"
   r0=$(reading "$root")
   t0=$(now)

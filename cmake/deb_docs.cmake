@@ -4,6 +4,9 @@
 # compresses the manual page, as Debian's policy asks of a package and a
 # plain install does not need.
 #
+# Every folder is 0755 and every file 0644, or 0755 where its owner may run
+# it, whatever the builder's umask made of them.
+#
 # The changelog's entry is dated by the last commit of the source (or
 # SOURCE_DATE_EPOCH when set), so one commit gives the same text.
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
@@ -31,6 +34,10 @@ foreach(f "${doc}/changelog" "${man}")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "gzip -9n ${f} failed")
   endif()
-  file(CHMOD "${f}.gz" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endforeach()
-file(CHMOD "${doc}/copyright" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+# u=rwX,go=rX: folders and what its owner may run 0755, the rest 0644.
+execute_process(COMMAND chmod -R u=rwX,go=rX "${CPACK_TEMPORARY_DIRECTORY}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "chmod -R ${CPACK_TEMPORARY_DIRECTORY} failed")
+endif()

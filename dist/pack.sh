@@ -17,6 +17,9 @@
 # builds the three programs and runs this; the tests run it on the test
 # build's programs.
 set -euo pipefail
+# The files' modes, in the package's archive members and in the folder, are
+# the same whatever the builder's umask.
+umask 022
 source=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -ne 2 ] && [ $# -ne 4 ]; then
   echo "usage: dist/pack.sh OUT LINUX_BUILD [WIN64_EXE WIN32_EXE]" >&2

@@ -36,6 +36,9 @@ cat >"$work/expected" <<LIST
 -rw-r--r-- root/root ./usr/share/man/man6/zyn.6.gz
 LIST
 diff "$work/expected" "$work/files" >"$work/diff" || { ok "dpkg-deb -c lists other files:"; cat "$work/diff"; }
+# Every folder is root's and 0755 (another user reads what is in it).
+dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root") { print $1, $2, $6 }' >"$work/dirs"
+[ -s "$work/dirs" ] && { ok "folders with other modes or owners:"; cat "$work/dirs"; }
 
 # The fields: the version, the libraries (each as a dependency), the font,
 # and ffmpeg as a recommendation only.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Packs the release files of the test build (dist/pack.sh) into OUT for the
-# tests beside this one, and checks the folder: exactly the files of this
+# tests beside this one (under umask 077), and checks the folder: exactly the files of this
 # version, each named in SHA256SUMS with its sum.
 #
 #   pack.sh SOURCE BUILD OUT [WIN64_EXE WIN32_EXE]
@@ -14,7 +14,8 @@ need sha256sum coreutils
 [ $# -eq 0 ] || { need zip zip; need makensis nsis; }
 rm -rf "$out"
 start=$(date +%s)
-bash "$source/dist/pack.sh" "$out" "$build" "$@" || { echo "FAIL: dist/pack.sh"; exit 1; }
+# Under a builder's strictest umask: what it makes must not depend on it.
+(umask 077 && bash "$source/dist/pack.sh" "$out" "$build" "$@") || { echo "FAIL: dist/pack.sh"; exit 1; }
 echo "release: packed in $(($(date +%s) - start)) s"
 
 version=$("$build/zyn" --version | sed -n 's/^zyn //p')
