@@ -7,7 +7,8 @@
 # Needs root and takes minutes; the first run also makes the pristine root.
 #
 #   bench/fresh_root.sh [--commit REV] [--no-test] [--compare] [--deb FILE]
-#                       [--deb-only] [--work DIR] [--cpus LIST] [--mirror URL]
+#                       [--source FILE] [--deb-only] [--work DIR] [--cpus LIST]
+#                       [--mirror URL]
 #
 #   --commit REV  what to clone (default: main of the repository this script
 #                 is in, else its HEAD); only committed work is seen
@@ -18,7 +19,12 @@
 #                 Recommends (and measure), then into another with them, run
 #                 `zyn --version` and `zyn --shot 8000 x.png`, purge it and
 #                 check that none of its files is left
-#   --deb-only    only that
+#   --source FILE also build the Debian package of the source tarball FILE
+#                 (zyn-VERSION.tar.gz) in a fresh root, as a packager does
+#                 (apt-get build-dep, dpkg-buildpackage -b), run lintian and
+#                 hardening-check on it, and print the digest of a build
+#                 with the same flags
+#   --deb-only    only the steps of --deb and --source
 #   --work DIR    where the roots, the logs and the report go
 #                 (default /var/tmp/zyn-fresh; about 7 GB)
 #   --cpus LIST   the processors the roots' commands may use (taskset -c)
@@ -29,7 +35,7 @@
 # A root stays in DIR after the run for a look (the next run replaces it).
 set -euo pipefail
 
-usage() { sed -n '9,26p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '9,32p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 commit=""
@@ -37,6 +43,7 @@ run_test=1
 compare=0
 deb=""
 deb_only=0
+source_tar=""
 work=/var/tmp/zyn-fresh
 cpus=""
 mirror=http://deb.debian.org/debian
@@ -46,6 +53,7 @@ while [ $# -gt 0 ]; do
     --no-test) run_test=0; shift ;;
     --compare) compare=1; shift ;;
     --deb) [ $# -ge 2 ] || usage; deb=$(realpath "$2"); shift 2 ;;
+    --source) [ $# -ge 2 ] || usage; source_tar=$(realpath "$2"); shift 2 ;;
     --deb-only) deb_only=1; shift ;;
     --work) [ $# -ge 2 ] || usage; work=$2; shift 2 ;;
     --cpus) [ $# -ge 2 ] || usage; cpus=$2; shift 2 ;;
@@ -62,8 +70,12 @@ if ! command -v debootstrap >/dev/null; then
   echo "fresh_root: debootstrap is missing; as root, run: apt-get install debootstrap" >&2
   exit 1
 fi
-if [ $deb_only -eq 1 ] && [ -z "$deb" ]; then
-  echo "fresh_root: --deb-only needs --deb FILE" >&2
+if [ $deb_only -eq 1 ] && [ -z "$deb" ] && [ -z "$source_tar" ]; then
+  echo "fresh_root: --deb-only needs --deb FILE or --source FILE" >&2
+  exit 2
+fi
+if [ -n "$source_tar" ] && [ ! -f "$source_tar" ]; then
+  echo "fresh_root: no file $source_tar" >&2
   exit 2
 fi
 if [ -n "$deb" ] && [ ! -f "$deb" ]; then
@@ -444,6 +456,56 @@ if [ -n "$deb" ]; then
     say "  apt-get purge zyn: exit 0; none of its $(grep -c . "$work/logs/deb-files.txt") listed paths is left, dpkg knows no zyn"
   else
     say "  apt-get purge zyn: exit $rc, dpkg status '$status'; left: ${left[*]:-nothing}"
+  fi
+  unmount_root "$root"
+fi
+
+# --- step 4: the source package -------------------------------------------------
+if [ -n "$source_tar" ]; then
+  name=$(basename "$source_tar")
+  folder=${name%.tar.gz}
+  echo "fresh_root: step 4: dpkg-buildpackage of $name in a fresh root"
+  say "source: $source_tar"
+  new_root source
+  mount_root "$root"
+  cp "$source_tar" "$root/root/"
+  packages_of "$root" >"$work/logs/source-packages-0.txt"
+  t0=$(now)
+  step "$root" "export DEBIAN_FRONTEND=noninteractive; cd /root && tar xzf $name && apt-get -q update &&
+    apt-get -q install -y --no-install-recommends build-essential dpkg-dev &&
+    apt-get -q build-dep -y --no-install-recommends ./$folder &&
+    cd $folder && dpkg-buildpackage -us -uc -b" "$work/logs/source-build.log" >/dev/null
+  t1=$(now)
+  packages_of "$root" >"$work/logs/source-packages-1.txt"
+  read -r n inst < <(added "$work/logs/source-packages-0.txt" "$work/logs/source-packages-1.txt")
+  say "step 4: build-dep and dpkg-buildpackage -us -uc -b: exit $rc in $(seconds "$t0" "$t1") s; $n packages, $inst MB installed for it"
+  [ $rc -eq 0 ] || { tail -n 12 "$work/logs/source-build.log" >&2; exit 1; }
+  built=$(cd "$root/root" && ls zyn_*_amd64.deb)
+  say "  built $built, $(stat -c %s "$root/root/$built") bytes"
+  cp "$root/root/$built" "$work/source-$built"
+  # lintian and hardening-check of what was built, and the digest of the
+  # same source built with the same flags (the digest is a test tool, so it
+  # needs the test packages).
+  set +e
+  step "$root" "export DEBIAN_FRONTEND=noninteractive; apt-get -q install -y --no-install-recommends lintian devscripts \
+      nettle-dev libgtest-dev libxmp-dev fonts-liberation2 libgl1-mesa-dri >/dev/null &&
+    cd /root && lintian --pedantic --display-info $built; echo lintian exit \$?;
+    mkdir -p unpacked && dpkg-deb -x $built unpacked && hardening-check --nocfprotection unpacked/usr/bin/zyn; echo hardening exit \$?" \
+    "$work/logs/source-check.log" >/dev/null
+  sed 's/^\[[^]]*\] //' "$work/logs/source-check.log" | grep -E '^(E|W|I|N): |exit [0-9]+$|: (yes|no|unknown)' |
+    while IFS= read -r line; do say "  $line"; done
+  step "$root" "cd /root/$folder && export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_APPEND=-fstack-clash-protection \
+      DEB_CXXFLAGS_MAINT_APPEND=-fstack-clash-protection &&
+    CFLAGS=\"\$(dpkg-buildflags --get CFLAGS) \$(dpkg-buildflags --get CPPFLAGS)\" \
+    CXXFLAGS=\"\$(dpkg-buildflags --get CXXFLAGS) \$(dpkg-buildflags --get CPPFLAGS)\" \
+    LDFLAGS=\"\$(dpkg-buildflags --get LDFLAGS)\" cmake -S . -B digest-build -DCMAKE_BUILD_TYPE=None >/dev/null &&
+    cmake --build digest-build -j\$(nproc) --target digest >/dev/null &&
+    SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 digest-build/digest >/root/digest.txt" "$work/logs/source-digest.log" >/dev/null
+  set -e
+  if [ $rc -eq 0 ]; then
+    say "  digest of the source with the package's flags: $(wc -l <"$root/root/digest.txt") lines, sha256 $(sha256sum "$root/root/digest.txt" | cut -c1-16)"
+  else
+    say "  digest build FAILED (exit $rc; $work/logs/source-digest.log)"
   fi
   unmount_root "$root"
 fi
