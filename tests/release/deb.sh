@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: lintian finds nothing wrong, it holds exactly the
-# program, the desktop entry, the icon, the manual page and the Debian
-# documents, its fields name the version and what the program needs, and its
+# program, the desktop entry, the icon, the manual page, the AppStream
+# metainfo and the Debian documents, every folder 0755, its fields name the version and what the program needs, and its
 # program, unpacked anywhere, runs and draws what the build's own draws.
 #
 #   deb.sh OUT ZYN      (OUT as tests/release/pack.sh made it, ZYN the build's)
@@ -34,6 +34,7 @@ cat >"$work/expected" <<LIST
 -rw-r--r-- root/root ./usr/share/doc/zyn/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/256x256/apps/zyn.png
 -rw-r--r-- root/root ./usr/share/man/man6/zyn.6.gz
+-rw-r--r-- root/root ./usr/share/metainfo/invalid.zyn.zyn.metainfo.xml
 LIST
 diff "$work/expected" "$work/files" >"$work/diff" || { ok "dpkg-deb -c lists other files:"; cat "$work/diff"; }
 # Every folder is root's and 0755 (another user reads what is in it).

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The source tarball: one folder zyn-VERSION with every file of the commit
+# and nothing else, and debian/ in it, from which dpkg-buildpackage builds
+# a Debian package that lintian finds nothing wrong with, whose program is
+# hardened and draws what the build's own draws. Skips when the source is
+# no git checkout (then there is no tarball).
+#
+#   source.sh SOURCE OUT ZYN
+set -u
+source=$1 out=$2 zyn=$(realpath "$3")
+source "$source/tests/support/scripts.sh"
+need dpkg-buildpackage dpkg-dev
+need dh debhelper
+need lintian lintian
+need hardening-check devscripts
+version=$("$zyn" --version | sed -n 's/^zyn //p')
+tarball=$out/zyn-$version.tar.gz
+if [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" != "$source" ]; then
+  echo "SKIP: $source is no git checkout, so there is no source tarball"
+  exit 77
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+ok() { echo "FAIL: $*"; fail=1; }
+[ -f "$tarball" ] || { echo "FAIL: no $tarball"; exit 1; }
+
+# Every file of the commit, under zyn-VERSION/.
+tar tzf "$tarball" | grep -v '/$' | LC_ALL=C sort >"$work/listed"
+git -C "$source" ls-tree -r --name-only HEAD | sed "s|^|zyn-$version/|" | LC_ALL=C sort >"$work/committed"
+diff "$work/committed" "$work/listed" >"$work/diff" || { ok "the tarball's files are not the commit's:"; head -n 20 "$work/diff"; }
+tar xzf "$tarball" -C "$work" || { echo "FAIL: the tarball does not unpack"; exit 1; }
+for f in debian/control debian/rules debian/changelog debian/copyright debian/source/format; do
+  [ -f "$work/zyn-$version/$f" ] || ok "the tarball has no $f"
+done
+
+# The Debian package of it, as a packager builds it.
+start=$(date +%s)
+(cd "$work/zyn-$version" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
+  { tail -n 30 "$work/build.log"; echo "FAIL: dpkg-buildpackage"; exit 1; }
+echo "release: dpkg-buildpackage in $(($(date +%s) - start)) s"
+deb=$work/zyn_${version}_amd64.deb
+[ -f "$deb" ] || { echo "FAIL: dpkg-buildpackage made no $(basename "$deb")"; exit 1; }
+lintian --display-info --pedantic "$work/zyn_${version}_amd64.changes" >"$work/lintian" 2>&1
+grep -v '^running with root privileges' "$work/lintian" | sed 's/^/lintian: /'
+grep -qE '^[EW]: ' "$work/lintian" && ok "lintian reports errors or warnings"
+dpkg-deb -x "$deb" "$work/root" || ok "dpkg-deb -x failed"
+hardening-check --nocfprotection "$work/root/usr/bin/zyn" >"$work/hardening" || { ok "the program lacks a hardening flag:"; cat "$work/hardening"; }
+# The same files as the release's package, and a shot equal to the build's.
+list() { dpkg-deb -c "$1" | awk '$6 != "./" { print $1, $2, $6 }'; }
+cmp -s <(list "$deb") <(list "$out/zyn_${version}_amd64.deb") ||
+  { ok "the package holds other files than the release's:"; diff <(list "$out/zyn_${version}_amd64.deb") <(list "$deb"); }
+cd "$work"
+env -i PATH=/usr/bin:/bin HOME="$work" SDL_AUDIODRIVER=dummy "$work/root/usr/bin/zyn" --shot 48000 "$work/packaged.png" ||
+  ok "the packaged zyn's --shot failed"
+SDL_AUDIODRIVER=dummy "$zyn" --shot 48000 "$work/built.png" 2>/dev/null
+cmp -s "$work/packaged.png" "$work/built.png" || ok "the packaged zyn's shot at 48000 differs from the build's"
+exit $fail
