@@ -5,7 +5,7 @@
 #include "../tests/geometry/literal_passes.h"
 #include "core/state.h"
 #include "geometry/mesh_set.h"
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "show/options.h"
 #include "show/report.h"
 #include "show/startup.h"
-#include "platform/command_line/command_line.h"
+#include "platform/program_entry/program_entry.h"
 #include "platform/run_end/run_end.h"
 
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "geometry/mesh_set.h"
 #include "platform/display/display.h"
 #include "support/gl_test.h"
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 
 #include <cmath>
 #include <cstdio>
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     for (int number = 1; number <= startupMeshCount; ++number)
         runMeshRecipe(number, startupMesh(number), number == 7 ? plasma.data() : nullptr, showMeshPasses);
     useHeadlessDisplay();
-    if (!platformDisplayIsOpen())
+    if (!displayIsOpen())
         return 1;
     for (int number = 1; number <= startupMeshCount; ++number) {
         const Mesh& mesh = startupMesh(number);

@@ -11,7 +11,7 @@
 #include "record/split.h"
 #include "record/targets.h"
 
-#include "core/show_time.h"
+#include "scenes/scenes.h"
 #include "platform/child_process/child_process.h"
 #include "platform/display/display.h"
 #include "platform/files/files.h"

@@ -17,7 +17,7 @@
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 #include "textures/texture_store.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "platform/clock/clock.h"
-#include "text/font.h"
+#include "bitmap_font/bitmap_font.h"
 
 #include <cstdio>
 

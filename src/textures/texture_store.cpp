@@ -8,7 +8,7 @@
 
 #include "core/allocation.h"
 #include "fixedgl/gl.h"
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 #include "textures/mipmaps.h"
 #include "textures/parallel.h"
 

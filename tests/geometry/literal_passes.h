@@ -4,7 +4,7 @@
 // the normal pass scans every face for every vertex.
 #pragma once
 #include "geometry/mesh.h"
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "fixtures.h"
 #include "geometry/mesh_set.h"
 #include "literal_passes.h"
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 
 #include <gtest/gtest.h>
 

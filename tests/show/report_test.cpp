@@ -9,7 +9,7 @@
 #include "show/startup.h"
 #include "show/test_hooks.h"
 #include "support/gl_test.h"
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 #include "textures/texture_store.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "core/state.h"
 #include "platform/text_raster/text_raster.h"
 #include "support/gl_test.h"
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 #include "textures/filters.h"
 #include "textures/generators.h"
 #include "textures/parallel.h"

@@ -2,7 +2,7 @@
 // display.
 #include "fixedgl/gl.h"
 #include "support/gl_test.h"
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 #include "textures/mipmaps.h"
 #include "textures/texture_store.h"
 #include "show/test_hooks.h"

@@ -30,7 +30,7 @@ bool inHeldLoopFrame = false;
 } // namespace
 
 void onHeldLoopFrame(HeldLoopFrame frame) { heldLoopFrame = frame; }
-unsigned long platformHeldLoopFrames() { return heldLoopFrames; }
+unsigned long heldLoopFrameCount() { return heldLoopFrames; }
 
 void runHeldLoopFrame() {
     if (!heldLoopFrame || inHeldLoopFrame)
@@ -60,7 +60,7 @@ const char* noSuchMonitor(int display, int count) {
     return message;
 }
 
-bool openPlatformDisplay(const DisplaySettings& settings) {
+bool openDisplaySurface(const DisplaySettings& settings) {
     displayState.ops = settings.backend == DisplayBackend::Window ? &windowDisplayOps : &headlessDisplayOps;
     displayState.error = "";
     displayState.api = settings.api;
@@ -69,24 +69,24 @@ bool openPlatformDisplay(const DisplaySettings& settings) {
     return displayState.open;
 }
 
-const char* platformDisplayError() { return displayState.error; }
-void setPlatformDisplayError(const char* message) { displayState.error = message; }
-bool platformDisplayIsOpen() { return displayState.open; }
+const char* displayError() { return displayState.error; }
+void setDisplayError(const char* message) { displayState.error = message; }
+bool displayIsOpen() { return displayState.open; }
 
-void swapPlatformDisplay(PresentKind kind) {
+void swapDisplaySurface(PresentKind kind) {
     if (displayState.open)
         displayState.ops->swap(kind);
     ++displayState.presents;
 }
 
-unsigned long platformPresentCount() { return displayState.presents; }
+unsigned long displayPresentCount() { return displayState.presents; }
 
-void setPlatformSwapInterval(int interval) {
+void setDisplaySwapInterval(int interval) {
     if (displayState.open)
         displayState.ops->setSwapInterval(interval);
 }
 
-DisplayEvent pollPlatformEvent() {
+DisplayEvent pollDisplayEvent() {
     if (takeQuitSignal())
         return DisplayEvent::Quit;
     if (!displayState.ops)
@@ -94,28 +94,28 @@ DisplayEvent pollPlatformEvent() {
     return displayState.ops->poll();
 }
 
-void pushPlatformEvent(DisplayEvent event) {
+void pushDisplayEvent(DisplayEvent event) {
     if (displayState.ops)
         displayState.ops->push(event);
 }
 
-void closePlatformDisplay() {
+void closeDisplaySurface() {
     if (!displayState.open)
         return;
     displayState.ops->close();
     displayState.open = false;
 }
 
-const char* platformRendererName() {
+const char* rendererName() {
     if (!displayState.open)
         return "";
     const GLubyte* name = glGetString(GL_RENDERER);
     return name ? reinterpret_cast<const char*>(name) : "";
 }
 
-DisplayApi platformDisplayApi() { return displayState.api; }
+DisplayApi displayApi() { return displayState.api; }
 
-void* platformGlProc(const char* name) {
+void* glProcAddress(const char* name) {
     if (!displayState.open || !displayState.ops->proc)
         return nullptr;
     return displayState.ops->proc(name);

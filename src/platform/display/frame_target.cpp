@@ -142,7 +142,7 @@ void clearBars(int width, int height) {
 }
 } // namespace
 
-FramePath platformFramePath() { return framePathInUse; }
+FramePath displayFramePath() { return framePathInUse; }
 
 bool openFrameTarget(FrameTarget& t, GlProcLookup lookup, int width, int height, const char** error) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));

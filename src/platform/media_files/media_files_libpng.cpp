@@ -59,4 +59,7 @@ bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
 } // namespace libpng
 } // namespace
 
-const MediaFilesBackendOps mediaFilesOps = {libpng::writePng, libpng::pngError};
+const MediaFilesBackendOps mediaFilesOps = {
+    .writePng = libpng::writePng,
+    .pngError = libpng::pngError,
+};

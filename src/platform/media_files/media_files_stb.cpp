@@ -66,4 +66,7 @@ bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
 } // namespace stb
 } // namespace
 
-const MediaFilesBackendOps mediaFilesOps = {stb::writePng, stb::pngError};
+const MediaFilesBackendOps mediaFilesOps = {
+    .writePng = stb::writePng,
+    .pngError = stb::pngError,
+};
