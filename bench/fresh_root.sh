@@ -9,8 +9,8 @@
 # Needs root and takes minutes; the first run also makes the pristine root.
 #
 #   bench/fresh_root.sh [--commit REV] [--no-test] [--no-web] [--compare]
-#                       [--deb FILE] [--source FILE] [--deb-only] [--work DIR]
-#                       [--cpus LIST] [--mirror URL]
+#                       [--deb FILE] [--source FILE] [--release] [--deb-only]
+#                       [--work DIR] [--cpus LIST] [--mirror URL]
 #
 #   --commit REV  what to clone (default: main of the repository this script
 #                 is in, else its HEAD); only committed work is seen
@@ -27,7 +27,10 @@
 #                 (apt-get build-dep, dpkg-buildpackage -b), run lintian and
 #                 hardening-check on it, and print the digest of a build
 #                 with the same flags
-#   --deb-only    only the steps of --deb and --source
+#   --release     also run ./release of the commit in a fresh root (it runs
+#                 ./setup --for release), and print what it installed, how
+#                 long it took and the SHA256SUMS it made
+#   --deb-only    only the steps of --deb, --source and --release
 #   --work DIR    where the roots, the logs and the report go
 #                 (default /var/tmp/zyn-fresh; about 7 GB)
 #   --cpus LIST   the processors the roots' commands may use (taskset -c)
@@ -38,7 +41,7 @@
 # A root stays in DIR after the run for a look (the next run replaces it).
 set -euo pipefail
 
-usage() { sed -n '11,36p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '11,39p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 commit=""
@@ -48,6 +51,7 @@ compare=0
 deb=""
 deb_only=0
 source_tar=""
+run_release=0
 work=/var/tmp/zyn-fresh
 cpus=""
 mirror=http://deb.debian.org/debian
@@ -59,6 +63,7 @@ while [ $# -gt 0 ]; do
     --compare) compare=1; shift ;;
     --deb) [ $# -ge 2 ] || usage; deb=$(realpath "$2"); shift 2 ;;
     --source) [ $# -ge 2 ] || usage; source_tar=$(realpath "$2"); shift 2 ;;
+    --release) run_release=1; shift ;;
     --deb-only) deb_only=1; shift ;;
     --work) [ $# -ge 2 ] || usage; work=$2; shift 2 ;;
     --cpus) [ $# -ge 2 ] || usage; cpus=$2; shift 2 ;;
@@ -75,8 +80,8 @@ if ! command -v debootstrap >/dev/null; then
   echo "fresh_root: debootstrap is missing; as root, run: apt-get install debootstrap" >&2
   exit 1
 fi
-if [ $deb_only -eq 1 ] && [ -z "$deb" ] && [ -z "$source_tar" ]; then
-  echo "fresh_root: --deb-only needs --deb FILE or --source FILE" >&2
+if [ $deb_only -eq 1 ] && [ -z "$deb" ] && [ -z "$source_tar" ] && [ $run_release -eq 0 ]; then
+  echo "fresh_root: --deb-only needs --deb FILE, --source FILE or --release" >&2
   exit 2
 fi
 if [ -n "$source_tar" ] && [ ! -f "$source_tar" ]; then
@@ -550,6 +555,33 @@ if [ -n "$source_tar" ]; then
     say "  digest of the source with the package's flags: $(wc -l <"$root/root/digest.txt") lines, sha256 $(sha256sum "$root/root/digest.txt" | cut -c1-16)"
   else
     say "  digest build FAILED (exit $rc; $work/logs/source-digest.log)"
+  fi
+  unmount_root "$root"
+fi
+
+# --- step 5: ./release ---------------------------------------------------------
+if [ $run_release -eq 1 ]; then
+  echo "fresh_root: step 5: ./release of $short in a fresh root"
+  new_root release
+  mount_root "$root"
+  clone_into "$root"
+  packages_of "$root" >"$work/logs/release-packages-0.txt"
+  r0=$(reading "$root")
+  t0=$(now)
+  step "$root" 'cd /srv/zyn && ./release' "$work/logs/release.log"
+  t1=$(now)
+  packages_of "$root" >"$work/logs/release-packages-1.txt"
+  r1=$(reading "$root")
+  read -r n inst < <(added "$work/logs/release-packages-0.txt" "$work/logs/release-packages-1.txt")
+  say "step 5: ./release of $short: exit $rc in $(seconds "$t0" "$t1") s ($(grep -o 'setup: done in [0-9]* s' "$work/logs/release.log" | sed 's/setup: done in/apt/'))"
+  say "  apt installed $n packages, $inst MB by dpkg's Installed-Size"
+  say "  $(growth "$r0" "$r1" | sed 's/build folder$/build folder (build\/; the release builds in build-release\/)/')"
+  say "  build-release/: $(dir_mb "$root/srv/zyn/build-release") MB"
+  if [ -f "$root/srv/zyn/build-release/SHA256SUMS" ]; then
+    cp "$root/srv/zyn/build-release/SHA256SUMS" "$work/release-SHA256SUMS"
+    while IFS= read -r line; do say "  $line"; done <"$work/release-SHA256SUMS"
+  else
+    tail -n 8 "$work/logs/release.log" | while IFS= read -r line; do say "  $line"; done
   fi
   unmount_root "$root"
 fi
