@@ -46,10 +46,15 @@ grep -v '^running with root privileges' "$work/lintian" | sed 's/^/lintian: /'
 grep -qE '^[EW]: ' "$work/lintian" && ok "lintian reports errors or warnings"
 dpkg-deb -x "$deb" "$work/root" || ok "dpkg-deb -x failed"
 hardening-check --nocfprotection "$work/root/usr/bin/zyn" >"$work/hardening" || { ok "the program lacks a hardening flag:"; cat "$work/hardening"; }
-# The same files as the release's package, and a shot equal to the build's.
+# The same files and fields as the release's package, and a shot equal to
+# the build's.
 list() { dpkg-deb -c "$1" | awk '$6 != "./" { print $1, $2, $6 }'; }
 cmp -s <(list "$deb") <(list "$out/zyn_${version}_amd64.deb") ||
   { ok "the package holds other files than the release's:"; diff <(list "$out/zyn_${version}_amd64.deb") <(list "$deb"); }
+for f in Package Version Architecture Section Priority Maintainer Recommends Description; do
+  [ "$(dpkg-deb -f "$deb" "$f")" = "$(dpkg-deb -f "$out/zyn_${version}_amd64.deb" "$f")" ] ||
+    ok "the packages' $f fields differ: '$(dpkg-deb -f "$deb" "$f" | head -n 2)' and '$(dpkg-deb -f "$out/zyn_${version}_amd64.deb" "$f" | head -n 2)'"
+done
 cd "$work"
 env -i PATH=/usr/bin:/bin HOME="$work" SDL_AUDIODRIVER=dummy "$work/root/usr/bin/zyn" --shot 48000 "$work/packaged.png" ||
   ok "the packaged zyn's --shot failed"
