@@ -89,7 +89,16 @@ if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpa
   tail -n 20 "$work/cpack.log" >&2
   exit 1
 fi
-mv "$work/deb/$deb" "$out/"
+# CPack's Installed-Size adds up the folders' sizes as the file system of
+# its staging folder reports them (4 KB each on ext4, less on tmpfs), so the
+# field would depend on where it ran. The package is remade by dpkg-deb with
+# the size dpkg-gencontrol gives (each file's KB, rounded up, and 1 for each
+# folder), everything else as CPack made it.
+dpkg-deb -R "$work/deb/$deb" "$work/tree"
+size=$(cd "$work/tree" && find . -path ./DEBIAN -prune -o -mindepth 1 -printf '%y %s\n' |
+  awk '$1 == "f" { kb += int(($2 + 1023) / 1024); next } { kb += 1 } END { print kb }')
+sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$work/tree/DEBIAN/control"
+dpkg-deb --root-owner-group -Zgzip -b "$work/tree" "$out/$deb" >/dev/null
 took "$deb" $start
 files=("$deb")
 

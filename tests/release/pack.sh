@@ -3,8 +3,8 @@
 # tests beside this one (under umask 077), with the web page when ./build-web
 # has made it (the test web_page runs first), and checks the folder: exactly
 # the files of this version, each named in SHA256SUMS with its sum. Packed
-# again under another umask, time zone and locale, from programs with other
-# file times, every file has the same bytes.
+# again under another umask, time zone, locale and temporary folder, from
+# programs with other file times, every file has the same bytes.
 #
 #   pack.sh SOURCE BUILD OUT [WIN64_EXE WIN32_EXE]
 set -u
@@ -56,7 +56,11 @@ if [ $# -gt 0 ]; then
   done
 fi
 start=$(date +%s)
-(umask 002 && TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 bash "$source/dist/pack.sh" "$again/files" "${args[@]}" "${web[@]}") >/dev/null ||
+# Its work folder on another file system where there is one (tmpfs reports
+# other folder sizes than a disk's).
+other_tmp=${TMPDIR:-/tmp}
+[ -d /dev/shm ] && [ -w /dev/shm ] && other_tmp=/dev/shm
+(umask 002 && TMPDIR=$other_tmp TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 bash "$source/dist/pack.sh" "$again/files" "${args[@]}" "${web[@]}") >/dev/null ||
   { echo "FAIL: dist/pack.sh, the second time"; exit 1; }
 (cd "$again/files" && sha256sum --quiet -c "$out/SHA256SUMS") >/dev/null 2>&1 ||
   { echo "FAIL: packed again, the files differ:"; (cd "$again/files" && sha256sum -c "$out/SHA256SUMS" | grep -v ': OK$'); fail=1; }
