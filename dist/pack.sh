@@ -60,7 +60,7 @@ fi
 for tool in cpack:cmake dpkg-shlibdeps:dpkg-dev zip:zip makensis:nsis; do
   [ ${#windows[@]} -gt 0 ] || case $tool in zip:*|makensis:*) continue ;; esac
   command -v "${tool%%:*}" >/dev/null ||
-    { echo "pack: ${tool%%:*} is missing: install the package ${tool#*:} (./setup --for test)" >&2; exit 1; }
+    { echo "pack: ${tool%%:*} is missing: install the package ${tool#*:} (./setup --for release)" >&2; exit 1; }
 done
 
 mkdir -p "$out"
@@ -95,7 +95,7 @@ fi
 # the size dpkg-gencontrol gives (each file's KB, rounded up, and 1 for each
 # folder), everything else as CPack made it.
 dpkg-deb -R "$work/deb/$deb" "$work/tree"
-size=$(cd "$work/tree" && find . -path ./DEBIAN -prune -o -mindepth 1 -printf '%y %s\n' |
+size=$(cd "$work/tree" && find . -mindepth 1 -path ./DEBIAN -prune -o -printf '%y %s\n' |
   awk '$1 == "f" { kb += int(($2 + 1023) / 1024); next } { kb += 1 } END { print kb }')
 sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$work/tree/DEBIAN/control"
 dpkg-deb --root-owner-group -Zgzip -b "$work/tree" "$out/$deb" >/dev/null
