@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The source tarball: one folder zyn-VERSION with every file of the commit
-# and nothing else, and debian/ in it, from which dpkg-buildpackage builds
-# a Debian package that lintian finds nothing wrong with, whose program is
-# hardened and draws what the build's own draws. Skips when the source is
+# and nothing else, and debian/ in it: a source package that lintian finds
+# nothing wrong with, from which dpkg-buildpackage builds a Debian package
+# that lintian finds nothing wrong with either, whose program is hardened and
+# draws what the build's own draws. Skips when the source is
 # no git checkout (then there is no tarball).
 #
 #   source.sh SOURCE OUT ZYN
@@ -33,6 +34,15 @@ tar xzf "$tarball" -C "$work" || { echo "FAIL: the tarball does not unpack"; exi
 for f in debian/control debian/rules debian/changelog debian/copyright debian/source/format; do
   [ -f "$work/zyn-$version/$f" ] || ok "the tarball has no $f"
 done
+
+# The Debian source package of it, which lintian finds nothing wrong with.
+mkdir -p "$work/source"
+tar xzf "$tarball" -C "$work/source"
+(cd "$work/source" && dpkg-source -b "zyn-$version") >"$work/source.log" 2>&1 ||
+  { cat "$work/source.log"; ok "dpkg-source -b"; }
+lintian --display-info --pedantic "$work/source/zyn_$version.dsc" >"$work/lintian-source" 2>&1
+grep -v '^running with root privileges' "$work/lintian-source" | sed 's/^/lintian (source): /'
+grep -qE '^[EW]: ' "$work/lintian-source" && ok "lintian reports errors or warnings on the source package"
 
 # The Debian package of it, as a packager builds it.
 start=$(date +%s)
