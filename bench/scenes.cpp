@@ -10,18 +10,18 @@
 // --plain-filtering sets every store texture to anisotropy 1 after start-up,
 // to show what the driver's anisotropic filtering costs each scene.
 // --draw-hidden-rows draws the rows the letterbox bars cover before them.
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "platform/clock/clock.h"
-#include "scenes/scene_kit.h"
 #include "scenes/03_vertex_analysis.h"
+#include "scenes/scene_kit.h"
 #include "show/startup.h"
+#include "show/test_hooks.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
-#include "bitmap_font/bitmap_font.h"
 #include "textures/texture_store.h"
-#include "show/test_hooks.h"
 
 #include <chrono>
 #include <cstdio>

@@ -5,12 +5,12 @@
 // Mesh 7 is displaced by a plasma-like stand-in for texture entry 0.
 // mesh4-buildup.png shows the structure's faces in array order, as the
 // build-up scene reveals them.
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "platform/display/display.h"
 #include "support/gl_test.h"
-#include "bitmap_font/progress_display.h"
 
 #include <cmath>
 #include <cstdio>

@@ -56,10 +56,13 @@ const uint8_t fontGlyphBits[fontGlyphBytes] = {
 // clang-format on
 
 namespace {
-uint32_t fontTextureName = 0;
+struct FontState {
+    uint32_t textureName = 0; // the GL name buildFontTexture made
+};
+FontState fontState;
 } // namespace
 
-uint32_t fontTexture() { return fontTextureName; }
+uint32_t fontTexture() { return fontState.textureName; }
 
 void expandFontImage(uint8_t image[64 * 64]) {
     std::memset(image, 0, 64 * 64);
@@ -73,9 +76,9 @@ void buildFontTexture() {
     expandFontImage(image);
     GLuint name = 0;
     glGenTextures(1, &name);
-    fontTextureName = name;
+    fontState.textureName = name;
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, fontTextureName);
+    glBindTexture(GL_TEXTURE_2D, fontState.textureName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

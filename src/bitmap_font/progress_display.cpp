@@ -2,20 +2,13 @@
 // with the step count and the percentage line under it.
 #include "bitmap_font/progress_display.h"
 
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
-#include "bitmap_font/bitmap_font.h"
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-int32_t stepsMade = 0;
-} // namespace
-
-int32_t progressSteps() { return stepsMade; }
-void setProgressSteps(int32_t count) { stepsMade = count; }
 
 namespace {
 // The frame, the bar and the line, over whatever the target holds.
@@ -54,16 +47,24 @@ struct HeldScreen {
     int32_t step = 0;
     GLfloat clearColour[4] = {};
 };
-HeldScreen held;
+
+struct ProgressState {
+    int32_t stepsMade = 0; // since start-up, or since a test set the count
+    HeldScreen held;
+};
+ProgressState progress;
 
 // Step c may be drawn over it: nothing else was shown since, the clear
 // colour is the same, and c lies past it (a count set back would draw a
 // shorter line over a longer one).
 bool targetHoldsStepBefore(int32_t c, const GLfloat clearColour[4]) {
-    return held.valid && held.presentCount == displayPresentCount() && c > held.step &&
-           std::memcmp(held.clearColour, clearColour, sizeof held.clearColour) == 0;
+    return progress.held.valid && progress.held.presentCount == displayPresentCount() && c > progress.held.step &&
+           std::memcmp(progress.held.clearColour, clearColour, sizeof progress.held.clearColour) == 0;
 }
 } // namespace
+
+int32_t progressSteps() { return progress.stepsMade; }
+void setProgressSteps(int32_t count) { progress.stepsMade = count; }
 
 void drawProgressScreen(int32_t c) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -80,7 +81,7 @@ void drawProgressScreen(int32_t c) {
 // spares a software renderer two full-screen clears per step, most of what
 // start-up spends on the screen.
 void showProgress() {
-    int32_t c = ++stepsMade;
+    int32_t c = ++progress.stepsMade;
     GLfloat clearColour[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
     if (targetHoldsStepBefore(c, clearColour))
@@ -91,8 +92,8 @@ void showProgress() {
         swapDisplay(PresentKind::StartupFrame);
         pumpMessages();
     }
-    held.valid = true;
-    held.step = c;
-    held.presentCount = displayPresentCount();
-    std::memcpy(held.clearColour, clearColour, sizeof held.clearColour);
+    progress.held.valid = true;
+    progress.held.step = c;
+    progress.held.presentCount = displayPresentCount();
+    std::memcpy(progress.held.clearColour, clearColour, sizeof progress.held.clearColour);
 }

@@ -21,16 +21,16 @@
 // The fronts never change for a backend: they call whatever table the build
 // links.
 #include "platform/audio/audio_backend.h"
-#include "platform/display/display_backend.h"
+#include "platform/child_process/child_process_backend.h"
 #include "platform/clock/clock_backend.h"
-#include "platform/thread/thread_backend.h"
+#include "platform/display/display_backend.h"
 #include "platform/files/files_backend.h"
-#include "platform/program_entry/program_entry_backend.h"
-#include "platform/run_end/run_end_backend.h"
 #include "platform/media_files/media_files_backend.h"
 #include "platform/output_file/output_file_backend.h"
-#include "platform/child_process/child_process_backend.h"
+#include "platform/program_entry/program_entry_backend.h"
+#include "platform/run_end/run_end_backend.h"
 #include "platform/text_raster/text_raster_backend.h"
+#include "platform/thread/thread_backend.h"
 
 // ---- audio (audio_backend.h) ------------------------------------------------
 // The tables: systemAudioOps (the system's device), nullAudioOps,

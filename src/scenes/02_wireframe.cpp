@@ -10,7 +10,7 @@
 
 
 namespace {
-constexpr uint32_t windowStart = 13800;
+constexpr uint32_t windowStart = sceneWindows[1].from;
 } // namespace
 
 void drawWireframe() {

@@ -2,19 +2,19 @@
 // additive wire glow, with a head-up display over the 418 control vertices of
 // mesh 3 (crosshairs, labels, sprites, a column of numbers that follows the
 // song's row) and the credits.
+#include "bitmap_font/bitmap_font.h"
 #include "core/counters.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "music/playback.h"
+#include "scenes/03_vertex_analysis.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/03_vertex_analysis.h"
-#include "bitmap_font/bitmap_font.h"
 
 #include <cstdio>
 
 namespace {
-constexpr uint32_t windowStart = 27600;
+constexpr uint32_t windowStart = sceneWindows[2].from;
 // Every 17th point gets a crosshair: 0, 17, ... 391.
 constexpr int crosshairStride = 17;
 constexpr int crosshairCount = 400 / crosshairStride + 1;

@@ -1,17 +1,17 @@
 // Window 4, 41.4 ... 55.2 s: chrome mesh 7 tumbling about z and x, each note
 // of channels 5 and 10 kicking its spins forward, on a background of rotated
 // copies of its own capture (list 10).
+#include "bitmap_font/bitmap_font.h"
 #include "core/counters.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "music/playback.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "bitmap_font/bitmap_font.h"
 
 
 namespace {
-constexpr uint32_t windowStart = 41400;
+constexpr uint32_t windowStart = sceneWindows[3].from;
 
 // Camera, spin and the two-pass chrome draw, the same for both passes.
 void chromeBlob() {

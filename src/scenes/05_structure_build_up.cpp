@@ -1,20 +1,20 @@
 // Window 5, 55.2 ... 69 s: mesh 4 built up face by face in wireframe, newest
 // faces brightest, a crosshair and sprite on the newest face, the digit grid,
 // the analysis percentage and the glow of the capture pulsing with channel 5.
+#include "bitmap_font/bitmap_font.h"
 #include "core/counters.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "music/playback.h"
+#include "scenes/05_structure_build_up.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/05_structure_build_up.h"
-#include "bitmap_font/bitmap_font.h"
 
 #include <cstddef>
 #include <vector>
 
 namespace {
-constexpr uint32_t windowStart = 55200;
+constexpr uint32_t windowStart = sceneWindows[4].from;
 
 // Faces 0 ... last in one batch, face i in grey 0.5 + (i / n)^5 / 2 with a
 // touch more blue, so face n is white.

@@ -2,6 +2,7 @@
 // targetPath around chrome mesh 4, which stands still, over the kaleidoscope
 // of its own capture (list 8), with a wire glow on channel 10 and the glow
 // list 2 pulsing on channel 5.
+#include "bitmap_font/bitmap_font.h"
 #include "core/counters.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
@@ -10,11 +11,10 @@
 #include "scenes/06_camera_paths.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "bitmap_font/bitmap_font.h"
 
 
 namespace {
-constexpr uint32_t flightStart = 69000;
+constexpr uint32_t flightStart = sceneWindows[5].from;
 
 // Perspective 30 degrees, far 2200; eye on one path, centre on the other.
 void flightCamera(float u) {

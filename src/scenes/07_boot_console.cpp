@@ -1,6 +1,7 @@
 // Window 7 (96600 ... 110400 ms): inside a spinning wireframe of mesh 5 under
 // a 90-degree lens, the digit grid, the take-off counter and the boot console
 // typed with its two-letter cursor; the glow list 2 pulses on channel 8.
+#include "bitmap_font/bitmap_font.h"
 #include "core/counters.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
@@ -8,12 +9,11 @@
 #include "scenes/07_boot_lines.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "bitmap_font/bitmap_font.h"
 
 #include <cstring>
 
 namespace {
-constexpr uint32_t bootStart = 96600;
+constexpr uint32_t bootStart = sceneWindows[6].from;
 } // namespace
 
 void drawBootConsole() {

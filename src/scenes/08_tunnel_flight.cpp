@@ -1,17 +1,17 @@
 // Window 8 (110400 ... 138000 ms): a tumbling flight through the tunnel of
 // point rings among the stars; the captured tunnel laid over the screen three
 // times by list 2, chrome mesh 5 in front and the greetings (list 11).
+#include "bitmap_font/bitmap_font.h"
 #include "core/counters.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
+#include "scenes/08_tunnel_points.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/08_tunnel_points.h"
-#include "bitmap_font/bitmap_font.h"
 
 
 namespace {
-constexpr uint32_t tunnelStart = 110400;
+constexpr uint32_t tunnelStart = sceneWindows[7].from;
 
 Vec3 tunnelLines[tunnelLineVertexCount]; // rebuilt every frame with the slide
 

@@ -1,17 +1,17 @@
 // Window 9 (138000 ... 151800 ms): the approach to mirrored mesh 6 over the
 // dim copies of its capture (list 10), outlined by a faint additive wireframe
 // from a camera one unit nearer, and the quotation lines (list 12).
+#include "bitmap_font/bitmap_font.h"
 #include "core/counters.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "scenes/09_mirror_approach.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "bitmap_font/bitmap_font.h"
 
 
 namespace {
-constexpr uint32_t mirrorStart = 138000;
+constexpr uint32_t mirrorStart = sceneWindows[8].from;
 
 void sphereMapping(bool on) {
     if (on) {

@@ -6,7 +6,7 @@
 #include "scenes/scenes.h"
 
 namespace {
-constexpr uint32_t endStart = 151800;
+constexpr uint32_t endStart = sceneWindows[9].from;
 } // namespace
 
 void drawEndScreen() {

@@ -5,15 +5,15 @@
 //  - writing it safely
 #include "show/report.h"
 
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "music/audio_output.h"
 #include "platform/display/display.h"
 #include "platform/output_file/output_file.h"
 #include "show/benchmark.h"
-#include "show/timeline.h"
 #include "show/command_line.h"
-#include "bitmap_font/progress_display.h"
+#include "show/timeline.h"
 #include "textures/texture_store.h"
 
 #include <cerrno>

@@ -19,6 +19,8 @@
 
 #include "core/state.h"
 
+#include "bitmap_font/bitmap_font.h"
+#include "bitmap_font/progress_display.h"
 #include "core/assets.h"
 #include "core/window.h"
 #include "geometry/mesh_set.h"
@@ -28,15 +30,13 @@
 #include "music/wav_export.h"
 #include "platform/clock/clock.h"
 #include "platform/thread/thread.h"
-#include "scenes/07_boot_lines.h"
 #include "scenes/06_camera_paths.h"
-#include "scenes/scene_kit.h"
+#include "scenes/07_boot_lines.h"
 #include "scenes/08_tunnel_points.h"
+#include "scenes/scene_kit.h"
 #include "show/benchmark.h"
 #include "show/report.h"
 #include "show/timeline.h"
-#include "bitmap_font/bitmap_font.h"
-#include "bitmap_font/progress_display.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
 

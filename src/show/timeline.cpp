@@ -1,6 +1,7 @@
 // The frame loop over the ten scene windows (scenes/scenes.h).
 #include "show/timeline.h"
 
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
@@ -10,7 +11,6 @@
 #include "scenes/scenes.h"
 #include "show/benchmark.h"
 #include "show/command_line.h"
-#include "bitmap_font/bitmap_font.h"
 
 #include <cstdio>
 

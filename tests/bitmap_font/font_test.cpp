@@ -1,9 +1,9 @@
 // The bitmap font: glyph data, placement in cell and screen mode, the splash.
+#include "bitmap_font/bitmap_font.h"
+#include "bitmap_font/screen_text.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "support/gl_test.h"
-#include "bitmap_font/bitmap_font.h"
-#include "bitmap_font/screen_text.h"
 
 #include <gtest/gtest.h>
 

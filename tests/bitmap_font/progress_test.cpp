@@ -1,11 +1,11 @@
 // The progress screen: frame, bar and percentage line after steps 1, 150, 151.
+#include "bitmap_font/bitmap_font.h"
+#include "bitmap_font/progress_display.h"
+#include "bitmap_font/screen_text.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "support/gl_test.h"
-#include "bitmap_font/bitmap_font.h"
-#include "bitmap_font/progress_display.h"
-#include "bitmap_font/screen_text.h"
 
 #include <gtest/gtest.h>
 #include <string>

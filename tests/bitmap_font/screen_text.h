@@ -2,8 +2,8 @@
 // 4 x 6 pixels are the glyph's lit texels in the given colour and black
 // elsewhere.
 #pragma once
-#include "support/gl_test.h"
 #include "bitmap_font/bitmap_font.h"
+#include "support/gl_test.h"
 
 #include <cstring>
 

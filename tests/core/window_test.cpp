@@ -1,12 +1,12 @@
 // The message pump and the teardown, on the headless display.
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "platform/display/display.h"
-#include "support/gl_test.h"
-#include "bitmap_font/progress_display.h"
-#include "show/test_hooks.h"
 #include "show/startup.h"
+#include "show/test_hooks.h"
+#include "support/gl_test.h"
 
 #include <csignal>
 #include <gtest/gtest.h>

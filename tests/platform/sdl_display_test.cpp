@@ -1,14 +1,14 @@
 // The SDL window path, in-process. Needs an X display (tests/e2e runs this
 // program under Xvfb); without one every test is skipped.
+#include "bitmap_font/bitmap_font.h"
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "platform/display/display.h"
-#include "support/gl_test.h"
-#include "bitmap_font/bitmap_font.h"
-#include "bitmap_font/progress_display.h"
-#include "show/test_hooks.h"
 #include "show/startup.h"
+#include "show/test_hooks.h"
+#include "support/gl_test.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,21 +1,21 @@
 // Frames of windows 6 to 10 drawn off-screen with empty layer lists and small
 // fixture meshes, so what each body itself draws and asks for can be seen.
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
-#include "scenes/07_boot_lines.h"
 #include "scenes/06_camera_paths.h"
+#include "scenes/07_boot_lines.h"
+#include "scenes/08_tunnel_points.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/08_tunnel_points.h"
 #include "show/benchmark.h"
+#include "show/test_hooks.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
-#include "bitmap_font/bitmap_font.h"
 #include "textures/texture_store.h"
-#include "show/test_hooks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "scenes/scene_kit.h"
 #include "scenes/06_camera_flight.h"
 #include "scenes/09_mirror_approach.h"
+#include "scenes/scene_kit.h"
 
 #include "scenes/06_camera_paths.h"
 

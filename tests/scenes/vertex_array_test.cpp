@@ -4,23 +4,23 @@
 // with the real start-up meshes and scene data, and the digit grid, drawn
 // both ways and compared byte for byte; and the array draws leave the current
 // values the immediate calls leave.
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
-#include "scenes/07_boot_lines.h"
 #include "scenes/06_camera_paths.h"
+#include "scenes/07_boot_lines.h"
+#include "scenes/08_tunnel_points.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/08_tunnel_points.h"
 #include "show/benchmark.h"
-#include "show/timeline.h"
-#include "support/gl_test.h"
-#include "bitmap_font/bitmap_font.h"
-#include "textures/texture_store.h"
 #include "show/startup.h"
 #include "show/test_hooks.h"
+#include "show/timeline.h"
+#include "support/gl_test.h"
+#include "textures/texture_store.h"
 
 #include <gtest/gtest.h>
 #include <string>

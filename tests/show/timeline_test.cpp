@@ -1,14 +1,14 @@
 // The window table, the frame order, the end test and the wrapping clock.
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "platform/clock/clock.h"
 #include "show/benchmark.h"
+#include "show/startup.h"
+#include "show/test_hooks.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
-#include "bitmap_font/bitmap_font.h"
-#include "show/test_hooks.h"
-#include "show/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "support/gl_test.h"
 
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "platform/display/display.h"
 #include "platform/media_files/media_files.h"
 #include "show/startup.h"
-#include "bitmap_font/bitmap_font.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,44 +7,40 @@
 #include <cstdlib>
 
 namespace {
+// The front's whole state: the backend in use and what it says, the present
+// count, and the hooks the floors above hand in.
 struct DisplayState {
     const DisplayBackendOps* ops = nullptr;
     bool open = false;
     const char* error = "";
     unsigned long presents = 0;
     DisplayApi api = DisplayApi::Gl11;
+    DisplayLostHandler lostHandler = nullptr;
+    HeldLoopFrame heldLoopFrame = nullptr;
+    unsigned long heldLoopFrames = 0;
+    bool inHeldLoopFrame = false;
 };
 DisplayState displayState;
 } // namespace
 
-namespace {
-DisplayLostHandler displayLostHandler = nullptr;
-} // namespace
+void onDisplayLost(DisplayLostHandler handler) { displayState.lostHandler = handler; }
 
-void onDisplayLost(DisplayLostHandler handler) { displayLostHandler = handler; }
-
-namespace {
-HeldLoopFrame heldLoopFrame = nullptr;
-unsigned long heldLoopFrames = 0;
-bool inHeldLoopFrame = false;
-} // namespace
-
-void onHeldLoopFrame(HeldLoopFrame frame) { heldLoopFrame = frame; }
-unsigned long heldLoopFrameCount() { return heldLoopFrames; }
+void onHeldLoopFrame(HeldLoopFrame frame) { displayState.heldLoopFrame = frame; }
+unsigned long heldLoopFrameCount() { return displayState.heldLoopFrames; }
 
 void runHeldLoopFrame() {
-    if (!heldLoopFrame || inHeldLoopFrame)
+    if (!displayState.heldLoopFrame || displayState.inHeldLoopFrame)
         return;
-    inHeldLoopFrame = true;
-    heldLoopFrame();
-    ++heldLoopFrames;
-    inHeldLoopFrame = false;
+    displayState.inHeldLoopFrame = true;
+    displayState.heldLoopFrame();
+    ++displayState.heldLoopFrames;
+    displayState.inHeldLoopFrame = false;
 }
 
 // From the backend that saw the loss; never returns.
 [[noreturn]] void displayLost(const char* reason) {
-    if (displayLostHandler)
-        displayLostHandler(reason);
+    if (displayState.lostHandler)
+        displayState.lostHandler(reason);
     std::fprintf(stderr, "zyn: the display went away: %s\n", reason);
     std::fflush(stderr);
     std::_Exit(1);

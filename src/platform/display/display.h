@@ -1,10 +1,12 @@
 // The display seam: an 800 x 600 RGBA surface with a 24-bit depth buffer and a
 // current OpenGL context, a buffer swap, a non-blocking event pump and the
-// teardown. Two backends: an SDL2 window (display_sdl.cpp) whose frame is an
-// off-screen 800 x 600 target presented scaled with its aspect kept, and an
-// EGL pbuffer (display_egl.cpp) for headless runs and tests. On Windows the
-// window is the system's own with a WGL context, and headless runs draw into
-// the same off-screen target in a hidden window (display_win32.cpp).
+// teardown. Each build has a window and a headless backend. Linux: an SDL2
+// window (display_sdl.cpp) whose frame is an off-screen 800 x 600 target
+// presented scaled with its aspect kept, and an EGL pbuffer (display_egl.cpp)
+// for headless runs and tests. Windows: the system's own window with a WGL
+// context, and headless runs drawing into the same off-screen target in a
+// hidden window (display_win32.cpp). The browser: a WebGL 2 context on the
+// page's canvas, shown or not (display_web.cpp).
 //
 // Nothing outside src/platform/ includes SDL or EGL; the show draws with plain
 // OpenGL 1.1 into whatever surface is current, or, on an OpenGL ES 3 context
@@ -97,7 +99,7 @@ FramePath displayFramePath();
 struct FrameOrigin {
     int x = 0, y = 0;
 };
-extern FrameOrigin frameOrigin;
+FrameOrigin frameOrigin();
 // The context's own entry point of that name (null when it has none, or no
 // display is open): how the fixed-function layer finds the ES 3 calls.
 void* glProcAddress(const char* name);

@@ -14,15 +14,18 @@ namespace {
 namespace win32 {
 
 namespace {
+// The argument list and the raw line as the program keeps them (they live
+// until the process ends), and the console's code page to give back at the
+// exit.
 struct SystemArguments {
     std::vector<std::string> strings;
     std::vector<char*> pointers;
     std::string raw;
+    UINT savedOutputCodePage = 0;
 };
 SystemArguments systemArguments;
 
-UINT savedOutputCodePage = 0;
-void restoreOutputCodePage() { SetConsoleOutputCP(savedOutputCodePage); }
+void restoreOutputCodePage() { SetConsoleOutputCP(systemArguments.savedOutputCodePage); }
 
 // A handle the starter gave the process: a file, a pipe or a console.
 bool handedOver(DWORD which) {
@@ -41,7 +44,7 @@ void useSystemConsole() {
     }
     const UINT codePage = GetConsoleOutputCP(); // 0 without a console
     if (codePage && codePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
-        savedOutputCodePage = codePage;
+        systemArguments.savedOutputCodePage = codePage;
         std::atexit(restoreOutputCodePage);
     }
 }
