@@ -7,6 +7,7 @@
 #   tests/release/clones.sh [REV] [WORK]   (default HEAD, a new folder in /var/tmp)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+source "$here/tests/support/scripts.sh"
 rev=$(git -C "$here" rev-parse --verify "${1:-HEAD}^{commit}")
 work=${2:-$(mktemp -d /var/tmp/zyn-clones.XXXXXX)}
 mkdir -p "$work"
@@ -24,20 +25,18 @@ start=$(date +%s)
 (cd "$a" && taskset -c 0-$((half - 1)) ./release >"$work/a.log" 2>&1) & first=$!
 (cd "$b" && umask 077 && sleep 61 && TZ=America/Anchorage taskset -c "$half-$((2 * half - 1))" ./release "$b/../out" \
   >"$work/b.log" 2>&1) & second=$!
-status=0
-wait $first || { echo "clones: ./release failed in $a (its end:)"; tail -n 20 "$work/a.log"; status=1; }
-wait $second || { echo "clones: ./release failed in $b (its end:)"; tail -n 20 "$work/b.log"; status=1; }
-[ $status -eq 0 ] || exit 1
+wait $first || { fail "./release failed in $a (its end:)"; tail -n 20 "$work/a.log"; }
+wait $second || { fail "./release failed in $b (its end:)"; tail -n 20 "$work/b.log"; }
+[ "$script_failures" -eq 0 ] || finish
 echo "clones: both releases in $(($(date +%s) - start)) s"
 one=$a/build-release two=$b/../out
-fail=0
-cmp -s "$one/SHA256SUMS" "$two/SHA256SUMS" || { echo "FAIL: the SHA256SUMS differ:"; diff "$one/SHA256SUMS" "$two/SHA256SUMS"; fail=1; }
+cmp -s "$one/SHA256SUMS" "$two/SHA256SUMS" || { fail "the SHA256SUMS differ:"; diff "$one/SHA256SUMS" "$two/SHA256SUMS" || true; }
 while read -r _ f; do
   if cmp -s "$one/$f" "$two/$f"; then
     echo "clones: same bytes: $f ($(stat -c %s "$one/$f") bytes)"
   else
-    echo "FAIL: $f differs: $(cmp "$one/$f" "$two/$f" 2>&1 | head -n 1)"; fail=1
+    fail "$f differs: $(cmp "$one/$f" "$two/$f" 2>&1 | head -n 1)"
   fi
 done <"$one/SHA256SUMS"
-[ $fail -eq 0 ] && echo "clones: every file is the same"
-exit $fail
+[ "$script_failures" -eq 0 ] && echo "clones: every file is the same"
+finish

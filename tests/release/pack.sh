@@ -25,7 +25,7 @@ else
 fi
 start=$(date +%s)
 # Under a builder's strictest umask: what it makes must not depend on it.
-(umask 077 && bash "$source/dist/pack.sh" "$out" "$build" "$@" "${web[@]}") || { echo "FAIL: dist/pack.sh"; exit 1; }
+(umask 077 && bash "$source/dist/pack.sh" "$out" "$build" "$@" "${web[@]}") || abort "dist/pack.sh"
 echo "release: packed in $(($(date +%s) - start)) s"
 
 version=$("$build/zyn" --version | sed -n 's/^zyn //p')
@@ -35,12 +35,11 @@ names=("zyn_${version}_amd64.deb")
 [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" != "$source" ] || names+=("zyn-$version.tar.gz")
 in_order() { LC_ALL=C sort | tr '\n' ' '; }
 expected=$(printf '%s\n' "${names[@]}" | in_order)
-fail=0
 got=$(cd "$out" && ls | grep -vx SHA256SUMS | in_order)
-[ "$got" = "$expected" ] || { echo "FAIL: the folder holds '$got', not '$expected'"; fail=1; }
+check "the folder holds '$got', not '$expected'" [ "$got" = "$expected" ]
 listed=$(awk '{ print $2 }' "$out/SHA256SUMS" | in_order)
-[ "$listed" = "$expected" ] || { echo "FAIL: SHA256SUMS names '$listed', not '$expected'"; fail=1; }
-(cd "$out" && sha256sum --quiet -c SHA256SUMS) || { echo "FAIL: sha256sum -c SHA256SUMS"; fail=1; }
+check "SHA256SUMS names '$listed', not '$expected'" [ "$listed" = "$expected" ]
+(cd "$out" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
 
 # The same programs, copied with a time stamp of now, packed again elsewhere.
 again=$out-again
@@ -61,9 +60,11 @@ start=$(date +%s)
 other_tmp=${TMPDIR:-/tmp}
 [ -d /dev/shm ] && [ -w /dev/shm ] && other_tmp=/dev/shm
 (umask 002 && TMPDIR=$other_tmp TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 bash "$source/dist/pack.sh" "$again/files" "${args[@]}" "${web[@]}") >/dev/null ||
-  { echo "FAIL: dist/pack.sh, the second time"; exit 1; }
-(cd "$again/files" && sha256sum --quiet -c "$out/SHA256SUMS") >/dev/null 2>&1 ||
-  { echo "FAIL: packed again, the files differ:"; (cd "$again/files" && sha256sum -c "$out/SHA256SUMS" | grep -v ': OK$'); fail=1; }
+  abort "dist/pack.sh, the second time"
+if ! (cd "$again/files" && sha256sum --quiet -c "$out/SHA256SUMS") >/dev/null 2>&1; then
+  fail "packed again, the files differ:"
+  (cd "$again/files" && sha256sum -c "$out/SHA256SUMS" | grep -v ': OK$')
+fi
 echo "release: packed again with the same bytes in $(($(date +%s) - start)) s"
 rm -rf "$again"
-exit $fail
+finish

@@ -15,24 +15,22 @@ zip=$out/$name.zip
 [ -f "$zip" ] || { echo "SKIP: no $zip (no web page was built)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail=0
-ok() { echo "FAIL: $*"; fail=1; }
 mapfile -t served < <(grep -vE '^(#|$)' "$source/dist/web/page_files.txt")
-unzip -tq "$zip" >/dev/null || ok "$name.zip: unzip -t finds it damaged"
+unzip -tq "$zip" >/dev/null || fail "$name.zip: unzip -t finds it damaged"
 expected=$(printf "$name/%s " "${served[@]}" HOSTING.txt LICENSE.txt THIRD-PARTY-LICENSES.txt)
 listing=$(unzip -Z1 "$zip" | tr '\n' ' ')
-[ "$listing" = "$expected" ] || ok "$name.zip lists '$listing', not '$expected'"
-unzip -q "$zip" -d "$work" || { ok "$name.zip does not unpack"; exit 1; }
+check "$name.zip lists '$listing', not '$expected'" [ "$listing" = "$expected" ]
+unzip -q "$zip" -d "$work" || abort "$name.zip does not unpack"
 for f in "${served[@]}"; do
-  cmp -s "$work/$name/$f" "$page/$f" || ok "$name.zip: $f is not the page's"
+  cmp -s "$work/$name/$f" "$page/$f" || fail "$name.zip: $f is not the page's"
 done
-cmp -s "$work/$name/LICENSE.txt" "$source/LICENSE" || ok "$name.zip: LICENSE.txt is not LICENSE"
+cmp -s "$work/$name/LICENSE.txt" "$source/LICENSE" || fail "$name.zip: LICENSE.txt is not LICENSE"
 for topic in 'Cross-Origin-Opener-Policy: same-origin' 'Cross-Origin-Embedder-Policy: require-corp' \
              'application/wasm' 'file://' "zyn $version"; do
-  grep -qF -e "$topic" "$work/$name/HOSTING.txt" || ok "$name.zip: HOSTING.txt never mentions $topic"
+  grep -qF -e "$topic" "$work/$name/HOSTING.txt" || fail "$name.zip: HOSTING.txt never mentions $topic"
 done
 for component in 'FreeType' 'The FreeType Project LICENSE' 'Sean Barrett' 'Liberation' 'SIL Open Font License' 'emscripten'; do
-  grep -qF -e "$component" "$work/$name/THIRD-PARTY-LICENSES.txt" || ok "$name.zip: THIRD-PARTY-LICENSES.txt never names $component"
+  grep -qF -e "$component" "$work/$name/THIRD-PARTY-LICENSES.txt" || fail "$name.zip: THIRD-PARTY-LICENSES.txt never names $component"
 done
 echo "release: $name.zip $(stat -c %s "$zip") bytes"
-exit $fail
+finish
