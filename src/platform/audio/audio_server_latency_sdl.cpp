@@ -31,6 +31,14 @@ void onSinkInput(pa_context*, const pa_sink_input_info* info, int eol, void* use
         return;
     // The stream of ours that holds the most: there is one.
     uint64_t usec = info->buffer_usec + info->sink_usec;
+    // PipeWire's pulse server (0.3.65) answers 0 for both; it fills the
+    // stream's buffer to its target length before the graph takes from it,
+    // and names that length among the stream's properties.
+    const char* target = pa_proplist_gets(info->proplist, "pulse.attr.tlength");
+    const size_t frameBytes = pa_frame_size(&info->sample_spec);
+    if (usec == 0 && target && frameBytes && info->sample_spec.rate)
+        usec = static_cast<uint64_t>(std::strtoull(target, nullptr, 10)) / frameBytes * 1000000u /
+               info->sample_spec.rate;
     if (!q.found || usec > q.usec)
         q.usec = usec;
     q.found = true;
