@@ -18,8 +18,9 @@
 # keeps the folder.
 #
 # A recorder that the machine starved (a read that came back long after the
-# one before) loses or delays what it records, which is no fault of zyn's:
-# such a run is said to be starved and run again, up to three times. A run
+# one before) loses or delays what it records, and one that ended before the
+# show did recorded nothing more, which is no fault of zyn's: such a run is
+# said to be so and run again, up to three times. A run
 # whose recorder read steadily and still does not match has failed.
 set -u
 zyn="$1"
@@ -85,8 +86,9 @@ pids+=($xvfb_pid)
 SDL_AUDIODRIVER=dummy "$zyn" --export-wav "$work/song.wav" || abort "--export-wav"
 
 # The longest time in ms between two reads of the recorder while the show
-# played (from its first sound to SECONDS later): at 2 ms a read, a gap of a
-# tenth of a second is a recorder the machine starved.
+# played (from its first sound to SECONDS later): the recorder asks for 2 ms
+# a read, and the graph may give it a cycle of 46 ms (two of them at most
+# come together), so a gap of 200 ms is a recorder the machine starved.
 longest_read_gap() {
   awk -v seconds="$2" '
     { frames = $1; ms = $2 }
@@ -123,7 +125,9 @@ record_once() {
   kill -TERM $show 2>/dev/null
   wait $show; local rc=$?
   sleep 0.3
-  kill $recorder 2>/dev/null; wait $recorder 2>/dev/null; wait $stamper
+  local recorder_ended=0
+  kill $recorder 2>/dev/null || recorder_ended=1
+  wait $recorder 2>/dev/null; wait $stamper
   if [ $rc -ne 0 ]; then fail "$name: zyn ended with status $rc: $(cat "$work/$name.err")"; return 1; fi
   local start_clock line ok lag gap
   start_clock=$(jq -r .sound.musicStart "$work/$name.json")
@@ -134,8 +138,12 @@ record_once() {
   gap=$(longest_read_gap "$raw" $((seconds - 3)))
   echo "$name ($server, $driver): $(printf '%s\n' "$line" | head -1); latency $(jq -r .sound.outputLatencyMs "$work/$name.json") ms; longest read gap $gap ms"
   [ $ok -eq 0 ] && return 0
-  if [ "${gap:-0}" -ge 100 ]; then
+  if [ "${gap:-0}" -ge 200 ]; then
     echo "$name: the recorder was starved (a read came $gap ms after the one before): this run says nothing"
+    return 2
+  fi
+  if [ $recorder_ended -eq 1 ]; then
+    echo "$name: the recorder ended before the show did: this run says nothing"
     return 2
   fi
   if [ -z "$lag" ]; then
