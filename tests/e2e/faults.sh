@@ -49,12 +49,17 @@ run() {
   local name=$1 want=$2 line=$3 check=$4 faults=$5 most=$6
   shift 7
   rm -f r.json
-  local t0 last=0 pid rc watcher=""
+  local t0 last=0 pid rc watcher="" recorder=""
   rm -f heard_at
   if [[ "$faults" == playing* ]]; then
     # The first sound that reaches the sink: the show's music has started.
-    ( timeout 120 parec -d zyn.monitor --latency-msec=10 --raw --format=s16le --channels=2 --rate=44100 2>/dev/null |
-        od -An -v -tx1 -w64 | grep -m1 -q '[1-9a-f]' && date +%s%N > heard_at ) &
+    # The recorder is this run's own, ended by its id: another run's recorder
+    # of a sink of the same name is not this one.
+    rm -f heard.fifo; mkfifo heard.fifo
+    timeout 120 parec -d zyn.monitor --latency-msec=10 --raw --format=s16le --channels=2 --rate=44100 \
+      >heard.fifo 2>/dev/null &
+    recorder=$!
+    ( od -An -v -tx1 -w64 <heard.fifo | grep -m1 -q '[1-9a-f]' && date +%s%N > heard_at ) &
     watcher=$!
   fi
   t0=$(date +%s%N)
@@ -100,7 +105,7 @@ run() {
   fi
   wait $pid
   rc=$?
-  [ -n "$watcher" ] && { pkill -f "parec -d zyn.monitor" 2>/dev/null; wait "$watcher" 2>/dev/null; }
+  [ -n "$watcher" ] && { kill "$recorder" 2>/dev/null; wait "$recorder" "$watcher" 2>/dev/null; }
   local ms=$((($(date +%s%N) - last) / 1000000))
   [ -n "$server" ] && kill -CONT "$server" 2>/dev/null
   local text lines

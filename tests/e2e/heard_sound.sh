@@ -64,7 +64,7 @@ if [ "$server" = pulseaudio ]; then
   pulseaudio -n --daemonize=no --use-pid-file=no --disable-shm=yes --exit-idle-time=30 --realtime=no --high-priority=no \
     --log-target=stderr --log-level=error \
     -L "module-null-sink sink_name=zyn rate=44100 format=s16le channels=2 norewinds=1" \
-    -L "module-native-protocol-unix socket=$PULSE_SERVER auth-anonymous=1" 2>"$work/server.log" &
+    -L "module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native auth-anonymous=1" 2>"$work/server.log" &
   pids+=($!)
   for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
   pactl info >/dev/null 2>&1 || abort "the sound server did not start: $(cat "$work/server.log")"
@@ -109,7 +109,7 @@ record_once() {
   rm -f "$work/fifo"; mkfifo "$work/fifo"
   "$bindir/sound_lag" stamp "$raw" < "$work/fifo" &
   local stamper=$!
-  parec -d zyn.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=2 > "$work/fifo" &
+  parec -d zyn.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=2 > "$work/fifo" 2>"$work/$name.recorder" &
   local recorder=$!
   pids+=($recorder)
   SDL_AUDIODRIVER=$driver "$zyn" --window --start "$start" --report "$work/$name.json" 2>"$work/$name.err" &
@@ -143,7 +143,7 @@ record_once() {
     return 2
   fi
   if [ $recorder_ended -eq 1 ]; then
-    echo "$name: the recorder ended before the show did: this run says nothing"
+    echo "$name: the recorder ended before the show did ($(tr '\n' ' ' <"$work/$name.recorder")): this run says nothing"
     return 2
   fi
   if [ -z "$lag" ]; then
