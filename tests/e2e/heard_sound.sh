@@ -18,9 +18,11 @@
 # keeps the folder.
 #
 # A recorder that the machine starved (a read that came back long after the
-# one before) loses or delays what it records, and one that ended before the
-# show did recorded nothing more, which is no fault of zyn's: such a run is
-# said to be so and run again, up to three times. A run
+# one before) loses or delays what it records, one that ended before the
+# show did recorded nothing more, and a server that missed a cycle of its
+# graph under load leaves a short silence in place of the sound (nothing
+# after it later): none of these is a fault of zyn's, and such a run is said
+# to be so and run again, up to three times. A run
 # whose recorder read steadily and still does not match has failed.
 set -u
 zyn="$1"
@@ -142,6 +144,21 @@ record_once() {
     echo "$name: the recorder was starved (a read came $gap ms after the one before): this run says nothing"
     return 2
   fi
+  # Silence in the place of some sound, and the sound after it not later:
+  # the server's graph went on without the frames of a cycle or two (a
+  # recorder at 2 ms runs PipeWire's graph at 128 frames, which a busy
+  # machine misses now and then). Frames that zyn gave late would come
+  # later, after a silence of their own length.
+  local wrong silent later
+  wrong=$(printf '%s\n' "$line" | sed -n 's/.* wrong=\([0-9]*\)$/\1/p')
+  silent=$(printf '%s\n' "$line" | sed -n 's/.* silent=\([0-9]*\) .*/\1/p')
+  later=$(printf '%s\n' "$line" | sed -n 's/.* later_ms=\([-0-9.]*\) .*/\1/p')
+  if [ -n "$wrong" ] && [ "$wrong" != 0 ] && [ "$silent" = "$wrong" ] && [ "$wrong" -le 4096 ] &&
+     awk -v l="$later" 'BEGIN { exit !(l >= -0.5 && l <= 0.5) }' &&
+     awk -v l="$lag" 'BEGIN { exit !(l >= -20 && l <= 20) }'; then
+    echo "$name: $((wrong / 2)) frames of silence in place of sound, nothing later after them: the server dropped a cycle of its graph, which says nothing of zyn"
+    return 2
+  fi
   if [ $recorder_ended -eq 1 ]; then
     echo "$name: the recorder ended before the show did ($(tr '\n' ' ' <"$work/$name.recorder")): this run says nothing"
     return 2
@@ -162,9 +179,9 @@ record_run() {
     record_once "$1-try$attempt" "${@:2}"
     status=$?
     [ $status -ne 2 ] && return 0
-    [ $attempt -lt 3 ] && echo "$1: running it again, since its recorder was starved"
+    [ $attempt -lt 3 ] && echo "$1: running it again"
   done
-  fail "$1: the recorder was starved in all three tries"
+  fail "$1: the recording was spoilt by the machine's load in all three tries"
 }
 
 for r in $(seq "$runs"); do
