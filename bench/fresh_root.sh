@@ -234,6 +234,15 @@ new_root() {  # new_root NAME
   # A chroot has no init: packages must not try to start their services.
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod 755 "$root/usr/sbin/policy-rc.d"
+  # The machine's own certificate authorities (a network that re-signs TLS,
+  # as a company proxy does): the root trusts what this machine trusts, or
+  # npm's downloads fail there although they work here. Debian's nodejs
+  # reads the system's list, so nothing more is needed.
+  if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+    chroot "$root" update-ca-certificates >/dev/null 2>&1 ||
+      echo "fresh_root: update-ca-certificates failed in $root" >&2
+  fi
 }
 
 # Sizes and packages of a root.
