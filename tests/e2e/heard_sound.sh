@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Picture and sound in step on a real sound server: a private server with one
-# null sink, whose monitor parec records while zyn --window plays under Xvfb,
+# null sink ("heard": a name of its own, so that no other script's recorder
+# is taken for this one's), whose monitor parec records while zyn --window plays under Xvfb,
 # once from the start and once from 16 s before the end (--start). sound_lag
 # finds where the recording lies in --export-wav by cross-correlation, checks
 # that it matches sample for sample (the fade-in of a start in the middle of
@@ -65,7 +66,7 @@ if [ "$server" = pulseaudio ]; then
   mkdir -p "$PULSE_RUNTIME_PATH"
   pulseaudio -n --daemonize=no --use-pid-file=no --disable-shm=yes --exit-idle-time=30 --realtime=no --high-priority=no \
     --log-target=stderr --log-level=error \
-    -L "module-null-sink sink_name=zyn rate=44100 format=s16le channels=2 norewinds=1" \
+    -L "module-null-sink sink_name=heard rate=44100 format=s16le channels=2 norewinds=1" \
     -L "module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native auth-anonymous=1" 2>"$work/server.log" &
   pids+=($!)
   for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
@@ -73,9 +74,9 @@ if [ "$server" = pulseaudio ]; then
 else
   own_pipewire "$work/server.log"
   pids+=("${pipewire_pids[@]}")
-  pactl load-module module-null-sink sink_name=zyn rate=44100 format=s16le channels=2 >/dev/null ||
+  pactl load-module module-null-sink sink_name=heard rate=44100 format=s16le channels=2 >/dev/null ||
     abort "the null sink did not load: $(cat "$work/server.log")"
-  pactl set-default-sink zyn
+  pactl set-default-sink heard
 fi
 
 if [ "$driver" = alsa ]; then
@@ -84,6 +85,10 @@ fi
 
 own_xvfb
 pids+=($xvfb_pid)
+
+# How much later a dropped cycle of the graph may leave the sound after it.
+cycle_ms=0.5
+[ "$server" = pipewire ] && cycle_ms=3.0
 
 SDL_AUDIODRIVER=dummy "$zyn" --export-wav "$work/song.wav" || abort "--export-wav"
 
@@ -111,7 +116,7 @@ record_once() {
   rm -f "$work/fifo"; mkfifo "$work/fifo"
   "$bindir/sound_lag" stamp "$raw" < "$work/fifo" &
   local stamper=$!
-  parec -d zyn.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=2 > "$work/fifo" 2>"$work/$name.recorder" &
+  parec -d heard.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=2 > "$work/fifo" 2>"$work/$name.recorder" &
   local recorder=$!
   pids+=($recorder)
   SDL_AUDIODRIVER=$driver "$zyn" --window --start "$start" --report "$work/$name.json" 2>"$work/$name.err" &
@@ -147,14 +152,16 @@ record_once() {
   # Silence in the place of some sound, and the sound after it not later:
   # the server's graph went on without the frames of a cycle or two (a
   # recorder at 2 ms runs PipeWire's graph at 128 frames, which a busy
-  # machine misses now and then). Frames that zyn gave late would come
-  # later, after a silence of their own length.
+  # machine misses now and then; a stream that missed its cycle with a
+  # buffer of 60 ms and more in the server comes one cycle, 2.9 ms, later).
+  # Frames that zyn gave late would come later, after a silence of their own
+  # length.
   local wrong silent later
   wrong=$(printf '%s\n' "$line" | sed -n 's/.* wrong=\([0-9]*\)$/\1/p')
   silent=$(printf '%s\n' "$line" | sed -n 's/.* silent=\([0-9]*\) .*/\1/p')
   later=$(printf '%s\n' "$line" | sed -n 's/.* later_ms=\([-0-9.]*\) .*/\1/p')
   if [ -n "$wrong" ] && [ "$wrong" != 0 ] && [ "$silent" = "$wrong" ] && [ "$wrong" -le 4096 ] &&
-     awk -v l="$later" 'BEGIN { exit !(l >= -0.5 && l <= 0.5) }' &&
+     awk -v l="$later" -v most="$cycle_ms" 'BEGIN { exit !(l >= -0.5 && l <= most) }' &&
      awk -v l="$lag" 'BEGIN { exit !(l >= -20 && l <= 20) }'; then
     echo "$name: $((wrong / 2)) frames of silence in place of sound, nothing later after them: the server dropped a cycle of its graph, which says nothing of zyn"
     return 2
