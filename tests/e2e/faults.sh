@@ -40,10 +40,16 @@ start_server() {
 start_server
 
 # The cases: name | status | the stderr line (an extended regex; empty for
+<<<<<<< HEAD
 # none) | a check afterwards (a command and its words, split at the spaces:
 # a longer one is a function beside its case) | the faults, "SECONDS:WHAT,..." from zyn's start
 # (WHAT: stop, cont or kill for the sound server; killx or stopx for the X
 # server; closew: another program destroys zyn's window;
+=======
+# none) | a check afterwards (for holds of tests/support/scripts.sh: simple
+# commands joined by &&; a longer one is a function beside its case) | the faults, "SECONDS:WHAT,..." from zyn's start
+# (WHAT: stop, cont or kill for the sound server; killx for the X server;
+>>>>>>> main
 # STOP, CONT, TERM or INT for zyn), where "playing" makes the later times count from the moment
 # the show's sound reaches the server; "-" for none) | the most
 # milliseconds from the last fault to the exit | zyn's arguments, after "--".
@@ -123,9 +129,7 @@ run() {
   elif [ "$lines" -ne 1 ] || ! printf '%s' "$text" | grep -Eq -- "$line"; then
     fail "$name: stderr should be one line matching /$line/"
   fi
-  local -a after
-  read -ra after <<<"$check"
-  "${after[@]}" || fail "$name: the check '$check' does not hold (report: $(jq -c '{ended, sound}' r.json 2>/dev/null))"
+  holds "$check" || fail "$name: the check '$check' does not hold (report: $(jq -c '{ended, sound}' r.json 2>/dev/null))"
 }
 ended() { [ "$(jq -r .ended r.json 2>/dev/null)" = "$1" ]; }
 sound() { jq -e ".sound | $1" r.json >/dev/null 2>&1; }

@@ -8,6 +8,11 @@
 #                          a pipe or a && goes into a function of the
 #                          script's); fail NAME when it fails
 #   check NAME ! CMD...    the same, failing when CMD succeeds
+#   holds "CMD ARGS && ..."  a check written in one column of a table of
+#                          cases: each command of the && list runs with its
+#                          words split at the spaces (no quotes, no $(...),
+#                          no eval; a leading ! negates it); a check that
+#                          needs more is a function of the script's
 #   abort MSG              prints "FAIL: MSG" and ends the script at once,
 #                          status 1 (for what the rest cannot run without)
 #   wait_all PID...        waits for each background job; one that failed
@@ -15,7 +20,7 @@
 #                          prints its line, but its count stays there)
 #   finish [NAME]          ends the script: status 0 when nothing failed,
 #                          else 1; with NAME, a last line saying which
-# All four are safe under set -e: a failing check or CMD prints its line and
+# All of them are safe under set -e: a failing check or CMD prints its line and
 # the script goes on to its next check.
 #
 # What a script needs:
@@ -64,6 +69,23 @@ check() {
     return 0
   fi
   fail "$name"
+}
+
+holds() {
+  local rest=$1 part
+  local -a words
+  while [ -n "$rest" ]; do
+    part=${rest%% && *}
+    if [ "$part" = "$rest" ]; then rest=""; else rest=${rest#* && }; fi
+    read -ra words <<<"$part"
+    [ ${#words[@]} -gt 0 ] || return 1
+    if [ "${words[0]}" = "!" ]; then
+      if "${words[@]:1}"; then return 1; fi
+    elif ! "${words[@]}"; then
+      return 1
+    fi
+  done
+  return 0
 }
 
 abort() {
@@ -119,14 +141,8 @@ own_xvfb() {
   need xdpyinfo x11-utils
   local waited=0
   until xdpyinfo >/dev/null 2>&1; do
-    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-      echo "FAIL: Xvfb on $DISPLAY ended before it answered"
-      exit 1
-    fi
-    if [ $waited -ge 1200 ]; then
-      echo "FAIL: Xvfb on $DISPLAY did not answer in two minutes"
-      exit 1
-    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || abort "Xvfb on $DISPLAY ended before it answered"
+    [ $waited -lt 1200 ] || abort "Xvfb on $DISPLAY did not answer in two minutes"
     sleep 0.1
     waited=$((waited + 1))
   done

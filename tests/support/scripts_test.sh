@@ -24,6 +24,10 @@ expect "a summary when all passed" 0 "t: all passed" 'check x true; finish t'
 expect "no second expansion" 0 "" 'v="\$(exit 1)"; check "a literal" test "$v" = "\$(exit 1)"; finish'
 expect "a failed background job counts" 1 "FAIL: in the background" \
   '(fail "in the background"; exit 1) & a=$!; (exit 0) & b=$!; wait_all $a $b; finish'
+expect "a table's check" 0 "" 'holds "test -d / && ! test -f / && true" || fail holds; finish'
+expect "a table's check that fails" 1 "FAIL: holds" 'holds "test -d / && false && true" || fail holds; finish'
+expect "a table's check, negated" 1 "FAIL: holds" 'holds "true && ! test -d /" || fail holds; finish'
+expect "a table's check is not evaluated" 1 "FAIL: holds" 'holds "test \$(echo a) = a" 2>/dev/null || fail holds; finish'
 expect "abort ends at once" 1 "FAIL: gone" 'abort gone; echo never'
 expect "a missing tool" 1 \
   "FAIL: no-such-tool-here is missing: install the package p (./setup --for test installs it)" \
