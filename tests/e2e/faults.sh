@@ -40,16 +40,10 @@ start_server() {
 start_server
 
 # The cases: name | status | the stderr line (an extended regex; empty for
-<<<<<<< HEAD
-# none) | a check afterwards (a command and its words, split at the spaces:
-# a longer one is a function beside its case) | the faults, "SECONDS:WHAT,..." from zyn's start
-# (WHAT: stop, cont or kill for the sound server; killx or stopx for the X
-# server; closew: another program destroys zyn's window;
-=======
 # none) | a check afterwards (for holds of tests/support/scripts.sh: simple
 # commands joined by &&; a longer one is a function beside its case) | the faults, "SECONDS:WHAT,..." from zyn's start
-# (WHAT: stop, cont or kill for the sound server; killx for the X server;
->>>>>>> main
+# (WHAT: stop, cont or kill for the sound server; killx or stopx for the X
+# server; closew: another program destroys zyn's window;
 # STOP, CONT, TERM or INT for zyn), where "playing" makes the later times count from the moment
 # the show's sound reaches the server; "-" for none) | the most
 # milliseconds from the last fault to the exit | zyn's arguments, after "--".
