@@ -175,11 +175,13 @@ run "window destroyed by another program" 1 \
   "^zyn: the display went away: the X server refused a request of the window's \(BadDrawable" \
   'ended failure' playing,1:closew 5000 -- --window --start 150000 --report r.json
 kill "$xvfb_pid"
-# A stopped X server holds the swap; a quit signal still ends the run within
-# about a second, with one line and the report.
+# A stopped X server holds the swap; a quit signal still ends the run, a
+# second after it, with one line and the report (without the watch it waited
+# for the server: the minute below). Alone it takes 1.1 s; in a full ./test
+# on 8 busy processors the end of such a process took up to 8.5 s.
 own_xvfb
 run "X server stopped, then SIGTERM" 1 "^zyn: the display did not answer within 1 s of the quit signal$" \
-  'ended signal' playing,1:stopx,1.5:TERM 2500 -- --window --start 150000 --report r.json
+  'ended signal' playing,1:stopx,1.5:TERM 15000 -- --window --start 150000 --report r.json
 kill -CONT "$xvfb_pid"
 kill "$xvfb_pid"
 
