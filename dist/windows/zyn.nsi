@@ -3,13 +3,14 @@
 ;   makensis -DVERSION=0.1.0 -DARCH=win64|win32 -DFILES=FOLDER -DOUTFILE=SETUP.exe
 ;            [-DHOMEPAGE=URL] zyn.nsi
 ;
-; FOLDER holds zyn.exe, README.txt and LICENSE.txt, as the zip has them. The
-; installer installs them into Program Files\zyn (the 64-bit Program Files
-; and the 64-bit registry view for win64; the 32-bit ones, "Program Files
-; (x86)" and WOW6432Node on a 64-bit Windows, for win32), adds a Start-menu
-; folder with the show, the show in a window and the benchmark, and
-; registers its uninstaller under Add/Remove Programs. Both may be installed
-; side by side: each has its own folder, Start-menu folder and entry.
+; FOLDER holds zyn.exe, README.txt, LICENSE.txt and THIRD-PARTY-LICENSES.txt,
+; as the zip has them. The installer installs them into Program Files\zyn
+; (the 64-bit Program Files and the 64-bit registry view for win64; the
+; 32-bit ones, "Program Files (x86)" and WOW6432Node on a 64-bit Windows, for
+; win32), adds a Start-menu folder with the show, the show in a window and
+; the benchmark, and registers its uninstaller under Add/Remove Programs.
+; Both may be installed side by side: each has its own folder, Start-menu
+; folder and entry.
 ;
 ; An earlier install of the same build (its Add/Remove Programs entry) is
 ; upgraded: its folder is the one offered, and an install into another
@@ -186,6 +187,7 @@ Section "zyn"
   File "${FILES}\zyn.exe"
   File "${FILES}\README.txt"
   File "${FILES}\LICENSE.txt"
+  File "${FILES}\THIRD-PARTY-LICENSES.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   CreateDirectory "$SMPROGRAMS\${MENU}"
@@ -232,6 +234,7 @@ Section "Uninstall"
   Delete "$INSTDIR\zyn.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-LICENSES.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -103,7 +103,7 @@ for s in "${setups[@]}"; do
   rc=$?
   [ $rc -eq 0 ] || { fail "$arch: the silent install gave status $rc"; cat "$tmp/install.log"; }
   got=$(cd "$dir" 2>/dev/null && ls | tr '\n' ' ')
-  [ "$got" = "LICENSE.txt README.txt uninstall.exe zyn.exe " ] || fail "$arch: $dir holds '$got'"
+  [ "$got" = "LICENSE.txt README.txt THIRD-PARTY-LICENSES.txt uninstall.exe zyn.exe " ] || fail "$arch: $dir holds '$got'"
   cmp -s "$dir/zyn.exe" "$exe" || fail "$arch: the installed zyn.exe is not the built $exe"
   cmp -s "$dir/README.txt" <(unzip -p "$out/zyn-$version-$arch.zip" "zyn-$version-$arch/README.txt") ||
     fail "$arch: the installed README.txt is not the zip's"
