@@ -167,8 +167,10 @@ PATH="$work/stuck:$PATH" run "SIGTERM, stuck encoder, 2 processes" 1 "interrupte
 run "SIGINT during start-up" 1 "interrupted; nothing was written to x.mkv" 'nothing x.mkv' INT:0.3 -- --fps 5 --start 150000 --jobs $split --record x.mkv
 run "SIGTERM, split folder" 1 "interrupted; nothing was written to frames" "nothing frames && ! alive record-part.*$work/.frames" \
   TERM:4 -- --fps 5 --start 120000 --jobs $split --record frames
+# A split video of the last 45.6 s at 5 fps has been done before its SIGINT at
+# 4 s on a machine with cores to spare: this one has 105.6 s to draw.
 run "SIGINT, split video, report" 1 "interrupted; nothing was written to x.mp4" \
-  'nothing x.mp4 && ended signal' INT:4 -- --fps 5 --start 120000 --jobs $split --record x.mp4 --report -
+  'nothing x.mp4 && ended signal' INT:4 -- --fps 5 --start 60000 --jobs $split --record x.mp4 --report -
 run "SIGINT during a shot" 1 "shot was interrupted; nothing was written to x.png" 'nothing x.png' INT:2 -- --shot 160000 x.png
 run "SIGTERM while writing a FIFO" 1 "cannot write .*fifo: interrupted" '[ -p fifo ]' TERM:1 -- --start 165000 --export-wav fifo
 
