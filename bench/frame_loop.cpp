@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     auto t2 = std::chrono::steady_clock::now();
     double startMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
     double loopS = std::chrono::duration<double>(t2 - t1).count();
-    std::printf("cores %u  renderer %s\n", std::thread::hardware_concurrency(), platformRendererName());
+    std::printf("cores %u  renderer %s\n", std::thread::hardware_concurrency(), rendererName());
     std::printf("start-up to the frame loop: %.1f ms\n", startMs);
     std::printf("frame loop: %d frames in %.3f s = %.0f frames per second\n", frames, loopS, frames / loopS);
     releaseDisplay();

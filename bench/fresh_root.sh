@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # What a new user meets: in a fresh Debian 12 root (debootstrap minbase, with
 # only git and ca-certificates added) clone zyn, run ./play --start 150000
-# (no display there, so it records show.mp4), then ./test, and print what each
-# installed (packages, megabytes) and how long it took. Optionally install a
-# release .deb into another fresh root, run it, purge it and look for leftovers.
+# (no display there, so it records show.mp4), then ./test, then ./play --web's
+# build (./setup --for web, ./build-web) in a second fresh root, and print
+# what each installed (packages, megabytes), which nodejs ran, and how long it
+# took. Optionally install a release .deb into another fresh root, run it,
+# purge it and look for leftovers.
 # Needs root and takes minutes; the first run also makes the pristine root.
 #
-#   bench/fresh_root.sh [--commit REV] [--no-test] [--compare] [--deb FILE]
-#                       [--deb-only] [--work DIR] [--cpus LIST] [--mirror URL]
+#   bench/fresh_root.sh [--commit REV] [--no-test] [--no-web] [--compare]
+#                       [--deb FILE] [--deb-only] [--work DIR] [--cpus LIST]
+#                       [--mirror URL]
 #
 #   --commit REV  what to clone (default: main of the repository this script
 #                 is in, else its HEAD); only committed work is seen
 #   --no-test     stop after ./play
+#   --no-web      leave out the web build's root
 #   --compare     also build the same commit on this machine and say whether
 #                 its `zyn --start 150000 --record` is byte-equal to show.mp4
 #   --deb FILE    also install FILE with apt into a second fresh root, run
@@ -28,11 +32,12 @@
 # A root stays in DIR after the run for a look (the next run replaces it).
 set -euo pipefail
 
-usage() { sed -n '9,25p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '11,29p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 commit=""
 run_test=1
+run_web=1
 compare=0
 deb=""
 deb_only=0
@@ -43,6 +48,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --commit) [ $# -ge 2 ] || usage; commit=$2; shift 2 ;;
     --no-test) run_test=0; shift ;;
+    --no-web) run_web=0; shift ;;
     --compare) compare=1; shift ;;
     --deb) [ $# -ge 2 ] || usage; deb=$(realpath "$2"); shift 2 ;;
     --deb-only) deb_only=1; shift ;;
@@ -228,6 +234,15 @@ new_root() {  # new_root NAME
   # A chroot has no init: packages must not try to start their services.
   printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
   chmod 755 "$root/usr/sbin/policy-rc.d"
+  # The machine's own certificate authorities (a network that re-signs TLS,
+  # as a company proxy does): the root trusts what this machine trusts, or
+  # npm's downloads fail there although they work here. Debian's nodejs
+  # reads the system's list, so nothing more is needed.
+  if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+    cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+    chroot "$root" update-ca-certificates >/dev/null 2>&1 ||
+      echo "fresh_root: update-ca-certificates failed in $root" >&2
+  fi
 }
 
 # Sizes and packages of a root.
@@ -253,6 +268,18 @@ growth() {  # growth "READING-BEFORE" "READING-AFTER" -> a sentence
   echo "the root grew by $((t1 - t0)) MB (du): $((t1 - t0 - (d1 - d0) - (l1 - l0) - (b1 - b0))) MB installed, $((d1 - d0)) MB downloaded .debs kept in /var/cache/apt/archives, $((l1 - l0)) MB package lists, $((b1 - b0)) MB build folder"
 }
 
+# The commit, cloned into /srv/zyn of a mounted root (read-only access to
+# this repository's objects, only while cloning).
+clone_into() {  # clone_into ROOT
+  mount_in "$1/mnt/zyn.git" --bind -o ro "$git_dir"
+  mount -o remount,bind,ro "$1/mnt/zyn.git"
+  in_root "$1" "git clone -q --no-local /mnt/zyn.git /srv/zyn && git -C /srv/zyn checkout -q --detach $sha" ||
+    { echo "fresh_root: cloning into the root failed" >&2; exit 1; }
+  umount "$1/mnt/zyn.git"
+  unset 'mounts[${#mounts[@]}-1]'
+  rmdir "$1/mnt/zyn.git"
+}
+
 make_pristine
 roots=()
 
@@ -262,13 +289,7 @@ if [ $deb_only -eq 0 ]; then
   say "cores for the root's commands: $("${cpu_prefix[@]}" nproc) ${cpus:+(taskset -c $cpus)}"
   new_root show
   mount_root "$root"
-  mount_in "$root/mnt/zyn.git" --bind -o ro "$git_dir"
-  mount -o remount,bind,ro "$root/mnt/zyn.git"
-  in_root "$root" "git clone -q --no-local /mnt/zyn.git /srv/zyn && git -C /srv/zyn checkout -q --detach $sha" ||
-    { echo "fresh_root: cloning into the root failed" >&2; exit 1; }
-  umount "$root/mnt/zyn.git"
-  unset 'mounts[${#mounts[@]}-1]'
-  rmdir "$root/mnt/zyn.git"
+  clone_into "$root"
 
   # Without root and without sudo, setup says what to run and stops.
   set +e
@@ -360,8 +381,32 @@ if [ $deb_only -eq 0 ]; then
       while read -r line; do say "    a script said: $line"; done || true
     sed 's/^\[[^]]*\] //' "$work/logs/test.log" | awk '/^The following tests FAILED:/ { on = 1; next } on && NF && !/^Errors while running CTest/ { print } on && !NF { on = 0 }' |
       while read -r line; do say "    FAILED: $line"; done
+    say "  nodejs in the root: $(in_root "$root" 'node --version 2>&1; dpkg-query -W -f "(package \${Version})" nodejs 2>&1' | tr '\n' ' ')"
   fi
   unmount_root "$root"
+
+  # ./play --web on a fresh machine runs ./setup --for web, then ./build-web,
+  # then serves the page: the first two are what a root can show.
+  if [ $run_web -eq 1 ]; then
+    echo "fresh_root: step 2b: ./play --web's build (./setup --for web, ./build-web) in a second fresh root"
+    new_root web
+    mount_root "$root"
+    clone_into "$root"
+    packages_of "$root" >"$work/logs/web-packages-0.txt"
+    r0=$(reading "$root")
+    t0=$(now)
+    step "$root" 'cd /srv/zyn && ./setup --for web && ./build-web' "$work/logs/web.log"
+    t1=$(now)
+    packages_of "$root" >"$work/logs/web-packages-1.txt"
+    r1=$(reading "$root")
+    read -r n inst < <(added "$work/logs/web-packages-0.txt" "$work/logs/web-packages-1.txt")
+    say "step 2b: ./setup --for web && ./build-web: exit $rc in $(seconds "$t0" "$t1") s ($(grep -o 'setup: done in [0-9]* s' "$work/logs/web.log" | sed 's/setup: done in/apt/'))"
+    say "  apt installed $n packages, $inst MB by dpkg's Installed-Size; $(growth "$r0" "$r1" | sed 's/build folder$/build folder (build\/, not build-browser\/)/')"
+    say "  build-browser/: $(dir_mb "$root/srv/zyn/build-browser") MB; zyn.wasm $(stat -c %s "$root/srv/zyn/build-browser/zyn.wasm" 2>/dev/null || echo MISSING) bytes"
+    say "  nodejs in the root: $(in_root "$root" 'node --version 2>&1; dpkg-query -W -f "(package \${Version})" nodejs 2>&1' | tr '\n' ' ')"
+    [ $rc -eq 0 ] || tail -n 8 "$work/logs/web.log" | while IFS= read -r line; do say "  $line"; done
+    unmount_root "$root"
+  fi
 fi
 
 # --- step 3: the .deb ----------------------------------------------------------

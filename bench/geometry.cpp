@@ -3,9 +3,9 @@
 // steps draw nothing; their own cost is measured and printed apart.
 //   bench_geometry [repeats]
 #include "../tests/geometry/literal_passes.h"
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "geometry/mesh_set.h"
-#include "text/progress.h"
 
 #include <algorithm>
 #include <chrono>

@@ -50,7 +50,7 @@ bool measure(bool es, int frames, WindowFigures out[windows], std::string& rende
     readCommandLine(1, args);
     if (!startShow(options))
         return false;
-    renderer = platformRendererName();
+    renderer = rendererName();
     const uint32_t start = showClock().musicStart;
     for (int w = 0; w < windows; ++w) {
         const uint32_t first = windowStarts[w] + 500, last = windowStarts[w + 1] - 500;

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     makeResultTexture("1234");
     fillShowResultList();
     unsigned cores = std::thread::hardware_concurrency();
-    std::printf("cores %u  renderer %s  %d draws per list\n", cores, platformRendererName(), draws);
+    std::printf("cores %u  renderer %s  %d draws per list\n", cores, rendererName(), draws);
     glViewport(0, 0, 800, 600);
     double total = 0;
     for (int n = 0; n <= layerListCount; ++n) {
@@ -44,6 +44,6 @@ int main(int argc, char** argv) {
                     list.count, ms, cores);
     }
     std::printf("all fourteen lists once: %.3f ms (cores %u)\n", total, cores);
-    closePlatformDisplay();
+    closeDisplaySurface();
     return 0;
 }

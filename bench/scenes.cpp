@@ -10,18 +10,18 @@
 // --plain-filtering sets every store texture to anisotropy 1 after start-up,
 // to show what the driver's anisotropic filtering costs each scene.
 // --draw-hidden-rows draws the rows the letterbox bars cover before them.
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "platform/clock/clock.h"
+#include "scenes/03_vertex_analysis.h"
 #include "scenes/scene_kit.h"
-#include "scenes/vertex_analysis.h"
 #include "show/startup.h"
+#include "show/test_hooks.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
-#include "text/font.h"
 #include "textures/texture_store.h"
-#include "show/test_hooks.h"
 
 #include <chrono>
 #include <cstdio>
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     }
     unsigned cores = std::thread::hardware_concurrency();
     std::printf("cores %u  renderer %s  %d frames per scene at 800 x 600, no vsync%s\n", cores,
-                platformRendererName(), frames,
+                rendererName(), frames,
                 plainFiltering ? ", anisotropy 1" : immediate ? ", immediate calls" : hiddenRows ? ", hidden rows drawn" : ", vertex arrays");
     uint32_t start = showClock().musicStart;
     for (int window = 1; window <= 5; ++window) {

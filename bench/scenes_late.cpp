@@ -9,9 +9,9 @@
 #include "fixedgl/gl.h"
 #include "platform/clock/clock.h"
 #include "platform/display/display.h"
-#include "scenes/boot_console.h"
-#include "scenes/camera_paths.h"
-#include "scenes/tunnel.h"
+#include "scenes/06_camera_paths.h"
+#include "scenes/07_boot_lines.h"
+#include "scenes/08_tunnel_points.h"
 #include "show/startup.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     const unsigned cores = std::thread::hardware_concurrency();
     if (!startHeadlessShow())
         return 1;
-    std::printf("cores %u  renderer %s\n", cores, platformRendererName());
+    std::printf("cores %u  renderer %s\n", cores, rendererName());
 
     // The scene data of start-up step 8 on its own, repeated for a steadier
     // figure (the random sequence is left as it ends; nothing draws after).

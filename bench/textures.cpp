@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     DisplaySettings settings;
     settings.backend = DisplayBackend::Headless;
     if (!openDisplay(settings)) {
-        std::fprintf(stderr, "bench_textures: %s\n", platformDisplayError());
+        std::fprintf(stderr, "bench_textures: %s\n", displayError());
         return 1;
     }
     allocateScratchBuffers();
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r)
         runOnce(one);
 
-    std::printf("start-up texture set, best of %d runs, %s\n", runs, platformRendererName());
+    std::printf("start-up texture set, best of %d runs, %s\n", runs, rendererName());
     std::printf("%-12s %12s %12s\n", "recipe", "all cores ms", "1 thread ms");
     for (int i = 0; i < startupTextureCount; ++i)
         std::printf("%-12s %12.2f %12.2f\n", startupTextureKey(i), all.perRecipe[i], one.perRecipe[i]);

@@ -2,7 +2,7 @@
 # zyn.js and zyn.wasm beside the page's own files from web/ in build-browser/.
 #
 # The frame loop, start-up's waits and the sound's mixer run on the page's
-# main thread, which ASYNCIFY lets wait (platform/thread_web.cpp says how).
+# main thread, which ASYNCIFY lets wait (platform/thread/thread_web.cpp says how).
 # Two builds: zyn.js on one thread, for any page; with ZYN_WEB_THREADS,
 # zyn-mt.js, whose texture workers are wasm threads, for a page that is
 # cross-origin isolated (shared memory needs it). The same bytes either way.
@@ -53,6 +53,9 @@ set(ZYN_WEB_LINK
   -sEXIT_RUNTIME=1 -sMODULARIZE=1 -sEXPORT_NAME=createZyn -sINVOKE_RUN=0
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']"
   -sFORCE_FILESYSTEM=1)
+if(ZYN_WERROR)
+  list(APPEND ZYN_WEB_LINK -Werror) # emscripten's own warnings at the link too
+endif()
 set(suffix "")
 if(ZYN_WEB_THREADS)
   target_compile_options(zyncore PUBLIC -pthread)
@@ -60,6 +63,11 @@ if(ZYN_WEB_THREADS)
   # spare, started with the page: a thread started later would wait for the
   # main thread's next turn (usableProcessors in thread_web.cpp).
   list(APPEND ZYN_WEB_LINK -pthread "-sPTHREAD_POOL_SIZE=Math.min(navigator.hardwareConcurrency||1,16)+1")
+  # emscripten notes at every link that, with threads, JavaScript's reads of
+  # a heap that may grow (the WebGL calls' among them) are slower. The
+  # threaded build grows its memory as the plain one does, by choice, so the
+  # note is not repeated at every build.
+  list(APPEND ZYN_WEB_LINK -Wno-pthreads-mem-growth)
   set(suffix "-mt")
 endif()
 

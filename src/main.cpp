@@ -1,11 +1,11 @@
 // zyn: the show's entry point. Everything lives in the library.
+#include "platform/program_entry/program_entry.h"
+#include "platform/run_end/run_end.h"
 #include "record/record.h"
 #include "show/command_line.h"
 #include "show/options.h"
 #include "show/report.h"
 #include "show/startup.h"
-#include "platform/command_line/command_line.h"
-#include "platform/run_end/run_end.h"
 
 #include <cstdio>
 #include <new>

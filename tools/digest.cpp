@@ -12,18 +12,18 @@
 // frames); and one frame in each scene window as --shot draws it (800 x 600
 // RGBA, rows top first). Every line is the same on every build of the same
 // source; the frames are those of the renderer at hand (llvmpipe headless).
-#include "core/show_time.h"
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "geometry/mesh_set.h"
 #include "music/audio_output.h"
 #include "music/wav_export.h"
-#include "platform/command_line/command_line.h"
 #include "platform/media_files/media_files.h"
+#include "platform/program_entry/program_entry.h"
 #include "record/one_process.h"
+#include "scenes/scenes.h"
 #include "show/options.h"
 #include "show/startup.h"
-#include "text/progress.h"
 #include "textures/texture_store.h"
 
 #include <cstdio>

@@ -75,6 +75,6 @@ int main(int argc, char** argv) {
         }
     }
     std::printf("%d frames written to %s\n", written, folder.c_str());
-    closePlatformDisplay();
+    closeDisplaySurface();
     return 0;
 }

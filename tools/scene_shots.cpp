@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         showClock().demoTime = t;
         syncLevels()[5] = 1.0f;
         syncLevels()[10] = 1.0f;
-        (t < 55200 ? sceneBody2 : sceneBody5)();
+        (t < 55200 ? drawWireframe : drawStructureBuildUp)();
         char file[256];
         std::snprintf(file, sizeof file, "%s/window%d_%05u_note.png", directory.c_str(), t < 55200 ? 2 : 5, 6900u);
         if (writeScreenPng(file))

@@ -5,12 +5,12 @@
 // Mesh 7 is displaced by a plasma-like stand-in for texture entry 0.
 // mesh4-buildup.png shows the structure's faces in array order, as the
 // build-up scene reveals them.
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "platform/display/display.h"
 #include "support/gl_test.h"
-#include "text/progress.h"
 
 #include <cmath>
 #include <cstdio>
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     for (int number = 1; number <= startupMeshCount; ++number)
         runMeshRecipe(number, startupMesh(number), number == 7 ? plasma.data() : nullptr, showMeshPasses);
     useHeadlessDisplay();
-    if (!platformDisplayIsOpen())
+    if (!displayIsOpen())
         return 1;
     for (int number = 1; number <= startupMeshCount; ++number) {
         const Mesh& mesh = startupMesh(number);

@@ -1,5 +1,5 @@
 // The show's sound in the page: plays the 16-bit stereo frames the show sends
-// (src/platform/audio_web.cpp), in order, from the moment it is told to
+// (src/platform/audio/audio_web.cpp), in order, from the moment it is told to
 // play. A queue that runs dry plays silence and counts the frames it missed.
 // It says when it began (the context time of its first frame), which is how
 // the show knows what is being heard.

@@ -11,8 +11,5 @@ uint64_t recordFrameCount(uint32_t startMs, uint32_t fps) {
 }
 
 bool isVideoPath(const std::string& path) {
-    auto endsWith = [&](const char* tail) {
-        return path.size() >= 4 && path.compare(path.size() - 4, 4, tail) == 0;
-    };
-    return endsWith(".mp4") || endsWith(".mkv");
+    return path.ends_with(".mp4") || path.ends_with(".mkv");
 }

@@ -5,16 +5,16 @@
 #include <cstdio>
 
 bool openDisplay(const DisplaySettings& settings) {
-    if (!openPlatformDisplay(settings))
+    if (!openDisplaySurface(settings))
         return false;
     // On OpenGL ES the show's calls go through the fixed-function layer.
-    if (platformDisplayApi() == DisplayApi::Es3) {
+    if (displayApi() == DisplayApi::Es3) {
         const char* error = "";
-        if (!startFixedGl(platformGlProc, &error)) {
+        if (!startFixedGl(glProcAddress, &error)) {
             static char message[200];
             std::snprintf(message, sizeof message, "cannot draw on OpenGL ES: %s", error);
-            closePlatformDisplay();
-            setPlatformDisplayError(message);
+            closeDisplaySurface();
+            setDisplayError(message);
             return false;
         }
     }
@@ -24,7 +24,7 @@ bool openDisplay(const DisplaySettings& settings) {
 
 void pumpMessages() {
     for (;;) {
-        switch (pollPlatformEvent()) {
+        switch (pollDisplayEvent()) {
         case DisplayEvent::None:
             return;
         case DisplayEvent::Escape:
@@ -51,12 +51,12 @@ void releaseDisplay() {
         fixedFlushBatch();
         stopFixedGl();
     }
-    closePlatformDisplay();
+    closeDisplaySurface();
     requestQuit();
 }
 
 void swapDisplay(PresentKind kind) {
     if (fixedGlRunning())
         fixedFlushBatch();
-    swapPlatformDisplay(kind);
+    swapDisplaySurface(kind);
 }

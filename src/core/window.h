@@ -6,7 +6,7 @@
 // (platform/run_end/run_end.h, which display.h brings).
 
 // Opens the 800 x 600 surface with its current context and sets quitRequested
-// to false. False on failure; platformDisplayError() names what failed.
+// to false. False on failure; displayError() names what failed.
 bool openDisplay(const DisplaySettings& settings);
 
 // Handles every waiting event, never waits. Escape and a close request take

@@ -79,7 +79,6 @@ struct FixedGlState {
     ClientArray vertexArray, normalArray, colourArray, texCoordArray;
     // The raster position as the 1.1 pipeline reports it.
     float rasterPosition[4] = {0, 0, 0, 1};
-    bool rasterValid = true;
     GLint viewport[4] = {0, 0, 800, 600}; // read from the context at start
     // The batch being gathered.
     Batch batch = Batch::None;
@@ -919,7 +918,8 @@ void fixedTexGeni(GLenum coord, GLenum name, GLint v) {
 // through the vertex stage): eye = model-view x point, clip = projection x
 // eye, each row's terms summed left to right; inside the clip volume, the
 // window position is clip / w (times 1/w) times the half viewport plus its
-// centre, and w is the clip w. Outside, the position stays and turns invalid.
+// centre, and w is the clip w. Outside, the position stays as it was (1.1
+// would also mark it invalid; nothing the show calls asks).
 void fixedRasterPos3f(GLfloat x, GLfloat y, GLfloat z) {
     const float p[4] = {x, y, z, 1.0f};
     float eye[4], clip[4];
@@ -932,7 +932,6 @@ void fixedRasterPos3f(GLfloat x, GLfloat y, GLfloat z) {
     const float w = clip[3];
     const bool inside = -w <= clip[0] && clip[0] <= w && -w <= clip[1] && clip[1] <= w && -w <= clip[2] &&
                         clip[2] <= w;
-    fixedGl.rasterValid = inside;
     if (!inside)
         return;
     const float d = w == 0.0f ? 1.0f : 1.0f / w;

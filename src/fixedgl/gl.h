@@ -19,9 +19,13 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
-#include "platform/display/display.h" // frameOrigin
+#include "platform/display/display.h" // frameOrigin()
 
 // Which way the calls go. Written by startFixedGl / stopFixedGl only.
+//
+// The one mutable global a header of the show declares: every routed call
+// (each glVertex3f of a frame) reads it inline, and a call through a function
+// to read one flag would cost more than the routing itself.
 struct GlRoute {
     bool layer = false;
 };
@@ -86,7 +90,7 @@ ZYN_GL_ROUTE(void, glBindTexture, fixedBindTexture, (GLenum target, GLuint t), (
 ZYN_GL_ROUTE(void, glTexParameteri, fixedTexParameteri, (GLenum target, GLenum name, GLint v), (target, name, v))
 ZYN_GL_ROUTE(void, glTexParameterf, fixedTexParameterf, (GLenum target, GLenum name, GLfloat v), (target, name, v))
 ZYN_GL_ROUTE(void, glTexImage2D, fixedTexImage2D, (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format, GLenum type, const GLvoid* p), (target, level, internal, w, h, border, format, type, p))
-ZYN_GL_ROUTE(void, glCopyTexImage2D, fixedCopyTexImage2D, (GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei w, GLsizei h, GLint border), (target, level, internal, x + frameOrigin.x, y + frameOrigin.y, w, h, border))
+ZYN_GL_ROUTE(void, glCopyTexImage2D, fixedCopyTexImage2D, (GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei w, GLsizei h, GLint border), (target, level, internal, x + frameOrigin().x, y + frameOrigin().y, w, h, border))
 ZYN_GL_ROUTE(GLint, gluBuild2DMipmaps, fixedBuild2DMipmaps, (GLenum target, GLint internal, GLsizei w, GLsizei h, GLenum format, GLenum type, const void* p), (target, internal, w, h, format, type, p))
 ZYN_GL_ROUTE(void, glPixelStorei, fixedPixelStorei, (GLenum name, GLint v), (name, v))
 // Fragment state, the frame and read-back.
@@ -94,11 +98,11 @@ ZYN_GL_ROUTE(void, glBlendFunc, fixedBlendFunc, (GLenum s, GLenum d), (s, d))
 ZYN_GL_ROUTE(void, glDepthFunc, fixedDepthFunc, (GLenum f), (f))
 ZYN_GL_ROUTE(void, glCullFace, fixedCullFace, (GLenum f), (f))
 ZYN_GL_ROUTE(void, glColorMask, fixedColorMask, (GLboolean r, GLboolean g, GLboolean b, GLboolean a), (r, g, b, a))
-ZYN_GL_ROUTE(void, glScissor, fixedScissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x + frameOrigin.x, y + frameOrigin.y, w, h))
-ZYN_GL_ROUTE(void, glViewport, fixedViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x + frameOrigin.x, y + frameOrigin.y, w, h))
+ZYN_GL_ROUTE(void, glScissor, fixedScissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x + frameOrigin().x, y + frameOrigin().y, w, h))
+ZYN_GL_ROUTE(void, glViewport, fixedViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x + frameOrigin().x, y + frameOrigin().y, w, h))
 ZYN_GL_ROUTE(void, glClearColor, fixedClearColor, (GLclampf r, GLclampf g, GLclampf b, GLclampf a), (r, g, b, a))
 ZYN_GL_ROUTE(void, glClear, fixedClear, (GLbitfield mask), (mask))
-ZYN_GL_ROUTE(void, glReadPixels, fixedReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, GLvoid* p), (x + frameOrigin.x, y + frameOrigin.y, w, h, format, type, p))
+ZYN_GL_ROUTE(void, glReadPixels, fixedReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, GLvoid* p), (x + frameOrigin().x, y + frameOrigin().y, w, h, format, type, p))
 ZYN_GL_ROUTE(void, glFinish, fixedFinish, (), ())
 ZYN_GL_ROUTE(void, glFlush, fixedFlush, (), ())
 // clang-format on
@@ -113,8 +117,8 @@ inline void route_glGetFloatv(GLenum name, GLfloat* v) {
     else
         ::glGetFloatv(name, v);
     if (name == GL_CURRENT_RASTER_POSITION) {
-        v[0] -= static_cast<GLfloat>(frameOrigin.x);
-        v[1] -= static_cast<GLfloat>(frameOrigin.y);
+        v[0] -= static_cast<GLfloat>(frameOrigin().x);
+        v[1] -= static_cast<GLfloat>(frameOrigin().y);
     }
 }
 

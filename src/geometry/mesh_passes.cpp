@@ -13,7 +13,7 @@
 #include "core/allocation.h"
 #include "core/maths.h"
 
-#include "text/progress.h"
+#include "bitmap_font/progress_display.h"
 
 #include <cmath>
 #include <cstdlib>

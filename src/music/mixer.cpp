@@ -22,8 +22,6 @@ static_assert(std::bit_cast<uint32_t>(0x1.fff22p-32f) == 0x2FFFF910u);
 
 namespace {
 
-constexpr int64_t oneFrame = int64_t{1} << 32;
-
 // ---- frame loops ------------------------------------------------------------------
 
 inline float interpolate(const int16_t* s, int64_t pos) {
@@ -115,12 +113,12 @@ bool reachBoundary(Voice& voice, const Sample& s, int64_t& pos) {
         // Reflect at the end moved past (one unit below the mirror point);
         // a step longer than the loop may need more than one reflection.
         for (int bounce = 0; bounce < 4096; ++bounce) {
-            if (voice.direction == 1 && pos >= loopEnd) {
+            if (voice.direction == PlayDirection::Forward && pos >= loopEnd) {
                 pos = 2 * loopEnd - pos - 1;
-                voice.direction = 2;
-            } else if (voice.direction == 2 && pos <= loopStart) {
+                voice.direction = PlayDirection::Backward;
+            } else if (voice.direction == PlayDirection::Backward && pos <= loopStart) {
                 pos = 2 * loopStart - pos - 1;
-                voice.direction = 1;
+                voice.direction = PlayDirection::Forward;
             } else {
                 break;
             }
@@ -167,7 +165,7 @@ void mixVoice(Voice& voice, float* acc, int frames) {
         // or the loop start (backward). One division per chunk, not a test per
         // frame. k is the least count with k steps >= the distance, taken on
         // the full 32.32 step.
-        int64_t distance = voice.direction == 2 ? pos - loopStart : loopEnd - pos;
+        int64_t distance = voice.direction == PlayDirection::Backward ? pos - loopStart : loopEnd - pos;
         if (distance < 0)
             distance = 0;
         // (k <= n exactly when distance <= n steps, which spares the division
@@ -210,7 +208,7 @@ void mixVoice(Voice& voice, float* acc, int frames) {
         }
 
         // Frames; a backward pass subtracts the step.
-        const int64_t move = voice.direction == 2 ? -step : step;
+        const int64_t move = voice.direction == PlayDirection::Backward ? -step : step;
         if (voice.rampFramesLeft != 0) {
             float l = static_cast<float>(voice.currentLeft) * (1.0f / 256.0f) * volumeScale;
             float r = static_cast<float>(voice.currentRight) * (1.0f / 256.0f) * volumeScale;

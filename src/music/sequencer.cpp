@@ -446,7 +446,7 @@ void applyChannel(Channel& ch, const Sample& sample, const Module& module) {
         voice->sample = &sample;
         voice->position = 0;
         voice->positionFraction = 0;
-        voice->direction = 1;
+        voice->direction = PlayDirection::Forward;
         voice->currentLeft = voice->currentRight = 0;
         voice->rampFramesLeft = 0;
     }

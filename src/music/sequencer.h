@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+// Which way a voice walks its sample; a ping-pong loop turns it at each end.
+// The values are the ones the player has always stored.
+enum class PlayDirection : int32_t { Forward = 1, Backward = 2 };
+
 // The mixer's playback record of one sounding sample.
 struct Voice {
     int32_t index = 0;
@@ -17,7 +21,7 @@ struct Voice {
     int32_t targetLeft = 0, targetRight = 0; // 0 ... 127, what the sides ramp to
     uint32_t position = 0, positionFraction = 0; // 32.32 frame index
     uint32_t stepFraction = 0, stepInteger = 1;  // 32.32 frames per output frame
-    int32_t direction = 1;                       // 1 forward, 2 backward
+    PlayDirection direction = PlayDirection::Forward;
     int32_t seenTargetLeft = 0, seenTargetRight = 0; // targets when the ramp began
     int32_t currentLeft = 0, currentRight = 0;       // volumes applied, 24.8
     float rampDeltaLeft = 0, rampDeltaRight = 0;     // per frame, in 1/255 units

@@ -11,12 +11,12 @@
 #include "record/split.h"
 #include "record/targets.h"
 
-#include "core/show_time.h"
 #include "platform/child_process/child_process.h"
 #include "platform/display/display.h"
 #include "platform/files/files.h"
 #include "platform/output_file/output_file.h"
 #include "platform/thread/thread.h"
+#include "scenes/scenes.h"
 #include "show/report.h"
 
 #include <algorithm>

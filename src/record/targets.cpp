@@ -13,11 +13,6 @@
 
 namespace fs = std::filesystem;
 
-bool endsWith(const std::string& s, const char* tail) {
-    size_t n = std::strlen(tail);
-    return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
-}
-
 fs::path recordTargetPath(const std::string& target) {
     std::string trimmed = target;
     while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == fs::path::preferred_separator))
@@ -53,7 +48,7 @@ std::vector<std::string> muxCommand(const RecordTarget& target, const std::strin
     std::vector<std::string> mux = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", video,
                                     "-i", sound, "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac",
                                     "-b:a", "256k"};
-    if (endsWith(target.given, ".mp4"))
+    if (target.given.ends_with(".mp4"))
         mux.insert(mux.end(), {"-movflags", "+faststart"});
     mux.push_back(output);
     return mux;

@@ -12,7 +12,6 @@
 
 constexpr uint32_t recordAudioRate = 44100;
 
-bool endsWith(const std::string& s, const char* tail);
 // The target as an absolute path without trailing slashes: ffmpeg never
 // reads a name like "concat:x" as a protocol, and "frames/" is the folder
 // frames, with its temporary name beside it rather than inside.

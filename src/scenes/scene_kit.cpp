@@ -12,12 +12,12 @@
 //  - Layer lists
 #include "scenes/scene_kit.h"
 
+#include "bitmap_font/bitmap_font.h"
 #include "core/maths.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
-#include "text/font.h"
 #include "textures/texture_store.h"
 
 #include <cmath>

@@ -19,9 +19,9 @@
 // music), core and platform; only the show and the recording stand on it.
 #pragma once
 #include "geometry/mesh.h"
-#include "scenes/boot_console.h"
-#include "scenes/camera_paths.h"
-#include "scenes/tunnel.h"
+#include "scenes/06_camera_paths.h"
+#include "scenes/07_boot_lines.h"
+#include "scenes/08_tunnel_points.h"
 
 #include <cstdint>
 

@@ -1,10 +1,10 @@
 // Benchmark figures and the score line.
 #include "show/benchmark.h"
 
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "platform/clock/clock.h"
-#include "text/font.h"
 
 #include <cstdio>
 

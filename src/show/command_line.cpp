@@ -2,7 +2,7 @@
 #include "show/command_line.h"
 
 #include "core/state.h"
-#include "platform/command_line/command_line.h"
+#include "platform/program_entry/program_entry.h"
 
 #include <cstring>
 

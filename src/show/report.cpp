@@ -5,15 +5,15 @@
 //  - writing it safely
 #include "show/report.h"
 
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "music/audio_output.h"
 #include "platform/display/display.h"
 #include "platform/output_file/output_file.h"
 #include "show/benchmark.h"
-#include "show/timeline.h"
 #include "show/command_line.h"
-#include "text/progress.h"
+#include "show/timeline.h"
 #include "textures/texture_store.h"
 
 #include <cerrno>
@@ -63,7 +63,7 @@ void resetReport() { report = ReportState{}; }
 void captureStartupReport() {
     StartupFigures& s = report.startup;
     s.taken = true;
-    s.renderer = platformRendererName();
+    s.renderer = rendererName();
     s.precalcMs = benchmark().precalcMs;
     s.progressSteps = progressSteps();
     s.randomDraws = randomDraws();
@@ -121,14 +121,14 @@ std::string reportJson(const char* mode) {
     j += ", \"mode\": " + quoted(mode);
     j += std::string(", \"benchmark\": ") + (benchmarkMode() ? "true" : "false");
     j += ", \"renderer\": " + quoted(s.renderer);
-    j += std::string(", \"gl\": ") + (platformDisplayApi() == DisplayApi::Es3 ? "\"es3\"" : "\"1.1\"");
+    j += std::string(", \"gl\": ") + (displayApi() == DisplayApi::Es3 ? "\"es3\"" : "\"1.1\"");
     // How the frame reached the screen: the off-screen target (by the core or
     // the EXT calls), or straight into the window's back buffer.
-    const FramePath path = platformFramePath();
+    const FramePath path = displayFramePath();
     j += std::string(", \"frame\": ") + (path == FramePath::Target      ? "\"target\""
                                          : path == FramePath::TargetExt ? "\"target-ext\""
                                                                         : "\"back-buffer\"");
-    j += ", \"heldFrames\": " + std::to_string(platformHeldLoopFrames());
+    j += ", \"heldFrames\": " + std::to_string(heldLoopFrameCount());
     j += ", \"cores\": " + std::to_string(std::thread::hardware_concurrency());
     j += ", \"startup\": {\"precalcMs\": " + std::to_string(s.precalcMs);
     j += ", \"progressSteps\": " + std::to_string(s.progressSteps);
@@ -164,16 +164,16 @@ std::string reportJson(const char* mode) {
     return j;
 }
 
-std::string withEndReason(const std::string& report, EndReason reason) {
+std::string withEndReason(const std::string& json, EndReason reason) {
     static const std::string key = "\"ended\": \"";
-    const size_t at = report.rfind(key);
+    const size_t at = json.rfind(key);
     if (at == std::string::npos)
-        return report;
+        return json;
     const size_t from = at + key.size();
-    const size_t to = report.find('"', from);
+    const size_t to = json.find('"', from);
     if (to == std::string::npos)
-        return report;
-    return report.substr(0, from) + endReasonName(reason) + report.substr(to);
+        return json;
+    return json.substr(0, from) + endReasonName(reason) + json.substr(to);
 }
 
 // ---- writing it safely ------------------------------------------------------------

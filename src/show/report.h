@@ -27,7 +27,7 @@ void reportMusicStart(uint32_t startMs);
 std::string reportJson(const char* mode);
 // A report's text (reportJson's) with its "ended" field set to reason; the
 // text as it came when it has no such field.
-std::string withEndReason(const std::string& report, EndReason reason);
+std::string withEndReason(const std::string& json, EndReason reason);
 
 // Before the show: false with a reason when path cannot be written (a missing
 // or unwritable folder, a folder in its place). "-" always passes.

@@ -19,6 +19,8 @@
 
 #include "core/state.h"
 
+#include "bitmap_font/bitmap_font.h"
+#include "bitmap_font/progress_display.h"
 #include "core/assets.h"
 #include "core/window.h"
 #include "geometry/mesh_set.h"
@@ -28,15 +30,13 @@
 #include "music/wav_export.h"
 #include "platform/clock/clock.h"
 #include "platform/thread/thread.h"
-#include "scenes/boot_console.h"
-#include "scenes/camera_paths.h"
+#include "scenes/06_camera_paths.h"
+#include "scenes/07_boot_lines.h"
+#include "scenes/08_tunnel_points.h"
 #include "scenes/scene_kit.h"
-#include "scenes/tunnel.h"
 #include "show/benchmark.h"
 #include "show/report.h"
 #include "show/timeline.h"
-#include "text/font.h"
-#include "text/progress.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
 
@@ -115,11 +115,11 @@ bool startShow(const ShowOptions& options) {
     lostDisplayMode = offlineRun(options) ? "record" : options.headless ? "headless" : "window";
     onDisplayLost(endWithoutDisplay);
     if (!openDisplay(settings)) {
-        std::fprintf(stderr, "zyn: %s\n", platformDisplayError());
+        std::fprintf(stderr, "zyn: %s\n", displayError());
         return false;
     }
     installQuitSignals();
-    setPlatformSwapInterval(0); // precalculation is not tied to the refresh
+    setDisplaySwapInterval(0); // precalculation is not tied to the refresh
 
     // 5: the benchmark flag (read with the command line, step 1) holds from
     // here on.
@@ -190,7 +190,7 @@ bool startShow(const ShowOptions& options) {
     while (static_cast<int32_t>(clockMs() - heardAt) < 0)
         sleepMs(1);
     reportMusicStart(options.startMs);
-    setPlatformSwapInterval(showSwapInterval(options));
+    setDisplaySwapInterval(showSwapInterval(options));
     return true;
 }
 

@@ -10,7 +10,7 @@
 
 // Pushes an event as if the system had sent it (the window backend queues it
 // in SDL's own queue; headless keeps a small queue of its own).
-void pushPlatformEvent(DisplayEvent event);
+void pushDisplayEvent(DisplayEvent event);
 // An offset added to the real clock, to exercise the wrap.
 void setClockOffsetForTests(uint32_t offset);
 

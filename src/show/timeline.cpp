@@ -1,6 +1,7 @@
-// The ten scene windows and the frame loop.
+// The frame loop over the ten scene windows (scenes/scenes.h).
 #include "show/timeline.h"
 
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
@@ -10,16 +11,10 @@
 #include "scenes/scenes.h"
 #include "show/benchmark.h"
 #include "show/command_line.h"
-#include "text/font.h"
 
 #include <cstdio>
 
 namespace {
-const SceneBody sceneBodies[sceneWindowCount] = {
-    sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5,
-    sceneBody6, sceneBody7, sceneBody8, sceneBody9, nullptr,
-};
-
 // The sound is the show's clock. When the frame's clock and the sound being
 // heard part by more than this (the process was stopped and continued, the
 // machine suspended, the sound stalled), the picture takes its time back from
@@ -67,10 +62,10 @@ void runFrame() {
     updateMusicSync(showClock().demoTime, showClock().row, showClock().order);
 
     int window = sceneWindowAt(showClock().demoTime);
-    if (window == sceneWindowCount)
-        (benchmarkMode() ? showResultScreen : sceneBody10)();
+    if (window == sceneWindowCount && benchmarkMode())
+        showResultScreen();
     else if (window > 0)
-        sceneBodies[window - 1]();
+        sceneWindows[window - 1].body();
 
     // Frame tail. Blending, depth, culling, viewport, texgen and the texture
     // matrix stay as the body left them.

@@ -1,12 +1,10 @@
 // The timeline: ten scene windows over 165.6 s of demo time, and the frame
 // loop that runs the one whose window holds the clock.
 #pragma once
-#include "core/show_time.h"
+#include "scenes/scenes.h"
 
 #include <cstdint>
 #include <string>
-
-using SceneBody = void (*)();
 
 // How the picture followed the sound this run: the times it took its time
 // back from the sound, and why the sound device stopped ("" while it plays).

@@ -15,7 +15,7 @@
 #include "platform/text_raster/text_raster.h"
 #include "textures/filters.h"
 #include "textures/generators.h"
-#include "textures/text.h"
+#include "textures/text_texture.h"
 #include "textures/texture_store.h"
 
 namespace {

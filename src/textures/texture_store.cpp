@@ -6,9 +6,9 @@
 //  - capture texture
 #include "textures/texture_store.h"
 
+#include "bitmap_font/progress_display.h"
 #include "core/allocation.h"
 #include "fixedgl/gl.h"
-#include "text/progress.h"
 #include "textures/mipmaps.h"
 #include "textures/parallel.h"
 
@@ -24,19 +24,23 @@
 #endif
 
 namespace {
-TextureState textureRecord;
-
-void (*progressStep)() = showProgress;
+// What the floors above see (textureState), and the progress step that each
+// registration makes, which tests replace.
+struct TextureStoreState {
+    TextureState shared;
+    void (*progressStep)() = showProgress;
+};
+TextureStoreState textureRecord;
 } // namespace
 
-TextureState& textureState() { return textureRecord; }
+TextureState& textureState() { return textureRecord.shared; }
 
-void textureProgressStep() { progressStep(); }
+void textureProgressStep() { textureRecord.progressStep(); }
 
 // A hook of show/test_hooks.h.
 void (*setTextureProgressStep(void (*step)()))() {
-    void (*replaced)() = progressStep;
-    progressStep = step ? step : showProgress;
+    void (*replaced)() = textureRecord.progressStep;
+    textureRecord.progressStep = step ? step : showProgress;
     return replaced;
 }
 

@@ -6,6 +6,7 @@
 # are kept there, so a later run rebuilds only what changed.
 #
 #   digest.sh SOURCE DIGEST OTHER CMAKE
+# (ZYN_WERROR=ON in the environment: their warnings are errors too.)
 set -u
 source=$1 digest=$2 other=$3 cmake=$4
 mkdir -p "$other"
@@ -25,7 +26,7 @@ for compiler in gcc clang; do
   esac
   dir="$other/release-$compiler"
   if ! { "$cmake" -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
-           -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx &&
+           -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx -DZYN_WERROR="${ZYN_WERROR:-OFF}" &&
          "$cmake" --build "$dir" --target digest -j"$jobs"; } > "$dir.log" 2>&1; then
     echo "FAIL: the $compiler Release build of the digest (its last lines follow)"
     tail -20 "$dir.log"

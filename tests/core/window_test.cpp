@@ -1,20 +1,20 @@
 // The message pump and the teardown, on the headless display.
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "platform/display/display.h"
-#include "support/gl_test.h"
-#include "text/progress.h"
-#include "show/test_hooks.h"
 #include "show/startup.h"
+#include "show/test_hooks.h"
+#include "support/gl_test.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
 void freshDisplay() {
-    if (platformDisplayIsOpen())
-        closePlatformDisplay();
+    if (displayIsOpen())
+        closeDisplaySurface();
     useHeadlessDisplay();
     resetShowState();
 }
@@ -27,9 +27,9 @@ TEST(Window, EscapeAndCloseTearDownAndQuit) {
     } cases[] = {{DisplayEvent::Escape, EndReason::Escape}, {DisplayEvent::CloseRequest, EndReason::Close}};
     for (auto c : cases) {
         freshDisplay();
-        pushPlatformEvent(c.event);
+        pushDisplayEvent(c.event);
         pumpMessages();
-        EXPECT_FALSE(platformDisplayIsOpen());
+        EXPECT_FALSE(displayIsOpen());
         EXPECT_TRUE(runEnd().quitRequested);
         EXPECT_EQ(runEnd().reason, c.reason);
         // Later GL calls, swaps and a second teardown are harmless.
@@ -42,10 +42,10 @@ TEST(Window, EscapeAndCloseTearDownAndQuit) {
 
 TEST(Window, QuitFromElsewhereSetsTheFlagWithoutTeardown) {
     freshDisplay();
-    pushPlatformEvent(DisplayEvent::Quit);
+    pushDisplayEvent(DisplayEvent::Quit);
     pumpMessages();
     EXPECT_TRUE(runEnd().quitRequested);
-    EXPECT_TRUE(platformDisplayIsOpen());
+    EXPECT_TRUE(displayIsOpen());
     EXPECT_EQ(runEnd().reason, EndReason::Signal);
 }
 
@@ -57,17 +57,17 @@ TEST(Window, SignalsArriveAsQuit) {
         std::raise(sig);
         pumpMessages();
         EXPECT_TRUE(runEnd().quitRequested) << sig;
-        EXPECT_TRUE(platformDisplayIsOpen());
+        EXPECT_TRUE(displayIsOpen());
     }
 }
 
 TEST(Window, EscapeDuringPrecalculationIsHandledByTheNextProgressStep) {
     freshDisplay();
     int32_t before = progressSteps();
-    pushPlatformEvent(DisplayEvent::Escape);
-    EXPECT_TRUE(platformDisplayIsOpen()); // nothing happens between steps
+    pushDisplayEvent(DisplayEvent::Escape);
+    EXPECT_TRUE(displayIsOpen()); // nothing happens between steps
     showProgress();
-    EXPECT_FALSE(platformDisplayIsOpen());
+    EXPECT_FALSE(displayIsOpen());
     EXPECT_TRUE(runEnd().quitRequested);
     // Later steps keep counting without a display.
     showProgress();

@@ -3,8 +3,8 @@
 // Quadratic: the adjacency scans every edge found so far for every face edge,
 // the normal pass scans every face for every vertex.
 #pragma once
+#include "bitmap_font/progress_display.h"
 #include "geometry/mesh.h"
-#include "text/progress.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // The start-up mesh set: recipe counts, progress steps, random draws, the two
 // displacements, and the fast passes against the plain scans on every recipe.
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "fixtures.h"
 #include "geometry/mesh_set.h"
 #include "literal_passes.h"
-#include "text/progress.h"
 
 #include <gtest/gtest.h>
 

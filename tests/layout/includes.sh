@@ -9,7 +9,7 @@
 #              over OpenGL ES 3 (below everything that draws)
 #   core       process-wide state, random sequence, clocks, assets, counters,
 #              the show's time constants, the window and message pump
-#   text       the bitmap font and the progress display
+#   bitmap_font  the bitmap font and the progress display
 #   geometry textures music    the subsystems, side by side
 #   layers     the 2D layer compositor (on the textures)
 #   scenes     the ten scene bodies and their data
@@ -29,7 +29,7 @@
 set -euo pipefail
 src="${1:-$(dirname "$0")/../..}/src"
 declare -A floor=(
-  [platform]=0 [fixedgl]=1 [core]=2 [text]=3
+  [platform]=0 [fixedgl]=1 [core]=2 [bitmap_font]=3
   [geometry]=4 [textures]=4 [music]=4
   [layers]=5 [scenes]=6 [show]=7 [record]=8 [main]=9
 )

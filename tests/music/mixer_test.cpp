@@ -109,9 +109,9 @@ TEST(Mixer, PingPongLoopReversesAtBothEnds) {
     Voice v = steadyVoice(s, 127, 0);
     std::vector<float> acc(2 * 300, 0.0f);
     mixVoice(v, acc.data(), 150);
-    EXPECT_EQ(v.direction, 2);
+    EXPECT_EQ(v.direction, PlayDirection::Backward);
     mixVoice(v, acc.data() + 300, 50);
-    EXPECT_EQ(v.direction, 1);
+    EXPECT_EQ(v.direction, PlayDirection::Forward);
     mixVoice(v, acc.data() + 400, 100);
     const float left = 127 * volumeScale;
     // Forward 0 ... 149, back from just under 150 to just over 100, forward

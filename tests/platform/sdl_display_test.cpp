@@ -1,14 +1,14 @@
 // The SDL window path, in-process. Needs an X display (tests/e2e runs this
 // program under Xvfb); without one every test is skipped.
+#include "bitmap_font/bitmap_font.h"
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "platform/display/display.h"
-#include "support/gl_test.h"
-#include "text/font.h"
-#include "text/progress.h"
-#include "show/test_hooks.h"
 #include "show/startup.h"
+#include "show/test_hooks.h"
+#include "support/gl_test.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -22,10 +22,10 @@ protected:
         DisplaySettings settings;
         settings.backend = DisplayBackend::Window;
         settings.fullscreen = GetParamFullscreen();
-        ASSERT_TRUE(openDisplay(settings)) << platformDisplayError();
+        ASSERT_TRUE(openDisplay(settings)) << displayError();
         resetShowState();
     }
-    void TearDown() override { closePlatformDisplay(); }
+    void TearDown() override { closeDisplaySurface(); }
     virtual bool GetParamFullscreen() { return false; }
 };
 
@@ -63,9 +63,9 @@ TEST_F(SdlFullscreen, ViewportIsTheFrameNotTheDesktop) {
 }
 
 TEST_F(SdlDisplay, CloseRequestAndEscapeTakeTheTeardownPath) {
-    pushPlatformEvent(DisplayEvent::CloseRequest);
+    pushDisplayEvent(DisplayEvent::CloseRequest);
     pumpMessages();
-    EXPECT_FALSE(platformDisplayIsOpen());
+    EXPECT_FALSE(displayIsOpen());
     EXPECT_TRUE(runEnd().quitRequested);
     EXPECT_EQ(runEnd().reason, EndReason::Close);
     glClear(GL_COLOR_BUFFER_BIT); // harmless after the teardown
@@ -74,16 +74,16 @@ TEST_F(SdlDisplay, CloseRequestAndEscapeTakeTheTeardownPath) {
 
 TEST_F(SdlDisplay, EscapeDuringAProgressStep) {
     buildFontTexture();
-    pushPlatformEvent(DisplayEvent::Escape);
+    pushDisplayEvent(DisplayEvent::Escape);
     showProgress();
-    EXPECT_FALSE(platformDisplayIsOpen());
+    EXPECT_FALSE(displayIsOpen());
     EXPECT_EQ(runEnd().reason, EndReason::Escape);
     showProgress(); // keeps counting with no window
 }
 
 TEST_F(SdlDisplay, SdlQuitOnlyAsksToEnd) {
-    pushPlatformEvent(DisplayEvent::Quit);
+    pushDisplayEvent(DisplayEvent::Quit);
     pumpMessages();
     EXPECT_TRUE(runEnd().quitRequested);
-    EXPECT_TRUE(platformDisplayIsOpen());
+    EXPECT_TRUE(displayIsOpen());
 }

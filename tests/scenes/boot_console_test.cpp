@@ -1,5 +1,5 @@
+#include "scenes/07_boot_lines.h"
 #include "scenes/scene_kit.h"
-#include "scenes/boot_console.h"
 
 #include <gtest/gtest.h>
 

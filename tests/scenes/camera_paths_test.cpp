@@ -1,5 +1,5 @@
+#include "scenes/06_camera_paths.h"
 #include "scenes/scene_kit.h"
-#include "scenes/camera_paths.h"
 
 #include <gtest/gtest.h>
 

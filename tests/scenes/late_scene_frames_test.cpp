@@ -1,21 +1,21 @@
 // Frames of windows 6 to 10 drawn off-screen with empty layer lists and small
 // fixture meshes, so what each body itself draws and asks for can be seen.
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
-#include "scenes/boot_console.h"
-#include "scenes/camera_paths.h"
+#include "scenes/06_camera_paths.h"
+#include "scenes/07_boot_lines.h"
+#include "scenes/08_tunnel_points.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/tunnel.h"
 #include "show/benchmark.h"
+#include "show/test_hooks.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
-#include "text/font.h"
 #include "textures/texture_store.h"
-#include "show/test_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -104,17 +104,17 @@ TEST_F(LateSceneFrames, LayerListsEachBodyDraws) {
     };
     // clang-format off
     const std::vector<Case> cases = {
-        { "6 first frame", sceneBody6, 69000, -1, {{8, 0}, {2, 500}, {7, 0}, {5, 0}} },
-        { "6 note on 5",   sceneBody6, 82800,  5, {{8, 0}, {2, 0}, {7, 500}, {5, 0}} },
-        { "6 note on 10",  sceneBody6, 82800, 10, {{8, 0}, {2, 500}, {7, 500}, {5, 0}} },
-        { "7 middle",      sceneBody7, 103500, -1, {{2, 500}, {5, 0}, {7, 500}} },
-        { "7 note on 8",   sceneBody7, 103500,  8, {{2, 0}, {5, 0}, {7, 500}} },
-        { "8 middle",      sceneBody8, 124200, -1, {{2, 1000}, {2, 500}, {2, 0}, {11, 500}, {5, 0}, {7, 500}} },
-        { "8 notes",       sceneBody8, 124200,  5, {{2, 1000}, {2, 500}, {2, 0}, {11, 500}, {5, 0}, {7, 500}} },
-        { "9 first frame", sceneBody9, 138000, -1, {{10, 0}, {5, 0}, {12, 0}, {7, 0}} },
-        { "9 middle",      sceneBody9, 144900, -1, {{10, 0}, {5, 0}, {12, 500}, {7, 500}} },
-        { "10 middle",     sceneBody10, 158700, -1, {{13, 500}} },
-        { "10 last ms",    sceneBody10, 165599, -1, {{13, 13799 / 13.8f}} },
+        { "6 first frame", drawCameraFlight, 69000, -1, {{8, 0}, {2, 500}, {7, 0}, {5, 0}} },
+        { "6 note on 5",   drawCameraFlight, 82800,  5, {{8, 0}, {2, 0}, {7, 500}, {5, 0}} },
+        { "6 note on 10",  drawCameraFlight, 82800, 10, {{8, 0}, {2, 500}, {7, 500}, {5, 0}} },
+        { "7 middle",      drawBootConsole, 103500, -1, {{2, 500}, {5, 0}, {7, 500}} },
+        { "7 note on 8",   drawBootConsole, 103500,  8, {{2, 0}, {5, 0}, {7, 500}} },
+        { "8 middle",      drawTunnelFlight, 124200, -1, {{2, 1000}, {2, 500}, {2, 0}, {11, 500}, {5, 0}, {7, 500}} },
+        { "8 notes",       drawTunnelFlight, 124200,  5, {{2, 1000}, {2, 500}, {2, 0}, {11, 500}, {5, 0}, {7, 500}} },
+        { "9 first frame", drawMirrorApproach, 138000, -1, {{10, 0}, {5, 0}, {12, 0}, {7, 0}} },
+        { "9 middle",      drawMirrorApproach, 144900, -1, {{10, 0}, {5, 0}, {12, 500}, {7, 500}} },
+        { "10 middle",     drawEndScreen, 158700, -1, {{13, 500}} },
+        { "10 last ms",    drawEndScreen, 165599, -1, {{13, 13799 / 13.8f}} },
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -135,15 +135,15 @@ TEST_F(LateSceneFrames, FrameCountersAndSpinLeads) {
     resetBenchmark();
     sceneState().spinLeadZ = 777;
     sceneState().spinLeadX = -55;
-    runAt(sceneBody6, 70000);
-    runAt(sceneBody6, 70020);
-    runAt(sceneBody7, 100000);
-    runAt(sceneBody8, 120000);
+    runAt(drawCameraFlight, 70000);
+    runAt(drawCameraFlight, 70020);
+    runAt(drawBootConsole, 100000);
+    runAt(drawTunnelFlight, 120000);
     EXPECT_EQ(sceneState().spinLeadZ, 0); // the tunnel flight zeroes the chrome scene's kicks
     EXPECT_EQ(sceneState().spinLeadX, 0);
-    runAt(sceneBody9, 140000);
-    runAt(sceneBody10, 160000);
-    runAt(sceneBody10, 160020);
+    runAt(drawMirrorApproach, 140000);
+    runAt(drawEndScreen, 160000);
+    runAt(drawEndScreen, 160020);
     const int32_t want[10] = {0, 0, 0, 0, 0, 0, 2, 1, 1, 1};
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(benchmark().counts[i], want[i]) << "counter " << i;
@@ -163,9 +163,9 @@ int centreColumnPeak(const std::vector<Rgba>& screen) {
 TEST_F(LateSceneFrames, MirrorOutlineBrightensFromBlackToATenth) {
     // The spine has no area: all that shows is the additive outline, whose
     // segments vert0-vert1 and vert0-vert2 overlap on the lower half.
-    runAt(sceneBody9, 138000);
+    runAt(drawMirrorApproach, 138000);
     EXPECT_EQ(centreColumnPeak(readScreen()), 0);
-    runAt(sceneBody9, 151799);
+    runAt(drawMirrorApproach, 151799);
     std::vector<Rgba> end = readScreen();
     int peak = centreColumnPeak(end);
     EXPECT_NEAR(peak, 2 * 0.1 * 255, 2.0);
@@ -179,11 +179,11 @@ TEST_F(LateSceneFrames, EndScreenDrawsNo3D) {
     // Whatever earlier windows left (less-or-equal depth, kicks, the mirror's
     // matrices and blending), the end screen with its list empty is black:
     // none of the meshes that earlier windows drew reaches it.
-    runAt(sceneBody9, 151799);
+    runAt(drawMirrorApproach, 151799);
     ASSERT_GT(centreColumnPeak(readScreen()), 0);
     sceneState().spinLeadZ = 12345;
     glDepthFunc(GL_ALWAYS);
-    runAt(sceneBody10, 151800);
+    runAt(drawEndScreen, 151800);
     std::vector<Rgba> screen = readScreen();
     EXPECT_TRUE(std::all_of(screen.begin(), screen.end(), [](Rgba p) { return p.r == 0 && p.g == 0 && p.b == 0; }));
     GLboolean depth = GL_TRUE, lighting = GL_TRUE;
@@ -197,7 +197,7 @@ TEST_F(LateSceneFrames, EndScreenDrawsNo3D) {
 TEST_F(LateSceneFrames, TunnelFlightShowsGreyStars) {
     // With the lists empty the tunnel stays in the capture; the screen shows
     // the stars, each a grey of its brightness, 0.5 ... 0.999.
-    runAt(sceneBody8, 124200);
+    runAt(drawTunnelFlight, 124200);
     std::vector<Rgba> screen = readScreen();
     int lit = 0;
     for (Rgba p : screen) {
@@ -237,7 +237,7 @@ ConsoleInk consoleInk(const std::vector<Rgba>& screen) {
 
 TEST_F(LateSceneFrames, BootConsoleTypesIntoItsCorner) {
     // s = 0: only the cursor, in the first cell of row 9.
-    runAt(sceneBody7, 96600);
+    runAt(drawBootConsole, 96600);
     ConsoleInk first = consoleInk(readScreen());
     EXPECT_GT(first.whiteInRow[0], 0);
     EXPECT_LE(first.rightmost[0], 3);
@@ -246,7 +246,7 @@ TEST_F(LateSceneFrames, BootConsoleTypesIntoItsCorner) {
 
     // The last millisecond: fifteen lines, the cursor after the last "OK" in
     // cell 39 of row 23.
-    runAt(sceneBody7, 110399);
+    runAt(drawBootConsole, 110399);
     ConsoleInk last = consoleInk(readScreen());
     for (int row = 0; row < 15; ++row) {
         EXPECT_GT(last.whiteInRow[row], 20) << "row " << row + 9;

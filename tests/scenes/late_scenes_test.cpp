@@ -1,7 +1,8 @@
+#include "scenes/06_camera_flight.h"
+#include "scenes/09_mirror_approach.h"
 #include "scenes/scene_kit.h"
-#include "scenes/late_scenes.h"
 
-#include "scenes/camera_paths.h"
+#include "scenes/06_camera_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,22 +1,22 @@
 // Frames of windows 1 to 5 drawn off-screen at chosen demo times and sync
 // levels, with small fixture meshes and plain textures, read back from the
 // screen and from the capture texture.
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
 #include "platform/clock/clock.h"
+#include "scenes/03_vertex_analysis.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/vertex_analysis.h"
 #include "show/benchmark.h"
+#include "show/startup.h"
+#include "show/test_hooks.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
-#include "text/font.h"
 #include "textures/texture_store.h"
-#include "show/test_hooks.h"
-#include "show/startup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,7 +135,7 @@ protected:
     // One body at demo time t, nothing else.
     static void bodyAt(uint32_t t) {
         showClock().demoTime = t;
-        static const SceneBody bodies[] = {sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5};
+        static const SceneBody bodies[] = {drawTitle, drawWireframe, drawVertexAnalysis, drawKickedChrome, drawStructureBuildUp};
         bodies[sceneWindowAt(t) - 1]();
     }
     static std::vector<ListCall> listsDrawn() { return listCalls; }

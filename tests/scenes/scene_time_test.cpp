@@ -1,7 +1,7 @@
 // The scene kit's arithmetic: scene and layer times, spin angles, kicks,
 // pulses, the build count of the structure and the screen mapping.
+#include "scenes/05_structure_build_up.h"
 #include "scenes/scene_kit.h"
-#include "scenes/structure.h"
 
 #include <gtest/gtest.h>
 

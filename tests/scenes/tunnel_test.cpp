@@ -1,5 +1,5 @@
+#include "scenes/08_tunnel_points.h"
 #include "scenes/scene_kit.h"
-#include "scenes/tunnel.h"
 
 #include "core/state.h"
 

@@ -4,23 +4,23 @@
 // with the real start-up meshes and scene data, and the digit grid, drawn
 // both ways and compared byte for byte; and the array draws leave the current
 // values the immediate calls leave.
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "layers/layer_lists.h"
 #include "music/playback.h"
-#include "scenes/boot_console.h"
-#include "scenes/camera_paths.h"
+#include "scenes/06_camera_paths.h"
+#include "scenes/07_boot_lines.h"
+#include "scenes/08_tunnel_points.h"
 #include "scenes/scene_kit.h"
 #include "scenes/scenes.h"
-#include "scenes/tunnel.h"
 #include "show/benchmark.h"
-#include "show/timeline.h"
-#include "support/gl_test.h"
-#include "text/font.h"
-#include "textures/texture_store.h"
 #include "show/startup.h"
 #include "show/test_hooks.h"
+#include "show/timeline.h"
+#include "support/gl_test.h"
+#include "textures/texture_store.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -85,8 +85,8 @@ protected:
         setSceneVertexArrays(shortcuts);
         setSceneSkipsHiddenRows(shortcuts);
         glDepthFunc(t >= 41400 ? GL_LEQUAL : GL_LESS);
-        static const SceneBody bodies[] = {sceneBody1, sceneBody2, sceneBody3, sceneBody4, sceneBody5,
-                                           sceneBody6, sceneBody7, sceneBody8, sceneBody9};
+        static const SceneBody bodies[] = {drawTitle, drawWireframe, drawVertexAnalysis, drawKickedChrome, drawStructureBuildUp,
+                                           drawCameraFlight, drawBootConsole, drawTunnelFlight, drawMirrorApproach};
         std::vector<Rgba> pixels;
         // Both ways start from the same spin leads.
         sceneState().spinLeadZ = 100;

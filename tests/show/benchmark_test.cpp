@@ -1,17 +1,17 @@
 // Benchmark mode: the processor score, the score line, the result screen and
 // the window-10 body choice.
+#include "bitmap_font/bitmap_font.h"
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "fixedgl/gl.h"
 #include "layers/layer_lists.h"
 #include "platform/clock/clock.h"
 #include "show/benchmark.h"
+#include "show/startup.h"
+#include "show/test_hooks.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
-#include "text/font.h"
-#include "text/progress.h"
 #include "textures/texture_store.h"
-#include "show/test_hooks.h"
-#include "show/startup.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

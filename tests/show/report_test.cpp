@@ -1,5 +1,6 @@
 // The run report: what it captures when the music starts, its JSON text and
 // how it is written.
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "music/audio_output.h"
@@ -9,7 +10,6 @@
 #include "show/startup.h"
 #include "show/test_hooks.h"
 #include "support/gl_test.h"
-#include "text/progress.h"
 #include "textures/texture_store.h"
 
 #include <cstdlib>

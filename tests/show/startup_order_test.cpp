@@ -1,22 +1,22 @@
 // The whole precalculation, as the show runs it: the progress steps and the
 // place of the scene data in the one random sequence.
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "geometry/mesh_set.h"
 #include "platform/clock/clock.h"
 #include "platform/display/display.h"
+#include "scenes/06_camera_paths.h"
+#include "scenes/07_boot_lines.h"
+#include "scenes/08_tunnel_points.h"
 #include "scenes/scene_kit.h"
-#include "scenes/boot_console.h"
-#include "scenes/camera_paths.h"
-#include "scenes/tunnel.h"
 #include "show/benchmark.h"
 #include "show/options.h"
 #include "show/startup.h"
+#include "show/test_hooks.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
-#include "text/progress.h"
 #include "textures/texture_store.h"
-#include "show/test_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +28,9 @@ TEST(StartupOrder, HundredFiftyStepsAndTheDrawsInTheirPlace) {
     // opened is closed first.
     // The store holds 100 entries; a start-up run again in this process (test
     // repeats) begins from an empty one, as the show's single start-up does.
-    if (platformDisplayIsOpen())
+    if (displayIsOpen())
         releaseTextureStore();
-    if (platformDisplayIsOpen())
+    if (displayIsOpen())
         releaseDisplay();
     char program[] = "zyn";
     char* argv[] = {program, nullptr};

@@ -1,14 +1,14 @@
 // The window table, the frame order, the end test and the wrapping clock.
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "platform/clock/clock.h"
 #include "show/benchmark.h"
+#include "show/startup.h"
+#include "show/test_hooks.h"
 #include "show/timeline.h"
 #include "support/gl_test.h"
-#include "text/font.h"
-#include "show/test_hooks.h"
-#include "show/startup.h"
 
 #include <gtest/gtest.h>
 
@@ -103,11 +103,11 @@ TEST_F(FrameLoop, LeavesTheTailState) {
 TEST_F(FrameLoop, QuitDuringTheShowEndsAfterThatFrame) {
     frameAt(0, 50000);
     EXPECT_FALSE(runEnd().loopDone);
-    pushPlatformEvent(DisplayEvent::Escape); // Escape in the middle of window 4
+    pushDisplayEvent(DisplayEvent::Escape); // Escape in the middle of window 4
     frameAt(0, 50010);
     EXPECT_TRUE(runEnd().loopDone);
     EXPECT_EQ(runEnd().reason, EndReason::Escape);
-    EXPECT_FALSE(platformDisplayIsOpen());
+    EXPECT_FALSE(displayIsOpen());
     // The loop's own teardown after that frame only sets the flag again.
     releaseDisplay();
     EXPECT_TRUE(runEnd().quitRequested);

@@ -1,12 +1,12 @@
 #include "support/gl_test.h"
 
+#include "bitmap_font/bitmap_font.h"
 #include "core/state.h"
 #include "core/window.h"
 #include "fixedgl/gl.h"
 #include "platform/display/display.h"
 #include "platform/media_files/media_files.h"
 #include "show/startup.h"
-#include "text/font.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,20 +24,20 @@ bool startHeadlessShow() {
 }
 
 void useHeadlessDisplay() {
-    if (platformDisplayIsOpen())
+    if (displayIsOpen())
         return;
     DisplaySettings settings;
     settings.backend = DisplayBackend::Headless;
-    ASSERT_TRUE(openDisplay(settings)) << platformDisplayError();
+    ASSERT_TRUE(openDisplay(settings)) << displayError();
 }
 
 void useHeadlessDisplayWithFont() {
     // A display opened here is a new context: the font of an earlier one
     // (a test that ended with the teardown) is gone with it.
-    const bool opening = !platformDisplayIsOpen();
+    const bool opening = !displayIsOpen();
     useHeadlessDisplay();
     static bool fontBuilt = false;
-    if ((opening || !fontBuilt) && platformDisplayIsOpen()) {
+    if ((opening || !fontBuilt) && displayIsOpen()) {
         buildFontTexture();
         fontBuilt = true;
     }
@@ -45,14 +45,14 @@ void useHeadlessDisplayWithFont() {
 
 void useHeadlessDisplayOn(bool es3) {
     const DisplayApi api = es3 ? DisplayApi::Es3 : DisplayApi::Gl11;
-    if (platformDisplayIsOpen() && platformDisplayApi() == api)
+    if (displayIsOpen() && displayApi() == api)
         return;
-    if (platformDisplayIsOpen())
+    if (displayIsOpen())
         releaseDisplay();
     DisplaySettings settings;
     settings.backend = DisplayBackend::Headless;
     settings.api = api;
-    ASSERT_TRUE(openDisplay(settings)) << platformDisplayError();
+    ASSERT_TRUE(openDisplay(settings)) << displayError();
 }
 
 std::vector<Rgba> readScreen() {

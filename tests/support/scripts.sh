@@ -3,8 +3,9 @@
 #
 #   need TOOL PACKAGE      fails the test with a line naming the package when
 #                          TOOL is not on the PATH
-#   own_xvfb               starts an X server that is this script's own and
-#                          exports DISPLAY; xvfb_pid is its process
+#   own_xvfb               starts an X server that is this script's own, waits
+#                          until it answers and exports DISPLAY; xvfb_pid is
+#                          its process
 #   window_of PID NAME     the id of PID's top-level window called NAME, or
 #                          nothing yet
 #   await_window PID NAME  the same, waited for up to two minutes (a loaded
@@ -43,6 +44,23 @@ own_xvfb() {
     exit 1
   fi
   export DISPLAY=:$n
+  # Xvfb names its number before it takes clients; on a loaded machine (load
+  # 30 and more) the first client has then found nobody answering. The server
+  # is ready when a client's request gets its answer.
+  need xdpyinfo x11-utils
+  local waited=0
+  until xdpyinfo >/dev/null 2>&1; do
+    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      echo "FAIL: Xvfb on $DISPLAY ended before it answered"
+      exit 1
+    fi
+    if [ $waited -ge 1200 ]; then
+      echo "FAIL: Xvfb on $DISPLAY did not answer in two minutes"
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
 }
 
 # Only the windows of the process the script started: a window manager's or

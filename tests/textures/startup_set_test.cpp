@@ -1,15 +1,15 @@
 // The start-up texture set: order, keys, progress steps, random draws, the
 // properties of particular entries and reproducibility.
+#include "bitmap_font/progress_display.h"
 #include "core/state.h"
 #include "platform/text_raster/text_raster.h"
+#include "show/test_hooks.h"
 #include "support/gl_test.h"
-#include "text/progress.h"
 #include "textures/filters.h"
 #include "textures/generators.h"
 #include "textures/parallel.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
-#include "show/test_hooks.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The pool, registration, lookup and the capture texture, on the headless
 // display.
+#include "bitmap_font/progress_display.h"
 #include "fixedgl/gl.h"
+#include "show/test_hooks.h"
 #include "support/gl_test.h"
-#include "text/progress.h"
 #include "textures/mipmaps.h"
 #include "textures/texture_store.h"
-#include "show/test_hooks.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

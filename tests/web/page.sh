@@ -20,15 +20,19 @@ zyn=$1 png_diff=$2 digest=$3
 for tool in emcc:emscripten chromium:chromium node:nodejs; do
   command -v "${tool%%:*}" >/dev/null || { echo "SKIP: ${tool%%:*} is missing (package ${tool#*:}: ./setup --for test)"; exit 77; }
 done
-[ -d "$root/.node/node_modules/playwright-core" ] ||
-  { echo "SKIP: playwright-core is missing in .node/ (./setup --for test installs it from npm)"; exit 77; }
+[ -d "$root/tests/web/node_modules/playwright-core" ] ||
+  { echo "SKIP: playwright-core is missing in tests/web/node_modules (./setup --for test installs it from npm)"; exit 77; }
 work=$(mktemp -d)
 artefacts=$PWD/test-artefacts/web
 servers=()
 trap 'kill "${servers[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+# Every check prints its line and the script runs on to the end: a command
+# that fails inside a check is the check's result, not the end of the script
+# (set -e does not apply to a command that an if tests).
 fail=0
-check() { # NAME CONDITION-STATUS
-  if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi
+check() { # NAME COMMAND...
+  local name=$1; shift
+  if "$@"; then echo "ok: $name"; else echo "FAIL: $name"; fail=1; fi
 }
 
 "$root/build-web" >"$work/build.log" 2>&1 || { tail -n 20 "$work/build.log"; echo "FAIL: ./build-web"; exit 1; }
@@ -53,12 +57,12 @@ node "$root/tests/web/run_digest.mjs" "$url" "$work/web-shots" >"$work/web-diges
 threaded_digest=$!
 node "$root/tests/web/run_digest.mjs" "$plain" "$work/plain-shots" >"$work/plain-digest" 2>"$work/plain-digest.err" || true
 wait $threaded_digest || true
-wait $native_digest
+wait $native_digest || true
 head -n 41 "$work/web-digest" >"$work/web-digest-41"
-diff "$work/native-digest" "$work/web-digest-41" >/dev/null
-check "the threaded digest page's start-up, 7 mesh, 32 texture and song lines equal build/digest's ($(tail -n 1 "$work/web-digest.err"), $(wc -l <"$work/web-digest") lines)" $?
-cmp -s "$work/web-digest" "$work/plain-digest"
-check "the one-thread digest page prints the same 51 lines ($(tail -n 1 "$work/plain-digest.err"))" $?
+check "the threaded digest page's start-up, 7 mesh, 32 texture and song lines equal build/digest's ($(tail -n 1 "$work/web-digest.err"), $(wc -l <"$work/web-digest") lines)" \
+  cmp -s "$work/native-digest" "$work/web-digest-41"
+check "the one-thread digest page prints the same 51 lines ($(tail -n 1 "$work/plain-digest.err"))" \
+  cmp -s "$work/web-digest" "$work/plain-digest"
 
 # The ten stills, which the digest page drew (as ?shot=MS draws them), and
 # the start-up report, window by window.
@@ -68,14 +72,14 @@ for ms in $times; do
   "$zyn" --shot "$ms" "$work/native-$ms.png" >/dev/null 2>&1 &
   shots+=($!)
 done
-wait "${shots[@]}"
+wait "${shots[@]}" || true
 shot_ok=0
 for ms in $times; do
   web_shot=$work/web-shots/shot-$ms.png
   if [ ! -s "$web_shot" ]; then
     echo "no shot at $ms from the digest page"; shot_ok=1; continue
   fi
-  line=$("$png_diff" "$work/native-$ms.png" "$web_shot")
+  line=$("$png_diff" "$work/native-$ms.png" "$web_shot" 2>&1) || true
   echo "shot $ms: $line"
   # Side by side for a look (native left, the page right).
   mkdir -p "$artefacts"
@@ -94,12 +98,15 @@ if not ok:
 sys.exit(0 if ok else 1)
 PY
 done
-check "the ten stills are within the bound of the native shots" $shot_ok
-page "${url}?shot=8000&report" --out "$work/page-8000" --timeout 120 >"$work/page-8000.json"
-"$png_diff" "$work/page-8000/shot.png" "$work/web-shots/shot-8000.png" | grep -q "^differing 0 "
-check "?shot=8000 draws the digest page's frame" $?
-"$zyn" --shot 8000 "$work/native-report.png" --report "$work/native-report.json" >/dev/null 2>&1
-python3 - "$work/native-report.json" "$work/page-8000.json" <<'PY'
+check "the ten stills are within the bound of the native shots" test $shot_ok -eq 0
+same_shot_8000() {
+  page "${url}?shot=8000&report" --out "$work/page-8000" --timeout 120 >"$work/page-8000.json" &&
+    "$png_diff" "$work/page-8000/shot.png" "$work/web-shots/shot-8000.png" | grep -q "^differing 0 "
+}
+check "?shot=8000 draws the digest page's frame" same_shot_8000
+same_report() {
+  "$zyn" --shot 8000 "$work/native-report.png" --report "$work/native-report.json" >/dev/null 2>&1 &&
+    python3 - "$work/native-report.json" "$work/page-8000.json" <<'PY'
 import json, sys
 native = json.load(open(sys.argv[1]))["startup"]
 web = json.load(open(sys.argv[2]))["report"]["startup"]
@@ -107,15 +114,16 @@ for s in (native, web):
     s.pop("precalcMs")
 sys.exit(0 if native == web else 1)
 PY
-check "the page's start-up report equals the native one (150 steps, 45091 draws, texture keys, meshes)" $?
+}
+check "the page's start-up report equals the native one (150 steps, 45091 draws, texture keys, meshes)" same_report
 
 # The sound: the first 3 s the worklet plays equal the song from the frame the
 # show starts at.
-"$zyn" --export-wav "$work/song.wav" >/dev/null
+"$zyn" --export-wav "$work/song.wav" >/dev/null || echo "no song: zyn --export-wav failed"
 sound() { # START-MS
   local query=""
   [ "$1" -gt 0 ] && query="?start=$1"
-  page "${url}${query}" --tap 132300 --escape-after 500 --out "$work/tap-$1" --timeout 180 >"$work/tap-$1.json"
+  page "${url}${query}" --tap 132300 --escape-after 500 --out "$work/tap-$1" --timeout 180 >"$work/tap-$1.json" &&
   python3 - "$work/song.wav" "$work/tap-$1/tap.s16" "$1" "$work/tap-$1.json" <<'PY'
 import json, sys, wave
 song = wave.open(sys.argv[1]).readframes(10 ** 9)
@@ -131,24 +139,24 @@ print(f"sound from {sys.argv[3]} ms: {len(tap) // 4} frames tapped, missed {info
 sys.exit(0 if same else 1)
 PY
 }
-sound 0
-check "the worklet plays the song's PCM sample for sample from 0" $?
-sound 30000
-check "the worklet plays the song's PCM sample for sample from ?start=30000" $?
-python3 -c "import json,sys; r=json.load(open('$work/tap-30000.json')); sys.exit(0 if r['status']==0 and r['state']=='ended' else 1)"
-check "Escape ends the show (status 0)" $?
+check "the worklet plays the song's PCM sample for sample from 0" sound 0
+check "the worklet plays the song's PCM sample for sample from ?start=30000" sound 30000
+check "Escape ends the show (status 0)" \
+  python3 -c "import json,sys; r=json.load(open('$work/tap-30000.json')); sys.exit(0 if r['status']==0 and r['state']=='ended' else 1)"
 
 # A bad option: one line, nothing starts.
-page "${url}?start=12x" --timeout 30 >"$work/bad.json"
-python3 -c "import json,sys; r=json.load(open('$work/bad.json')); print(r['line']); sys.exit(0 if r['status']==2 and r['line'].startswith('zyn: ') else 1)"
-check "a bad ?start= is one line on the page, status 2" $?
-page "${url}?frobnicate" --timeout 30 >"$work/bad2.json"
-python3 -c "import json,sys; r=json.load(open('$work/bad2.json')); print(r['line']); sys.exit(0 if r['state']=='refused' else 1)"
-check "an unknown option is one line on the page, nothing starts" $?
+bad_option() { # QUERY PYTHON-CONDITION
+  page "${url}?$1" --timeout 30 >"$work/bad.json" &&
+    python3 -c "import json,sys; r=json.load(open('$work/bad.json')); print(r['line']); sys.exit(0 if $2 else 1)"
+}
+check "a bad ?start= is one line on the page, status 2" bad_option "start=12x" "r['status']==2 and r['line'].startswith('zyn: ')"
+check "an unknown option is one line on the page, nothing starts" bad_option "frobnicate" "r['state']=='refused'"
 
 # Without cross-origin isolation the one-thread program draws the same shot.
-page "${plain}?shot=8000" --out "$work/plain-page" --timeout 120 >"$work/plain-page.json"
-cmp -s "$work/plain-page/shot.png" "$work/page-8000/shot.png"
-check "without cross-origin isolation the page draws the same frame ($(python3 -c "import json; r = json.load(open('$work/plain-page.json')); print(r['program'], 'isolated' if r['crossOriginIsolated'] else 'not isolated')"))" $?
+page "${plain}?shot=8000" --out "$work/plain-page" --timeout 120 >"$work/plain-page.json" || true
+plain_program=$(python3 -c "import json; r = json.load(open('$work/plain-page.json')); print(r['program'], 'isolated' if r['crossOriginIsolated'] else 'not isolated')" 2>/dev/null) ||
+  plain_program="no report from the page"
+check "without cross-origin isolation the page draws the same frame ($plain_program)" \
+  cmp -s "$work/plain-page/shot.png" "$work/page-8000/shot.png"
 [ $fail -eq 0 ] && echo "web page: all passed"
 exit $fail

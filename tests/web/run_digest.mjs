@@ -8,7 +8,7 @@ import path from "node:path";
 import { writeFileSync } from "node:fs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(path.join(here, "../../.node/package.json"));
+const require = createRequire(path.join(here, "package.json"));
 const { chromium } = require("playwright-core");
 const browser = await chromium.launch({
   executablePath: process.env.ZYN_CHROMIUM || "/usr/bin/chromium",

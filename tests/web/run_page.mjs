@@ -6,14 +6,15 @@
 //        [--screenshot-after MS] [--timeout S]
 //
 // Chromium runs with SwiftShader's WebGL and sound that may start without a
-// click. playwright-core comes from npm (./setup --for test puts it in .node/).
+// click. playwright-core comes from npm, pinned by package.json and package-lock.json
+// beside this file (./setup --for test runs npm ci here).
 import { createRequire } from "node:module";
 import { writeFileSync, mkdirSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import path from "node:path";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const require = createRequire(path.join(here, "../../.node/package.json"));
+const require = createRequire(path.join(here, "package.json"));
 const { chromium } = require("playwright-core");
 
 const args = process.argv.slice(2);

@@ -19,7 +19,8 @@ struct AudioBackendOps {
     void (*close)();
 };
 
-// The system's device: audio_sdl.cpp on Linux, audio_win32.cpp on Windows.
+// The system's device: audio_sdl.cpp on Linux, audio_win32.cpp on Windows,
+// audio_web.cpp in the browser.
 extern const AudioBackendOps systemAudioOps;
 // No sound, the position following the clock (audio_null.cpp).
 extern const AudioBackendOps nullAudioOps;

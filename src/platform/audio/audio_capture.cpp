@@ -87,6 +87,13 @@ void closeCaptureAudio() { capture = CaptureAudio{}; }
 } // namespace capture_audio
 } // namespace
 
-const AudioBackendOps captureAudioOps = {capture_audio::openCaptureAudio, capture_audio::startCaptureAudio,
-    capture_audio::captureAudioPosition, capture_audio::captureAudioTiming, capture_audio::ringWritten,
-    capture_audio::lost, capture_audio::setCaptureAudioPosition, capture_audio::closeCaptureAudio};
+const AudioBackendOps captureAudioOps = {
+    .open = capture_audio::openCaptureAudio,
+    .start = capture_audio::startCaptureAudio,
+    .position = capture_audio::captureAudioPosition,
+    .timing = capture_audio::captureAudioTiming,
+    .ringWritten = capture_audio::ringWritten,
+    .lost = capture_audio::lost,
+    .setPosition = capture_audio::setCaptureAudioPosition,
+    .close = capture_audio::closeCaptureAudio,
+};

@@ -48,5 +48,13 @@ void closeNullAudio() { nullAudio = NullAudio{}; }
 } // namespace null
 } // namespace
 
-const AudioBackendOps nullAudioOps = {null::openNullAudio, null::startNullAudio, null::nullAudioPosition,
-    null::nullAudioTiming, null::ringWritten, null::lost, null::setPosition, null::closeNullAudio};
+const AudioBackendOps nullAudioOps = {
+    .open = null::openNullAudio,
+    .start = null::startNullAudio,
+    .position = null::nullAudioPosition,
+    .timing = null::nullAudioTiming,
+    .ringWritten = null::ringWritten,
+    .lost = null::lost,
+    .setPosition = null::setPosition,
+    .close = null::closeNullAudio,
+};

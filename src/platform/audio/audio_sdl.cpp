@@ -460,6 +460,13 @@ void closeSystemAudio() {
 } // namespace sdl
 } // namespace
 
-const AudioBackendOps systemAudioOps = {sdl::openSystemAudio, sdl::startSystemAudio, sdl::systemAudioPosition,
-    sdl::systemAudioTiming, sdl::systemAudioRingWritten, sdl::systemAudioLost, sdl::setPosition,
-    sdl::closeSystemAudio};
+const AudioBackendOps systemAudioOps = {
+    .open = sdl::openSystemAudio,
+    .start = sdl::startSystemAudio,
+    .position = sdl::systemAudioPosition,
+    .timing = sdl::systemAudioTiming,
+    .ringWritten = sdl::systemAudioRingWritten,
+    .lost = sdl::systemAudioLost,
+    .setPosition = sdl::setPosition,
+    .close = sdl::closeSystemAudio,
+};

@@ -201,5 +201,13 @@ void close() {
 } // namespace web
 } // namespace
 
-const AudioBackendOps systemAudioOps = {web::open, web::start, web::position, web::timing, web::ringWritten,
-    web::lost, web::setPosition, web::close};
+const AudioBackendOps systemAudioOps = {
+    .open = web::open,
+    .start = web::start,
+    .position = web::position,
+    .timing = web::timing,
+    .ringWritten = web::ringWritten,
+    .lost = web::lost,
+    .setPosition = web::setPosition,
+    .close = web::close,
+};

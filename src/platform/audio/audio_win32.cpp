@@ -184,6 +184,13 @@ const char* systemAudioLost() { return ""; }
 } // namespace win32
 } // namespace
 
-const AudioBackendOps systemAudioOps = {win32::openSystemAudio, win32::startSystemAudio, win32::systemAudioPosition,
-    win32::systemAudioTiming, win32::systemAudioRingWritten, win32::systemAudioLost, win32::setPosition,
-    win32::closeSystemAudio};
+const AudioBackendOps systemAudioOps = {
+    .open = win32::openSystemAudio,
+    .start = win32::startSystemAudio,
+    .position = win32::systemAudioPosition,
+    .timing = win32::systemAudioTiming,
+    .ringWritten = win32::systemAudioRingWritten,
+    .lost = win32::systemAudioLost,
+    .setPosition = win32::setPosition,
+    .close = win32::closeSystemAudio,
+};

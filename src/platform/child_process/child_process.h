@@ -4,7 +4,8 @@
 //
 // Backends: child_process_posix.cpp (fork and exec, pipes read and written
 // through poll) and child_process_win32.cpp (CreateProcessW, named pipes
-// with overlapped reads and writes, a job object). What both share is in
+// with overlapped reads and writes, a job object); the browser's
+// child_process_web.cpp starts none and says so. What they share is in
 // child_process.cpp.
 #pragma once
 #include <cstddef>

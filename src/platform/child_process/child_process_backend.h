@@ -1,8 +1,9 @@
 // Private to src/platform/: what each system gives the child-process front
 // (child_process.cpp, which hands these calls to the table and keeps what
 // both systems share: the child's meaningful line, running a program to its
-// end). One backend per build: child_process_posix.cpp or
-// child_process_win32.cpp. Each entry is the front's call of the same name
+// end). One backend per build: child_process_posix.cpp (Linux),
+// child_process_win32.cpp (Windows) or child_process_web.cpp (the browser,
+// which starts no process). Each entry is the front's call of the same name
 // in child_process.h, which says what it does.
 #pragma once
 #include "platform/child_process/child_process.h"

@@ -289,7 +289,18 @@ void setChildEnvironmentDefault(const char* name, const std::string& value) { se
 } // namespace posix
 } // namespace
 
-const ChildProcessBackendOps childProcessOps = {posix::startChild, posix::writeToChild, posix::readFromChild,
-    posix::waitForChildren, posix::closeChildOutput, posix::askChildToStop, posix::stopChild, posix::finishChild,
-    posix::childMessage, posix::releaseChild, posix::ownProgramPath, posix::availableMemoryMegabytes,
-    posix::setChildEnvironmentDefault};
+const ChildProcessBackendOps childProcessOps = {
+    .startChild = posix::startChild,
+    .writeToChild = posix::writeToChild,
+    .readFromChild = posix::readFromChild,
+    .waitForChildren = posix::waitForChildren,
+    .closeChildOutput = posix::closeChildOutput,
+    .askChildToStop = posix::askChildToStop,
+    .stopChild = posix::stopChild,
+    .finishChild = posix::finishChild,
+    .childMessage = posix::childMessage,
+    .releaseChild = posix::releaseChild,
+    .ownProgramPath = posix::ownProgramPath,
+    .availableMemoryMegabytes = posix::availableMemoryMegabytes,
+    .setChildEnvironmentDefault = posix::setChildEnvironmentDefault,
+};

@@ -45,7 +45,18 @@ void setChildEnvironmentDefault(const char*, const std::string&) {}
 } // namespace web
 } // namespace
 
-const ChildProcessBackendOps childProcessOps = {web::startChild, web::writeToChild, web::readFromChild,
-    web::waitForChildren, web::closeChildOutput, web::askChildToStop, web::stopChild, web::finishChild,
-    web::childMessage, web::releaseChild, web::ownProgramPath, web::availableMemoryMegabytes,
-    web::setChildEnvironmentDefault};
+const ChildProcessBackendOps childProcessOps = {
+    .startChild = web::startChild,
+    .writeToChild = web::writeToChild,
+    .readFromChild = web::readFromChild,
+    .waitForChildren = web::waitForChildren,
+    .closeChildOutput = web::closeChildOutput,
+    .askChildToStop = web::askChildToStop,
+    .stopChild = web::stopChild,
+    .finishChild = web::finishChild,
+    .childMessage = web::childMessage,
+    .releaseChild = web::releaseChild,
+    .ownProgramPath = web::ownProgramPath,
+    .availableMemoryMegabytes = web::availableMemoryMegabytes,
+    .setChildEnvironmentDefault = web::setChildEnvironmentDefault,
+};

@@ -469,7 +469,18 @@ void setChildEnvironmentDefault(const char* name, const std::string& value) {
 } // namespace win32
 } // namespace
 
-const ChildProcessBackendOps childProcessOps = {win32::startChild, win32::writeToChild, win32::readFromChild,
-    win32::waitForChildren, win32::closeChildOutput, win32::askChildToStop, win32::stopChild, win32::finishChild,
-    win32::childMessage, win32::releaseChild, win32::ownProgramPath, win32::availableMemoryMegabytes,
-    win32::setChildEnvironmentDefault};
+const ChildProcessBackendOps childProcessOps = {
+    .startChild = win32::startChild,
+    .writeToChild = win32::writeToChild,
+    .readFromChild = win32::readFromChild,
+    .waitForChildren = win32::waitForChildren,
+    .closeChildOutput = win32::closeChildOutput,
+    .askChildToStop = win32::askChildToStop,
+    .stopChild = win32::stopChild,
+    .finishChild = win32::finishChild,
+    .childMessage = win32::childMessage,
+    .releaseChild = win32::releaseChild,
+    .ownProgramPath = win32::ownProgramPath,
+    .availableMemoryMegabytes = win32::availableMemoryMegabytes,
+    .setChildEnvironmentDefault = win32::setChildEnvironmentDefault,
+};

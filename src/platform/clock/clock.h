@@ -19,7 +19,8 @@ bool virtualClockActive();
 void advanceVirtualClock(uint32_t ms);
 
 // The system's own milliseconds, wrapping (clock_posix.cpp: the monotonic
-// clock; clock_win32.cpp: timeGetTime at 1 ms resolution).
+// clock; clock_win32.cpp: timeGetTime at 1 ms resolution; clock_web.cpp:
+// performance.now).
 uint32_t systemClockMs();
 // The system's microseconds, not wrapped (clock_posix.cpp: the same monotonic
 // clock; clock_win32.cpp: the performance counter, for the sound timing only).

@@ -1,7 +1,7 @@
 // Private to src/platform/: what each system gives the clock front
 // (clock.cpp), which keeps the virtual clock of off-line runs and the
-// offset that tests set. One backend per build: clock_posix.cpp or
-// clock_win32.cpp.
+// offset that tests set. One backend per build: clock_posix.cpp (Linux),
+// clock_win32.cpp (Windows) or clock_web.cpp (the browser).
 #pragma once
 #include <cstdint>
 

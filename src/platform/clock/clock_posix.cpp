@@ -25,4 +25,7 @@ uint64_t systemClockUs() {
 } // namespace posix
 } // namespace
 
-const ClockBackendOps clockOps = {posix::systemClockMs, posix::systemClockUs};
+const ClockBackendOps clockOps = {
+    .ms = posix::systemClockMs,
+    .us = posix::systemClockUs,
+};

@@ -15,4 +15,7 @@ uint64_t systemClockUs() { return static_cast<uint64_t>(emscripten_get_now() * 1
 } // namespace web
 } // namespace
 
-const ClockBackendOps clockOps = {web::systemClockMs, web::systemClockUs};
+const ClockBackendOps clockOps = {
+    .ms = web::systemClockMs,
+    .us = web::systemClockUs,
+};

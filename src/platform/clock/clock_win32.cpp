@@ -41,4 +41,7 @@ uint64_t systemClockUs() {
 } // namespace win32
 } // namespace
 
-const ClockBackendOps clockOps = {win32::systemClockMs, win32::systemClockUs};
+const ClockBackendOps clockOps = {
+    .ms = win32::systemClockMs,
+    .us = win32::systemClockUs,
+};

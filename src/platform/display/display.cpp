@@ -7,44 +7,40 @@
 #include <cstdlib>
 
 namespace {
+// The front's whole state: the backend in use and what it says, the present
+// count, and the hooks the floors above hand in.
 struct DisplayState {
     const DisplayBackendOps* ops = nullptr;
     bool open = false;
     const char* error = "";
     unsigned long presents = 0;
     DisplayApi api = DisplayApi::Gl11;
+    DisplayLostHandler lostHandler = nullptr;
+    HeldLoopFrame heldLoopFrame = nullptr;
+    unsigned long heldLoopFrames = 0;
+    bool inHeldLoopFrame = false;
 };
 DisplayState displayState;
 } // namespace
 
-namespace {
-DisplayLostHandler displayLostHandler = nullptr;
-} // namespace
+void onDisplayLost(DisplayLostHandler handler) { displayState.lostHandler = handler; }
 
-void onDisplayLost(DisplayLostHandler handler) { displayLostHandler = handler; }
-
-namespace {
-HeldLoopFrame heldLoopFrame = nullptr;
-unsigned long heldLoopFrames = 0;
-bool inHeldLoopFrame = false;
-} // namespace
-
-void onHeldLoopFrame(HeldLoopFrame frame) { heldLoopFrame = frame; }
-unsigned long platformHeldLoopFrames() { return heldLoopFrames; }
+void onHeldLoopFrame(HeldLoopFrame frame) { displayState.heldLoopFrame = frame; }
+unsigned long heldLoopFrameCount() { return displayState.heldLoopFrames; }
 
 void runHeldLoopFrame() {
-    if (!heldLoopFrame || inHeldLoopFrame)
+    if (!displayState.heldLoopFrame || displayState.inHeldLoopFrame)
         return;
-    inHeldLoopFrame = true;
-    heldLoopFrame();
-    ++heldLoopFrames;
-    inHeldLoopFrame = false;
+    displayState.inHeldLoopFrame = true;
+    displayState.heldLoopFrame();
+    ++displayState.heldLoopFrames;
+    displayState.inHeldLoopFrame = false;
 }
 
 // From the backend that saw the loss; never returns.
 [[noreturn]] void displayLost(const char* reason) {
-    if (displayLostHandler)
-        displayLostHandler(reason);
+    if (displayState.lostHandler)
+        displayState.lostHandler(reason);
     std::fprintf(stderr, "zyn: the display went away: %s\n", reason);
     std::fflush(stderr);
     std::_Exit(1);
@@ -60,7 +56,7 @@ const char* noSuchMonitor(int display, int count) {
     return message;
 }
 
-bool openPlatformDisplay(const DisplaySettings& settings) {
+bool openDisplaySurface(const DisplaySettings& settings) {
     displayState.ops = settings.backend == DisplayBackend::Window ? &windowDisplayOps : &headlessDisplayOps;
     displayState.error = "";
     displayState.api = settings.api;
@@ -69,24 +65,24 @@ bool openPlatformDisplay(const DisplaySettings& settings) {
     return displayState.open;
 }
 
-const char* platformDisplayError() { return displayState.error; }
-void setPlatformDisplayError(const char* message) { displayState.error = message; }
-bool platformDisplayIsOpen() { return displayState.open; }
+const char* displayError() { return displayState.error; }
+void setDisplayError(const char* message) { displayState.error = message; }
+bool displayIsOpen() { return displayState.open; }
 
-void swapPlatformDisplay(PresentKind kind) {
+void swapDisplaySurface(PresentKind kind) {
     if (displayState.open)
         displayState.ops->swap(kind);
     ++displayState.presents;
 }
 
-unsigned long platformPresentCount() { return displayState.presents; }
+unsigned long displayPresentCount() { return displayState.presents; }
 
-void setPlatformSwapInterval(int interval) {
+void setDisplaySwapInterval(int interval) {
     if (displayState.open)
         displayState.ops->setSwapInterval(interval);
 }
 
-DisplayEvent pollPlatformEvent() {
+DisplayEvent pollDisplayEvent() {
     if (takeQuitSignal())
         return DisplayEvent::Quit;
     if (!displayState.ops)
@@ -94,28 +90,28 @@ DisplayEvent pollPlatformEvent() {
     return displayState.ops->poll();
 }
 
-void pushPlatformEvent(DisplayEvent event) {
+void pushDisplayEvent(DisplayEvent event) {
     if (displayState.ops)
         displayState.ops->push(event);
 }
 
-void closePlatformDisplay() {
+void closeDisplaySurface() {
     if (!displayState.open)
         return;
     displayState.ops->close();
     displayState.open = false;
 }
 
-const char* platformRendererName() {
+const char* rendererName() {
     if (!displayState.open)
         return "";
     const GLubyte* name = glGetString(GL_RENDERER);
     return name ? reinterpret_cast<const char*>(name) : "";
 }
 
-DisplayApi platformDisplayApi() { return displayState.api; }
+DisplayApi displayApi() { return displayState.api; }
 
-void* platformGlProc(const char* name) {
+void* glProcAddress(const char* name) {
     if (!displayState.open || !displayState.ops->proc)
         return nullptr;
     return displayState.ops->proc(name);

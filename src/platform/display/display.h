@@ -1,15 +1,17 @@
 // The display seam: an 800 x 600 RGBA surface with a 24-bit depth buffer and a
 // current OpenGL context, a buffer swap, a non-blocking event pump and the
-// teardown. Two backends: an SDL2 window (display_sdl.cpp) whose frame is an
-// off-screen 800 x 600 target presented scaled with its aspect kept, and an
-// EGL pbuffer (display_egl.cpp) for headless runs and tests. On Windows the
-// window is the system's own with a WGL context, and headless runs draw into
-// the same off-screen target in a hidden window (display_win32.cpp).
+// teardown. Each build has a window and a headless backend. Linux: an SDL2
+// window (display_sdl.cpp) whose frame is an off-screen 800 x 600 target
+// presented scaled with its aspect kept, and an EGL pbuffer (display_egl.cpp)
+// for headless runs and tests. Windows: the system's own window with a WGL
+// context, and headless runs drawing into the same off-screen target in a
+// hidden window (display_win32.cpp). The browser: a WebGL 2 context on the
+// page's canvas, shown or not (display_web.cpp).
 //
 // Nothing outside src/platform/ includes SDL or EGL; the show draws with plain
 // OpenGL 1.1 into whatever surface is current, or, on an OpenGL ES 3 context
 // (DisplayApi::Es3), through src/fixedgl's layer, which finds the ES calls
-// with platformGlProc.
+// with glProcAddress.
 //
 // src/platform is the bottom floor: it includes nothing of the show.
 #pragma once
@@ -37,13 +39,13 @@ struct DisplaySettings {
 enum class DisplayEvent { None, Escape, CloseRequest, Quit };
 
 // Opens the surface and makes its context current. On failure returns false
-// and platformDisplayError() says what failed in one line.
-bool openPlatformDisplay(const DisplaySettings& settings);
-const char* platformDisplayError();
+// and displayError() says what failed in one line.
+bool openDisplaySurface(const DisplaySettings& settings);
+const char* displayError();
 // For the floors above: a failure of theirs in opening the display (the
 // message must outlive the call).
-void setPlatformDisplayError(const char* message);
-bool platformDisplayIsOpen();
+void setDisplayError(const char* message);
+bool displayIsOpen();
 
 // What a present is for. A show frame is paced: the headless backends wait
 // for the frame before it (or for this one), so that a headless frame costs
@@ -57,28 +59,28 @@ bool platformDisplayIsOpen();
 enum class PresentKind { ShowFrame, StartupFrame };
 
 // Presents the 800 x 600 frame. Harmless when no display is open.
-void swapPlatformDisplay(PresentKind kind = PresentKind::ShowFrame);
+void swapDisplaySurface(PresentKind kind = PresentKind::ShowFrame);
 // Counts the presents made since the program started, and every opening of
 // a display as one more, so that a caller who noted the count after its own
 // present can tell that nothing else was presented since and the surface is
 // still the one it drew on. The off-screen target keeps its pixels from one
 // present to the next on every backend.
-unsigned long platformPresentCount();
+unsigned long displayPresentCount();
 // 0 = not tied to the refresh, 1 = vsync. Ignored where unsupported.
-void setPlatformSwapInterval(int interval);
+void setDisplaySwapInterval(int interval);
 
 // The next waiting event, never waits. SIGINT and SIGTERM arrive here as Quit
 // on every backend.
-DisplayEvent pollPlatformEvent();
+DisplayEvent pollDisplayEvent();
 
 // Destroys the context and the surface. Afterwards GL calls do nothing and the
 // display stays closed. Calling it again does nothing.
-void closePlatformDisplay();
+void closeDisplaySurface();
 
 // The GL_RENDERER string of the open context, or "" when none.
-const char* platformRendererName();
+const char* rendererName();
 // The API of the open (or last opened) context.
-DisplayApi platformDisplayApi();
+DisplayApi displayApi();
 
 // How the frame reaches the screen: through the off-screen 800 x 600 target,
 // whose framebuffer calls the context offers by their core names (OpenGL 3.0,
@@ -88,7 +90,7 @@ DisplayApi platformDisplayApi();
 // pbuffer) at the frame's place there.
 enum class FramePath { Target, TargetExt, BackBuffer };
 // The path of the open (or last opened) display.
-FramePath platformFramePath();
+FramePath displayFramePath();
 
 // Where the frame's lower-left corner lies in the buffer the show draws
 // into: (0, 0) in the target; centred in the window (never below 0) in the
@@ -97,10 +99,10 @@ FramePath platformFramePath();
 struct FrameOrigin {
     int x = 0, y = 0;
 };
-extern FrameOrigin frameOrigin;
+FrameOrigin frameOrigin();
 // The context's own entry point of that name (null when it has none, or no
 // display is open): how the fixed-function layer finds the ES 3 calls.
-void* platformGlProc(const char* name);
+void* glProcAddress(const char* name);
 
 // Windows holds the thread in a loop of its own while the user moves or
 // sizes the window or has its menu open (inside the pump's dispatch). The
@@ -110,7 +112,7 @@ void* platformGlProc(const char* name);
 // the frames so run.
 using HeldLoopFrame = void (*)();
 void onHeldLoopFrame(HeldLoopFrame frame);
-unsigned long platformHeldLoopFrames();
+unsigned long heldLoopFrameCount();
 
 // The window system went away during the run (the X server's connection
 // broke). The handler gets the reason in a few words and must not return:

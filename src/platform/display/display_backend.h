@@ -20,7 +20,8 @@ struct DisplayBackendOps {
 // The front (display.cpp) picks by the backend asked for. Linux: the SDL
 // window (display_sdl.cpp) and the EGL pbuffer (display_egl.cpp); Windows:
 // a window of our own and a hidden one (both in display_win32.cpp, which
-// shares the window class, the context and the pump between them).
+// shares the window class, the context and the pump between them); the
+// browser: the page's canvas for both (display_web.cpp).
 extern const DisplayBackendOps windowDisplayOps;
 extern const DisplayBackendOps headlessDisplayOps;
 

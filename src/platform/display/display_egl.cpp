@@ -153,4 +153,12 @@ void eglClose() {
 }
 } // namespace
 
-const DisplayBackendOps headlessDisplayOps = {eglOpen, eglSwap, eglInterval, eglPoll, eglPush, eglClose, eglProc};
+const DisplayBackendOps headlessDisplayOps = {
+    .open = eglOpen,
+    .swap = eglSwap,
+    .setSwapInterval = eglInterval,
+    .poll = eglPoll,
+    .push = eglPush,
+    .close = eglClose,
+    .proc = eglProc,
+};

@@ -218,4 +218,12 @@ void sdlClose() {
 }
 } // namespace
 
-const DisplayBackendOps windowDisplayOps = {sdlOpen, sdlSwap, sdlInterval, sdlPoll, sdlPush, sdlClose, sdlProc};
+const DisplayBackendOps windowDisplayOps = {
+    .open = sdlOpen,
+    .swap = sdlSwap,
+    .setSwapInterval = sdlInterval,
+    .poll = sdlPoll,
+    .push = sdlPush,
+    .close = sdlClose,
+    .proc = sdlProc,
+};

@@ -173,6 +173,21 @@ void webClose() {
 }
 } // namespace
 
-const DisplayBackendOps windowDisplayOps = {webOpenWindow, webSwap, webInterval, webPoll, webPush, webClose, webProc};
-const DisplayBackendOps headlessDisplayOps = {webOpenHeadless, webSwap, webInterval, webPoll, webPush, webClose,
-                                              webProc};
+const DisplayBackendOps windowDisplayOps = {
+    .open = webOpenWindow,
+    .swap = webSwap,
+    .setSwapInterval = webInterval,
+    .poll = webPoll,
+    .push = webPush,
+    .close = webClose,
+    .proc = webProc,
+};
+const DisplayBackendOps headlessDisplayOps = {
+    .open = webOpenHeadless,
+    .swap = webSwap,
+    .setSwapInterval = webInterval,
+    .poll = webPoll,
+    .push = webPush,
+    .close = webClose,
+    .proc = webProc,
+};

@@ -300,5 +300,21 @@ void close() {
 }
 } // namespace
 
-const DisplayBackendOps windowDisplayOps = {windowOpen, windowSwap, setInterval, pump, push, close, wglProc};
-const DisplayBackendOps headlessDisplayOps = {hiddenOpen, hiddenSwap, setInterval, pump, push, close, wglProc};
+const DisplayBackendOps windowDisplayOps = {
+    .open = windowOpen,
+    .swap = windowSwap,
+    .setSwapInterval = setInterval,
+    .poll = pump,
+    .push = push,
+    .close = close,
+    .proc = wglProc,
+};
+const DisplayBackendOps headlessDisplayOps = {
+    .open = hiddenOpen,
+    .swap = hiddenSwap,
+    .setSwapInterval = setInterval,
+    .poll = pump,
+    .push = push,
+    .close = close,
+    .proc = wglProc,
+};

@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-FrameOrigin frameOrigin;
-
 namespace {
-FramePath framePathInUse = FramePath::Target;
+// Where the frame lies in the buffer drawn into, and how it gets there, for
+// the display open now (or last).
+struct FramePlacement {
+    FrameOrigin origin;
+    FramePath path = FramePath::Target;
+};
+FramePlacement placement;
 
 template <typename F> bool load(F& f, GlProcLookup lookup, const char* name, const char* suffix) {
     char full[64];
@@ -81,7 +85,7 @@ FrameOrigin originIn(int width, int height) {
 // Moves the frame to a new place: the show's viewport and scissor box go
 // with it, the next frame is drawn there.
 void moveFrame(FrameOrigin to) {
-    const int dx = to.x - frameOrigin.x, dy = to.y - frameOrigin.y;
+    const int dx = to.x - placement.origin.x, dy = to.y - placement.origin.y;
     if (dx == 0 && dy == 0)
         return;
     GLint viewport[4], box[4];
@@ -89,7 +93,7 @@ void moveFrame(FrameOrigin to) {
     glGetIntegerv(GL_SCISSOR_BOX, box);
     glViewport(viewport[0] + dx, viewport[1] + dy, viewport[2], viewport[3]);
     glScissor(box[0] + dx, box[1] + dy, box[2], box[3]);
-    frameOrigin = to;
+    placement.origin = to;
 }
 
 // The show relies on its own clear colour, colour mask and scissor state, so
@@ -125,7 +129,7 @@ void restoreClearState(const SavedClearState& s) {
 // The back buffer's bars: whatever the show's clears and wide primitives
 // left around the frame becomes black.
 void clearBars(int width, int height) {
-    const int x = frameOrigin.x, y = frameOrigin.y, right = x + displayWidth, top = y + displayHeight;
+    const int x = placement.origin.x, y = placement.origin.y, right = x + displayWidth, top = y + displayHeight;
     const GLint bars[4][4] = {
         {0, 0, x, height},                          // left
         {right, 0, width - right, height},          // right
@@ -142,7 +146,8 @@ void clearBars(int width, int height) {
 }
 } // namespace
 
-FramePath platformFramePath() { return framePathInUse; }
+FramePath displayFramePath() { return placement.path; }
+FrameOrigin frameOrigin() { return placement.origin; }
 
 bool openFrameTarget(FrameTarget& t, GlProcLookup lookup, int width, int height, const char** error) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
@@ -158,13 +163,13 @@ bool openFrameTarget(FrameTarget& t, GlProcLookup lookup, int width, int height,
         closeFrameTarget(t); // a call missing after all, or an incomplete target: the back buffer it is
         t.path = FramePath::BackBuffer;
     }
-    framePathInUse = t.path;
-    frameOrigin = t.path == FramePath::BackBuffer ? originIn(width, height) : FrameOrigin{};
+    placement.path = t.path;
+    placement.origin = t.path == FramePath::BackBuffer ? originIn(width, height) : FrameOrigin{};
     // A fresh context's viewport and scissor box are its drawable's size,
     // which on a fullscreen desktop is not 800 x 600; the show expects the
     // frame's.
-    glViewport(frameOrigin.x, frameOrigin.y, displayWidth, displayHeight);
-    glScissor(frameOrigin.x, frameOrigin.y, displayWidth, displayHeight);
+    glViewport(placement.origin.x, placement.origin.y, displayWidth, displayHeight);
+    glScissor(placement.origin.x, placement.origin.y, displayWidth, displayHeight);
     return true;
 }
 
@@ -209,6 +214,6 @@ void closeFrameTarget(FrameTarget& t) {
         if (t.depthBuffer)
             t.deleteRenderbuffers(1, &t.depthBuffer);
     }
-    frameOrigin = FrameOrigin{};
+    placement.origin = FrameOrigin{};
     t = FrameTarget{};
 }

@@ -1,6 +1,7 @@
 // Private to src/platform/: what each system gives the files front
 // (files.cpp, which hands every call to the table). One backend per build:
-// files_posix.cpp or files_win32.cpp. Names are UTF-8 throughout.
+// files_posix.cpp (Linux, and the browser's memory file system) or
+// files_win32.cpp (Windows). Names are UTF-8 throughout.
 #pragma once
 #include "platform/files/files.h"
 

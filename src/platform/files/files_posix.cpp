@@ -54,6 +54,15 @@ uint32_t processId() { return static_cast<uint32_t>(getpid()); }
 } // namespace posix
 } // namespace
 
-const FilesBackendOps filesOps = {posix::openFile, posix::isFolder, posix::folderWritable,
-    posix::createFileBeside, posix::replaceFile,
-    posix::removeFile, posix::pathOf, posix::utf8Of, posix::stderrIsTerminal, posix::processId};
+const FilesBackendOps filesOps = {
+    .open = posix::openFile,
+    .isFolder = posix::isFolder,
+    .folderWritable = posix::folderWritable,
+    .createBeside = posix::createFileBeside,
+    .replace = posix::replaceFile,
+    .remove = posix::removeFile,
+    .pathOf = posix::pathOf,
+    .utf8Of = posix::utf8Of,
+    .stderrIsTerminal = posix::stderrIsTerminal,
+    .processId = posix::processId,
+};

@@ -118,6 +118,15 @@ uint32_t processId() { return GetCurrentProcessId(); }
 } // namespace win32
 } // namespace
 
-const FilesBackendOps filesOps = {win32::openFile, win32::isFolder, win32::folderWritable,
-    win32::createFileBeside, win32::replaceFile,
-    win32::removeFile, win32::pathOf, win32::utf8Of, win32::stderrIsTerminal, win32::processId};
+const FilesBackendOps filesOps = {
+    .open = win32::openFile,
+    .isFolder = win32::isFolder,
+    .folderWritable = win32::folderWritable,
+    .createBeside = win32::createFileBeside,
+    .replace = win32::replaceFile,
+    .remove = win32::removeFile,
+    .pathOf = win32::pathOf,
+    .utf8Of = win32::utf8Of,
+    .stderrIsTerminal = win32::stderrIsTerminal,
+    .processId = win32::processId,
+};

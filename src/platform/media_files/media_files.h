@@ -1,6 +1,6 @@
 // Writing what a recording makes: PNG frames and a streamed WAV file. PNG:
 // libpng on Linux (media_files_libpng.cpp), stb's writer with zlib's deflate on
-// Windows (media_files_stb.cpp). The video encoder, a child process, is in
+// Windows and its own deflate in the browser (media_files_stb.cpp). The video encoder, a child process, is in
 // child_process.h.
 #pragma once
 #include <cstdint>

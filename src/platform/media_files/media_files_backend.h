@@ -1,7 +1,7 @@
 // Private to src/platform/: the PNG encoder each build gives the media-files
 // front (media_files.cpp, which also writes the WAV files and opens the PNG
-// files by name). One backend per build: media_files_libpng.cpp or
-// media_files_stb.cpp.
+// files by name). One backend per build: media_files_libpng.cpp (Linux) or
+// media_files_stb.cpp (Windows and the browser).
 #pragma once
 #include "platform/media_files/media_files.h"
 

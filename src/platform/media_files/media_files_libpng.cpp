@@ -11,35 +11,40 @@ namespace libpng {
 
 // libpng prints its errors and warnings itself unless given these: the
 // message is kept for the one line the caller prints.
-char pngMessage[256] = "";
+// The last write's outcome: libpng's message, and the cause of a failed
+// write of the file's own (errno: a full disk, a reader gone), which is kept
+// in place of libpng's "Write Error".
+struct PngWriteState {
+    char message[256] = "";
+    int writeErrno = 0;
+};
+PngWriteState pngState;
 void pngFailed(png_structp png, png_const_charp message) {
-    std::snprintf(pngMessage, sizeof pngMessage, "%s", message ? message : "libpng failed");
+    std::snprintf(pngState.message, sizeof pngState.message, "%s", message ? message : "libpng failed");
     png_longjmp(png, 1);
 }
 void pngWarning(png_structp, png_const_charp) {}
-const char* pngError() { return pngMessage; }
+const char* pngError() { return pngState.message; }
 
-// The file's own writes, so that a failed one keeps its cause (errno: a full
-// disk, a reader gone) in place of libpng's "Write Error".
-int pngWriteErrno = 0;
+// The file's own writes, so that a failed one keeps its cause.
 void pngWrite(png_structp png, png_bytep data, size_t length) {
     if (std::fwrite(data, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length) {
-        pngWriteErrno = errno ? errno : EIO;
+        pngState.writeErrno = errno ? errno : EIO;
         png_longjmp(png, 1);
     }
 }
 void pngFlush(png_structp png) { std::fflush(static_cast<FILE*>(png_get_io_ptr(png))); }
 
 bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
-    pngMessage[0] = '\0';
-    pngWriteErrno = 0;
+    pngState.message[0] = '\0';
+    pngState.writeErrno = 0;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFailed, pngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         // A write that failed: no message of libpng's, and errno says why.
-        if (pngWriteErrno)
-            errno = pngWriteErrno;
+        if (pngState.writeErrno)
+            errno = pngState.writeErrno;
         return false;
     }
     png_set_write_fn(png, file, pngWrite, pngFlush);
@@ -59,4 +64,7 @@ bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
 } // namespace libpng
 } // namespace
 
-const MediaFilesBackendOps mediaFilesOps = {libpng::writePng, libpng::pngError};
+const MediaFilesBackendOps mediaFilesOps = {
+    .writePng = libpng::writePng,
+    .pngError = libpng::pngError,
+};

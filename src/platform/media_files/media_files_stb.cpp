@@ -49,15 +49,19 @@ void writeToFile(void* context, void* data, int size) {
     if (std::fwrite(data, 1, static_cast<size_t>(size), sink.file) != static_cast<size_t>(size))
         sink.failed = true;
 }
-char pngMessage[64] = "";
 
-const char* pngError() { return pngMessage; }
+struct PngWriteState {
+    char message[64] = ""; // the last write's failure, "" after one that worked
+};
+PngWriteState pngState;
+
+const char* pngError() { return pngState.message; }
 
 bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
-    pngMessage[0] = '\0';
+    pngState.message[0] = '\0';
     PngSink sink{file, false};
     if (stbi_write_png_to_func(writeToFile, &sink, width, height, 4, rgba, width * 4) == 0) {
-        std::snprintf(pngMessage, sizeof pngMessage, "%s", "cannot encode the picture");
+        std::snprintf(pngState.message, sizeof pngState.message, "%s", "cannot encode the picture");
         return false;
     }
     return !sink.failed && std::fflush(file) == 0 && !std::ferror(file);
@@ -66,4 +70,7 @@ bool writePng(FILE* file, const uint8_t* rgba, int width, int height) {
 } // namespace stb
 } // namespace
 
-const MediaFilesBackendOps mediaFilesOps = {stb::writePng, stb::pngError};
+const MediaFilesBackendOps mediaFilesOps = {
+    .writePng = stb::writePng,
+    .pngError = stb::pngError,
+};

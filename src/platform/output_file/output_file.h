@@ -15,7 +15,7 @@
 // can tell its own from those of a process that died (removeStalePartials).
 //
 // The policy is output_file.cpp; each system's steps are
-// output_file_posix.cpp and output_file_win32.cpp.
+// output_file_posix.cpp (Linux and the browser) and output_file_win32.cpp.
 #pragma once
 #include <cstddef>
 #include <cstdio>

@@ -37,5 +37,6 @@ struct OutputFileBackendOps {
     FILE* (*streamOn)(int fd); // a stdio stream for writing that owns fd
 };
 
-// output_file_posix.cpp or output_file_win32.cpp: one per build.
+// One per build: output_file_posix.cpp (Linux and the browser) or
+// output_file_win32.cpp (Windows).
 extern const OutputFileBackendOps outputFileOps;

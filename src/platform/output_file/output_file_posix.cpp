@@ -152,7 +152,19 @@ FILE* streamOn(int fd) { return fdopen(fd, "wb"); }
 } // namespace posix
 } // namespace
 
-const OutputFileBackendOps outputFileOps = {posix::resolveOutput, posix::folderOf, posix::outputNameKey,
-    posix::baseNameOf, posix::pathIn, posix::folderState, posix::processRuns, posix::openStreamDescriptor,
-    posix::createExclusive, posix::writeSome, posix::syncDescriptor, posix::closeDescriptor,
-    posix::copyDescriptor, posix::streamOn};
+const OutputFileBackendOps outputFileOps = {
+    .resolveOutput = posix::resolveOutput,
+    .folderOf = posix::folderOf,
+    .outputNameKey = posix::outputNameKey,
+    .baseNameOf = posix::baseNameOf,
+    .pathIn = posix::pathIn,
+    .folderState = posix::folderState,
+    .processRuns = posix::processRuns,
+    .openStreamDescriptor = posix::openStreamDescriptor,
+    .createExclusive = posix::createExclusive,
+    .writeSome = posix::writeSome,
+    .syncDescriptor = posix::syncDescriptor,
+    .closeDescriptor = posix::closeDescriptor,
+    .copyDescriptor = posix::copyDescriptor,
+    .streamOn = posix::streamOn,
+};

@@ -127,7 +127,19 @@ FILE* streamOn(int fd) { return _fdopen(fd, "wb"); }
 } // namespace win32
 } // namespace
 
-const OutputFileBackendOps outputFileOps = {win32::resolveOutput, win32::folderOf, win32::outputNameKey,
-    win32::baseNameOf, win32::pathIn, win32::folderState, win32::processRuns, win32::openStreamDescriptor,
-    win32::createExclusive, win32::writeSome, win32::syncDescriptor, win32::closeDescriptor,
-    win32::copyDescriptor, win32::streamOn};
+const OutputFileBackendOps outputFileOps = {
+    .resolveOutput = win32::resolveOutput,
+    .folderOf = win32::folderOf,
+    .outputNameKey = win32::outputNameKey,
+    .baseNameOf = win32::baseNameOf,
+    .pathIn = win32::pathIn,
+    .folderState = win32::folderState,
+    .processRuns = win32::processRuns,
+    .openStreamDescriptor = win32::openStreamDescriptor,
+    .createExclusive = win32::createExclusive,
+    .writeSome = win32::writeSome,
+    .syncDescriptor = win32::syncDescriptor,
+    .closeDescriptor = win32::closeDescriptor,
+    .copyDescriptor = win32::copyDescriptor,
+    .streamOn = win32::streamOn,
+};

@@ -6,8 +6,13 @@
 
 namespace {
 RunEnd runEndState;
-std::atomic<bool> quitSignalled{false};
-std::atomic<bool> quitSeen{false};
+// Set by the system's quit signals, which may touch nothing else: signalled
+// until the pump takes it as its Quit event, seen until the program ends.
+struct QuitFlags {
+    std::atomic<bool> signalled{false};
+    std::atomic<bool> seen{false};
+};
+QuitFlags quitFlags;
 } // namespace
 
 const char* endReasonName(EndReason reason) {
@@ -35,11 +40,11 @@ void setLoopDone(bool done) { runEndState.loopDone = done; }
 void resetRunEnd() { runEndState = RunEnd{}; }
 
 void signalQuit() {
-    quitSignalled.store(true);
-    quitSeen.store(true);
+    quitFlags.signalled.store(true);
+    quitFlags.seen.store(true);
 }
 
-bool quitSignalPending() { return quitSeen.load(); }
-bool takeQuitSignal() { return quitSignalled.exchange(false); }
+bool quitSignalPending() { return quitFlags.seen.load(); }
+bool takeQuitSignal() { return quitFlags.signalled.exchange(false); }
 
 void installQuitSignals() { runEndOps.installQuitSignals(); }

@@ -25,4 +25,6 @@ void installQuitSignals() {
 } // namespace posix
 } // namespace
 
-const RunEndBackendOps runEndOps = {posix::installQuitSignals};
+const RunEndBackendOps runEndOps = {
+    .installQuitSignals = posix::installQuitSignals,
+};

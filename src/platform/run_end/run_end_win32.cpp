@@ -51,4 +51,6 @@ void installQuitSignals() {
 } // namespace win32
 } // namespace
 
-const RunEndBackendOps runEndOps = {win32::installQuitSignals};
+const RunEndBackendOps runEndOps = {
+    .installQuitSignals = win32::installQuitSignals,
+};

@@ -1,7 +1,7 @@
 // The text raster seam: anti-aliased coverage of one line of a TrueType face
 // into a zeroed bottom-up 8-bit buffer, the way the show's text textures
-// expect it (text_raster_freetype.cpp, FreeType + fontconfig;
-// text_raster_win32.cpp, GDI).
+// expect it (text_raster_freetype.cpp, FreeType with fontconfig's faces or,
+// in the browser, faces of its own; text_raster_win32.cpp, GDI).
 //
 // Sizes and placement follow the classic desktop font mapper: a positive
 // height is the cell height, ascender + descender of the face; weight 0 ...

@@ -1,7 +1,9 @@
 // Private to src/platform/: what each system gives the text raster front
 // (text_raster.cpp, which hands every call to the table and maps
 // Windows-1252 to Unicode for all). One backend per build:
-// text_raster_freetype.cpp or text_raster_win32.cpp.
+// text_raster_freetype.cpp (Linux and the browser; its faces from
+// font_files_fontconfig.cpp or font_files_web.cpp) or text_raster_win32.cpp
+// (Windows, GDI).
 #pragma once
 #include "platform/text_raster/text_raster.h"
 

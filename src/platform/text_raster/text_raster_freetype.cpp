@@ -237,5 +237,9 @@ bool rasteriseText(uint8_t* coverage, int32_t width, int32_t height, const TextR
 } // namespace freetype
 } // namespace
 
-const TextRasterBackendOps textRasterOps = {freetype::startTextRaster, freetype::textRasterError,
-    freetype::rasteriseText, freetype::textRasterFontFile};
+const TextRasterBackendOps textRasterOps = {
+    .start = freetype::startTextRaster,
+    .error = freetype::textRasterError,
+    .rasterise = freetype::rasteriseText,
+    .fontFile = freetype::textRasterFontFile,
+};

@@ -110,5 +110,9 @@ bool rasteriseText(uint8_t* coverage, int32_t width, int32_t height, const TextR
 } // namespace win32
 } // namespace
 
-const TextRasterBackendOps textRasterOps = {win32::startTextRaster, win32::textRasterError,
-    win32::rasteriseText, win32::textRasterFontFile};
+const TextRasterBackendOps textRasterOps = {
+    .start = win32::startTextRaster,
+    .error = win32::textRasterError,
+    .rasterise = win32::rasteriseText,
+    .fontFile = win32::textRasterFontFile,
+};

@@ -1,6 +1,7 @@
 // Private to src/platform/: what each system gives the thread front
 // (thread.cpp, which hands every call to the table). One backend per build:
-// thread_posix.cpp or thread_win32.cpp. waitWhileEquals and wakeWaiters are
+// thread_posix.cpp (Linux), thread_win32.cpp (Windows) or thread_web.cpp (the
+// browser). waitWhileEquals and wakeWaiters are
 // called on every frame by the parallel ranges; one indirect call each is
 // small beside the system call behind it.
 #pragma once

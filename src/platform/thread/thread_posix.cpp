@@ -68,5 +68,10 @@ void wakeWaiters(std::atomic<uint32_t>& word) {
 } // namespace posix
 } // namespace
 
-const ThreadBackendOps threadOps = {posix::startThread, posix::sleepMs, posix::usableProcessors,
-    posix::waitWhileEquals, posix::wakeWaiters};
+const ThreadBackendOps threadOps = {
+    .start = posix::startThread,
+    .sleep = posix::sleepMs,
+    .usableProcessors = posix::usableProcessors,
+    .waitWhileEquals = posix::waitWhileEquals,
+    .wakeWaiters = posix::wakeWaiters,
+};

@@ -165,5 +165,10 @@ void wakeWaiters(std::atomic<uint32_t>&) {}
 void runWebThreads() { web::runThreads(); }
 void yieldToBrowser(uint32_t ms) { web::yieldFor(ms); }
 
-const ThreadBackendOps threadOps = {web::startThread, web::sleepMs, web::usableProcessors, web::waitWhileEquals,
-    web::wakeWaiters};
+const ThreadBackendOps threadOps = {
+    .start = web::startThread,
+    .sleep = web::sleepMs,
+    .usableProcessors = web::usableProcessors,
+    .waitWhileEquals = web::waitWhileEquals,
+    .wakeWaiters = web::wakeWaiters,
+};

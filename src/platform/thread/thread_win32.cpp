@@ -68,5 +68,10 @@ void wakeWaiters(std::atomic<uint32_t>&) {
 } // namespace win32
 } // namespace
 
-const ThreadBackendOps threadOps = {win32::startThread, win32::sleepMs, win32::usableProcessors,
-    win32::waitWhileEquals, win32::wakeWaiters};
+const ThreadBackendOps threadOps = {
+    .start = win32::startThread,
+    .sleep = win32::sleepMs,
+    .usableProcessors = win32::usableProcessors,
+    .waitWhileEquals = win32::waitWhileEquals,
+    .wakeWaiters = win32::wakeWaiters,
+};
