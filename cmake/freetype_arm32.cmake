@@ -8,6 +8,7 @@
 # into the program. Its symbols stay inside the program: fontconfig, which
 # only finds the font files, keeps the system's FreeType.
 include(ExternalProject)
+include(GNUInstallDirs)
 if(DEFINED ENV{ZYN_WEB_CACHE})
   set(cache $ENV{ZYN_WEB_CACHE})
 elseif(DEFINED ENV{XDG_CACHE_HOME})
@@ -30,13 +31,18 @@ ExternalProject_Add(freetype_arm32
     -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/freetype_dda_patch.cmake
   CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE} -DCMAKE_BUILD_TYPE=Release
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR> -DCMAKE_INSTALL_LIBDIR=lib
-    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+    -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   BUILD_BYPRODUCTS ${prefix}/lib/libfreetype.a
   LOG_CONFIGURE ON LOG_BUILD ON LOG_INSTALL ON LOG_OUTPUT_ON_FAILURE ON)
 file(MAKE_DIRECTORY ${prefix}/include/freetype2)
+# Its gzip module takes the system's zlib, not a copy of its own.
+find_package(ZLIB REQUIRED)
 add_library(zynfreetype STATIC IMPORTED)
 set_target_properties(zynfreetype PROPERTIES IMPORTED_LOCATION ${prefix}/lib/libfreetype.a
-  INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include/freetype2)
+  INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include/freetype2 INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+# The Debian package says why it carries a FreeType (lintian's
+# embedded-library).
+install(FILES dist/debian/lintian-overrides-armhf RENAME zyn DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
 # Not exported from the program, so that fontconfig's calls go to the
 # system's FreeType, as they would without this one.
 set_target_properties(zynfreetype PROPERTIES INTERFACE_LINK_OPTIONS "LINKER:--exclude-libs,libfreetype.a")

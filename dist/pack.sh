@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Packs the release files of one build of zyn into a folder:
 #
-#   dist/pack.sh OUT LINUX_BUILD [WIN64_EXE WIN32_EXE]
+#   dist/pack.sh [--deb BUILD]... OUT LINUX_BUILD [WIN64_EXE WIN32_EXE]
 #
 # makes, in OUT,
 #   zyn_VERSION_amd64.deb        cpack's Debian package of LINUX_BUILD (see
-#                                cmake/package.cmake)
+#                                cmake/package.cmake), named for the build's
+#                                architecture, and one of each --deb BUILD
+#                                (zyn_VERSION_arm64.deb, _armhf.deb: the ARM
+#                                builds)
 #   zyn-VERSION-win64.zip        a folder zyn-VERSION-win64 with zyn.exe,
 #   zyn-VERSION-win32.zip        README.txt and LICENSE.txt (CR LF line ends)
 #   zyn-VERSION-win64-setup.exe  the installers (dist/windows/zyn.nsi)
@@ -18,15 +21,33 @@
 # build's programs.
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
+debs=()
+while [ $# -gt 0 ] && [ "$1" = --deb ]; do
+  [ $# -ge 2 ] || break
+  debs+=("$(cd "$2" && pwd)")
+  shift 2
+done
 if [ $# -ne 2 ] && [ $# -ne 4 ]; then
-  echo "usage: dist/pack.sh OUT LINUX_BUILD [WIN64_EXE WIN32_EXE]" >&2
+  echo "usage: dist/pack.sh [--deb BUILD]... OUT LINUX_BUILD [WIN64_EXE WIN32_EXE]" >&2
   exit 2
 fi
 out=$1
 build=$(cd "$2" && pwd)
+debs=("$build" "${debs[@]}")
 project_version() { sed -n "s/^CMAKE_PROJECT_VERSION:STATIC=//p" "$1/CMakeCache.txt" 2>/dev/null || true; }
 version=$(project_version "$build")
 [ -n "$version" ] || { echo "pack: $build is no configured build folder of zyn" >&2; exit 1; }
+# Each package's architecture is its build's (cmake/package.cmake), one
+# package for each.
+deb_arch() { sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$1/CPackConfig.cmake" 2>/dev/null || true; }
+arches=" "
+for b in "${debs[@]}"; do
+  v=$(project_version "$b") a=$(deb_arch "$b")
+  [ "$v" = "$version" ] || { echo "pack: $b was configured as version '$v', not $version" >&2; exit 1; }
+  [ -n "$a" ] || { echo "pack: $b names no package architecture (configure it again)" >&2; exit 1; }
+  [[ "$arches" != *" $a "* ]] || { echo "pack: two builds for $a" >&2; exit 1; }
+  arches+="$a "
+done
 windows=()
 if [ $# -eq 4 ]; then
   windows=("win64:$(realpath "$3")" "win32:$(realpath "$4")")
@@ -52,16 +73,20 @@ trap 'rm -rf "$work"' EXIT
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$source" log -1 --format=%ct 2>/dev/null || date +%s)}
 took() { echo "pack: $1 in $(($(date +%s) - $2)) s"; }
 
-start=$(date +%s)
-deb=zyn_${version}_amd64.deb
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1; then
-  echo "pack: cpack failed:" >&2
-  tail -n 20 "$work/cpack.log" >&2
-  exit 1
-fi
-mv "$work/deb/$deb" "$out/"
-took "$deb" $start
-files=("$deb")
+files=()
+for b in "${debs[@]}"; do
+  start=$(date +%s)
+  arch=$(deb_arch "$b")
+  deb=zyn_${version}_$arch.deb
+  if ! cpack --config "$b/CPackConfig.cmake" -G DEB -B "$work/deb-$arch" >"$work/cpack.log" 2>&1; then
+    echo "pack: cpack failed for $arch:" >&2
+    tail -n 20 "$work/cpack.log" >&2
+    exit 1
+  fi
+  mv "$work/deb-$arch/$deb" "$out/"
+  took "$deb" $start
+  files+=("$deb")
+done
 
 # Windows reads text files with CR LF line ends (Notepad before 2018 shows
 # the whole file on one line otherwise).
