@@ -13,6 +13,7 @@
 #include "fixedgl/gl.h"
 #include "layers/layer_lists.h"
 #include "platform/display/display.h"
+#include "scenes/scene_kit.h"
 #include "support/gl_test.h"
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
@@ -32,8 +33,7 @@ void clearScreen() {
 void fillCapture() {
     clearScreen();
     drawLayerList(showLayerLists().lists[1], 500);
-    glBindTexture(GL_TEXTURE_2D, textureState().captureTexture);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 512, 512);
+    captureFrame(); // as the scenes capture it
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "fixedgl/gl.h"
 #include "geometry/mesh_set.h"
 #include "platform/display/display.h"
+#include "scenes/scene_kit.h"
 #include "support/gl_test.h"
 
 #include <cmath>
@@ -68,13 +69,14 @@ void drawView(const Mesh& mesh, float radius, int x, int y, int w, int h, Vec3 e
     glViewport(x, y, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(30.0, static_cast<double>(w) / h, radius * 0.1, radius * 10.0);
+    applyPerspective(30.0, static_cast<double>(w) / h, radius * 0.1, radius * 10.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     setLights();
     double distance = radius / std::sin(15.0 * 3.14159265 / 180.0) * 1.05;
     double length = std::sqrt(eye.x * eye.x + eye.y * eye.y + eye.z * eye.z);
-    gluLookAt(eye.x / length * distance, eye.y / length * distance, eye.z / length * distance, 0, 0, 0, up.x, up.y, up.z);
+    applyLookAt(eye.x / length * distance, eye.y / length * distance, eye.z / length * distance, 0, 0, 0, up.x, up.y,
+                up.z);
     drawMesh(mesh);
 }
 
@@ -90,10 +92,10 @@ void drawBuildUp(const Mesh& mesh) {
         glViewport((k & 1) * 400, (k & 2) ? 0 : 300, 400, 300);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        gluPerspective(54, 4.0 / 3.0, 0.1, 2200);
+        applyPerspective(54, 4.0 / 3.0, 0.1, 2200);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        gluLookAt(0, 707, 0, 0, 0, 0, 0, 0, 1);
+        applyLookAt(0, 707, 0, 0, 0, 0, 0, 0, 1);
         glRotatef(-30, 0, 0, 1);
         int32_t n = static_cast<int32_t>(stages[k] * mesh.faceCount);
         glBegin(GL_LINES);

@@ -100,9 +100,9 @@ struct FixedGlState {
     GLuint vertexArrayObject = 0;
     GLuint vertexBuffer = 0, indexBuffer = 0;
     GLuint arrayBuffers[4] = {};
-    ShaderProgram programs[shaderVariantCount];
-    bool programBuilt[shaderVariantCount] = {};
+    ShaderProgram programs[shaderVariantCount]; // all built at start
     int currentProgram = -1;
+    int lastDrawProgram = -1; // the variant of the last draw (tests)
     std::vector<GLuint> scratchIndices;
     FixedGlCounters counters;
 };
@@ -301,16 +301,6 @@ void normalRows(const float* m, float rows[9]) {
 
 void modelViewProjection(float out[16]) { multiply(out, fixedGl.projection, fixedGl.modelView); }
 
-// A point through the columns of a matrix: x first, then each column added to
-// the sum so far, as the vertex stage does.
-void transformPoint(const float* m, const float p[4], float out[4]) {
-    for (int i = 0; i < 4; ++i)
-        out[i] = m[i] * p[0];
-    for (int c = 1; c < 4; ++c)
-        for (int i = 0; i < 4; ++i)
-            out[i] = m[4 * c + i] * p[c] + out[i];
-}
-
 // ---- Start and stop ------------------------------------------------------------------------
 
 bool load(FixedGlLookup lookup, const char** error) {
@@ -328,9 +318,29 @@ bool load(FixedGlLookup lookup, const char** error) {
         *error = message;
     return ok;
 }
+
+// Every program of the family, built before the first draw: a program that
+// does not build is the open's failure, with the compiler's first line, and
+// never a draw with no program (a blank show that would end well).
+bool buildPrograms(const char** error) {
+    static char message[320];
+    for (int i = 0; i < shaderVariantCount; ++i) {
+        std::string log;
+        if (buildShaderProgram(fixedGl.es, shaderVariants[i], fixedGl.programs[i], log))
+            continue;
+        const std::string first = log.substr(0, log.find('\n'));
+        std::snprintf(message, sizeof message, "the %s program does not build: %s", shaderVariants[i].name,
+                      first.empty() ? "the compiler gave no reason" : first.c_str());
+        *error = message;
+        return false;
+    }
+    fixedGl.es.UseProgram(0);
+    return true;
+}
 } // namespace
 
 bool startFixedGl(FixedGlLookup lookup, const char** error) {
+    stopFixedGl(); // the calls stay on 1.1 unless this start succeeds
     if (!load(lookup, error))
         return false;
     resetState();
@@ -341,6 +351,8 @@ bool startFixedGl(FixedGlLookup lookup, const char** error) {
     es.GenBuffers(1, &fixedGl.vertexBuffer);
     es.GenBuffers(1, &fixedGl.indexBuffer);
     es.GenBuffers(4, fixedGl.arrayBuffers);
+    if (!buildPrograms(error))
+        return false;
     fixedGl.running = true;
     glRoute.layer = true;
     return true;
@@ -396,12 +408,7 @@ void useProgram(bool oneColour) {
     const bool texture = fixedGl.texture2d;
     const int index = shaderVariantIndex(fixedGl.lighting, texture, texture && sphereMapping(), oneColour);
     ShaderProgram& p = fixedGl.programs[index];
-    if (!fixedGl.programBuilt[index]) {
-        std::string log;
-        if (!buildShaderProgram(es, shaderVariants[index], p, log))
-            std::fprintf(stderr, "zyn: the %s program does not build: %s\n", shaderVariants[index].name, log.c_str());
-        fixedGl.programBuilt[index] = true;
-    }
+    fixedGl.lastDrawProgram = index;
     if (fixedGl.currentProgram != index) {
         es.UseProgram(p.program);
         fixedGl.currentProgram = index;
@@ -1079,42 +1086,8 @@ FixedMatrices fixedMatrices() {
     return m;
 }
 
-FixedVertexOut fixedVertexStage(const float position[3], const float normal[3]) {
-    FixedVertexOut out{};
-    const float p[4] = {position[0], position[1], position[2], 1.0f};
-    transformPoint(fixedGl.modelView, p, out.eye);
-    float rows[9];
-    normalRows(fixedGl.modelView, rows);
-    for (int i = 0; i < 3; ++i)
-        out.normal[i] = dot3(normal, rows + 3 * i);
-    const float* n = out.normal;
-    const float* e = out.eye;
-    LightTerms t = lightTerms();
-    float vp[4];
-    for (int i = 0; i < 4; ++i)
-        vp[i] = t.position[i] - e[i];
-    const float d = 1.0f / std::sqrt(dot3(vp, vp));
-    for (float& c : vp)
-        c *= d;
-    const float nl = dot3(n, vp);
-    for (int i = 0; i < 3; ++i) {
-        const float base = t.ambient[i] + t.sceneColour[i];
-        const float lit = std::max(nl, 0.0f) * t.diffuse[i] + base;
-        const float c = (0.0f < nl ? 1.0f : 0.0f) * t.specular[i] + lit;
-        out.colour[i] = std::min(std::max(c, 0.0f), 1.0f);
-    }
-    out.colour[3] = t.sceneColour[3];
-    const float u0 = 1.0f / std::sqrt(dot3(e, e));
-    const float u[3] = {e[0] * u0, e[1] * u0, e[2] * u0};
-    float tt = dot3(n, u);
-    tt = tt + tt;
-    const float r[3] = {-tt * n[0] + u[0], -tt * n[1] + u[1], -tt * n[2] + u[2]};
-    const float q[3] = {r[0], r[1], r[2] + 1.0f};
-    const float m = 1.0f / std::sqrt(dot3(q, q));
-    const float im = m * 0.5f;
-    out.sphere[0] = r[0] * im + 0.5f;
-    out.sphere[1] = r[1] * im + 0.5f;
-    return out;
-}
-
 FixedGlCounters fixedGlCounters() { return fixedGl.counters; }
+
+const char* fixedGlLastProgram() {
+    return fixedGl.lastDrawProgram < 0 ? "" : shaderVariants[fixedGl.lastDrawProgram].name;
+}

@@ -15,6 +15,26 @@
 //    pipeline's formulas in its order of operations
 //  - The raster position, computed here with the same transform
 //
+// Limits: what the show calls, and nothing past it (a call outside them is
+// drawn otherwise than 1.1 would, or not at all):
+//  - primitives: GL_TRIANGLES, GL_QUADS, GL_LINES and GL_POINTS (1 pixel, and
+//    only untextured and unlit); no strips or fans, no polygon mode
+//  - one light: the first of GL_LIGHT0 ... GL_LIGHT7 that is enabled lights,
+//    positional (w = 1; a directional light is drawn as a point at its
+//    direction), without attenuation or spot; the default material
+//    and light model (no glMaterial, no two-sided lighting, no separate
+//    specular colour); smooth shading only
+//  - one texture unit, GL_MODULATE; texture generation only GL_SPHERE_MAP
+//    (any other mode keeps the vertex's own coordinate); the texture matrix
+//    is the identity
+//  - client arrays of GL_FLOAT, indices of GL_UNSIGNED_INT; each array draw
+//    copies elements 0 ... the highest index into a buffer
+//  - a batch holds any number of vertices (it grows; its indices are 32-bit)
+//    and is drawn at the next state change, query, clear, copy, read or
+//    present; no display lists, no matrix stacks (push and pop), no fog
+//  - the nine programs are built when the layer starts: one that does not
+//    build fails the start (and the display's open) with one line
+//
 // The fixed*(...) functions themselves are declared by fixedgl/gl.h, which
 // routes the show's calls to them; this header adds what the display, the
 // tests and the benchmark need.
@@ -26,8 +46,9 @@
 // The context's way to find an entry point by name.
 using FixedGlLookup = void* (*)(const char* name);
 
-// Loads the ES 3 calls, makes the buffers and programs' home and routes the
-// show's calls here. False with *error set when a call is missing.
+// Loads the ES 3 calls, makes the buffers, builds every program and routes
+// the show's calls here. False with *error set (one line) when a call is
+// missing or a program does not build; the calls then stay on 1.1.
 bool startFixedGl(FixedGlLookup lookup, const char** error);
 // Routes the calls back to 1.1 and forgets the GL objects (the context that
 // held them is going away).
@@ -49,18 +70,6 @@ struct FixedMatrices {
 };
 FixedMatrices fixedMatrices();
 
-// The vertex stage on the processor, for a table of inputs: the eye-space
-// position and normal, the lit colour (lighting with the current light and
-// the default material) and the sphere-map coordinates, with the shaders'
-// formulas and order of operations.
-struct FixedVertexOut {
-    float eye[4];
-    float normal[3];
-    float colour[4];
-    float sphere[2];
-};
-FixedVertexOut fixedVertexStage(const float position[3], const float normal[3]);
-
 // Counters of the batching since start (the benchmark prints them).
 struct FixedGlCounters {
     uint64_t draws = 0;    // ES draw calls
@@ -68,3 +77,6 @@ struct FixedGlCounters {
     uint64_t bytes = 0;    // vertex and index bytes uploaded
 };
 FixedGlCounters fixedGlCounters();
+// The name of the program the last draw used ("lit sphere-mapped"; empty
+// before the first draw).
+const char* fixedGlLastProgram();

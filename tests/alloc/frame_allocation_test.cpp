@@ -6,6 +6,7 @@
 // counted.)
 #include "core/state.h"
 #include "core/window.h"
+#include "fixedgl/fixed_gl.h"
 #include "music/audio_output.h"
 #include "platform/clock/clock.h"
 #include "show/startup.h"
@@ -60,7 +61,11 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-TEST(FrameAllocations, NoneAfterStartUp) {
+// On OpenGL 1.1 and through the fixed-function layer on OpenGL ES 3 (whose
+// batches and array copies must keep what they grew to as well).
+class FrameAllocations : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FrameAllocations, NoneAfterStartUp) {
     void* warm[1];
     backtrace(warm, 1); // its first call loads the unwinder, which allocates
     char name[] = "zyn";
@@ -69,8 +74,10 @@ TEST(FrameAllocations, NoneAfterStartUp) {
     options.shot = true; // the virtual clock and the capture device, no files
     options.shotPath = "/dev/null";
     options.headless = true; // off-screen, as every off-line run draws
+    options.glEs = GetParam();
     readCommandLine(1, argv);
     ASSERT_TRUE(startShow(options));
+    ASSERT_EQ(fixedGlRunning(), GetParam()) << "the show draws on another path than asked";
     // A warm-up pass over the same frames first: the software GL driver
     // compiles a shader (with C++ of its own) the first time it meets a state,
     // and a scene grows its buffers on its first frame.
@@ -95,3 +102,6 @@ TEST(FrameAllocations, NoneAfterStartUp) {
     closeAudioOutput();
     releaseDisplay();
 }
+
+INSTANTIATE_TEST_SUITE_P(Gl, FrameAllocations, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& api) { return api.param ? "Es3" : "Gl11"; });

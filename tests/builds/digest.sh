@@ -9,11 +9,11 @@
 # (ZYN_WERROR=ON in the environment: their warnings are errors too.)
 set -u
 source=$1 digest=$2 other=$3 cmake=$4
+source "$source/tests/support/scripts.sh"
 mkdir -p "$other"
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8
 export SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2
-fail=0
 
 "$digest" > "$other/this.txt" 2> "$other/this.err" &
 this=$!
@@ -28,9 +28,8 @@ for compiler in gcc clang; do
   if ! { "$cmake" -S "$source" -B "$dir" -DCMAKE_BUILD_TYPE=Release \
            -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx -DZYN_WERROR="${ZYN_WERROR:-OFF}" &&
          "$cmake" --build "$dir" --target digest -j"$jobs"; } > "$dir.log" 2>&1; then
-    echo "FAIL: the $compiler Release build of the digest (its last lines follow)"
+    fail "the $compiler Release build of the digest (its last lines follow)"
     tail -20 "$dir.log"
-    fail=1
     continue
   fi
   "$dir/digest" > "$other/$compiler.txt" 2> "$other/$compiler.err" &
@@ -39,20 +38,17 @@ for compiler in gcc clang; do
 done
 
 if ! wait $this || [ "$(grep -c . "$other/this.txt")" -ne 51 ]; then
-  echo "FAIL: this build's digest did not finish"
+  fail "this build's digest did not finish"
   cat "$other/this.err"
-  fail=1
 fi
 for i in "${!pids[@]}"; do
   compiler=${names[$i]}
   if ! wait ${pids[$i]}; then
-    echo "FAIL: the $compiler Release digest did not finish"
+    fail "the $compiler Release digest did not finish"
     cat "$other/$compiler.err"
-    fail=1
   elif ! diff "$other/this.txt" "$other/$compiler.txt"; then
-    echo "FAIL: the $compiler Release build computes other numbers (lines above: < this build, > $compiler -O3)"
-    fail=1
+    fail "the $compiler Release build computes other numbers (lines above: < this build, > $compiler -O3)"
   fi
 done
-[ $fail -eq 0 ] && echo "the digests of this build, GCC -O3 and clang -O3 agree ($(grep -c . "$other/this.txt") lines)"
-exit $fail
+[ "$script_failures" -eq 0 ] && echo "the digests of this build, GCC -O3 and clang -O3 agree ($(grep -c . "$other/this.txt") lines)"
+finish

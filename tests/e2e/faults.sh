@@ -34,14 +34,13 @@ start_server() {
     -L "module-native-protocol-unix socket=$work/native auth-anonymous=1" 2>"$work/server.log" &
   server=$!
   for _ in $(seq 100); do pactl info >/dev/null 2>&1 && return; sleep 0.1; done
-  echo "FAIL: the sound server did not start: $(cat "$work/server.log")"
-  exit 1
+  abort "the sound server did not start: $(cat "$work/server.log")"
 }
 start_server
 
-fail=0
 # The cases: name | status | the stderr line (an extended regex; empty for
-# none) | a check afterwards | the faults, "SECONDS:WHAT,..." from zyn's start
+# none) | a check afterwards (for holds of tests/support/scripts.sh: simple
+# commands joined by &&; a longer one is a function beside its case) | the faults, "SECONDS:WHAT,..." from zyn's start
 # (WHAT: stop, cont or kill for the sound server; killx for the X server;
 # STOP, CONT, TERM or INT for zyn), where "playing" makes the later times count from the moment
 # the show's sound reaches the server; "-" for none) | the most
@@ -96,7 +95,7 @@ run() {
   # Never wait without end: a run that hangs is killed after a minute.
   for _ in $(seq 1200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
   if kill -0 $pid 2>/dev/null; then
-    echo "FAIL: $name: still running a minute after the fault"
+    fail "$name: still running a minute after the fault"
     kill -9 $pid
   fi
   wait $pid
@@ -108,14 +107,14 @@ run() {
   text=$(cat "$work/err")
   lines=$(printf '%s' "$text" | grep -c '')
   echo "$name: status $rc, $ms ms after the last fault${text:+, said: $text}"
-  [ "$rc" -eq "$want" ] || { echo "FAIL: $name: status $rc, not $want"; fail=1; }
-  [ "$ms" -le "$most" ] || { echo "FAIL: $name: $ms ms from the last fault to the exit, more than $most"; fail=1; }
+  [ "$rc" -eq "$want" ] || fail "$name: status $rc, not $want"
+  [ "$ms" -le "$most" ] || fail "$name: $ms ms from the last fault to the exit, more than $most"
   if [ -z "$line" ]; then
-    [ "$lines" -eq 0 ] || { echo "FAIL: $name: stderr should be empty"; fail=1; }
+    [ "$lines" -eq 0 ] || fail "$name: stderr should be empty"
   elif [ "$lines" -ne 1 ] || ! printf '%s' "$text" | grep -Eq -- "$line"; then
-    echo "FAIL: $name: stderr should be one line matching /$line/"; fail=1
+    fail "$name: stderr should be one line matching /$line/"
   fi
-  eval "$check" || { echo "FAIL: $name: the check '$check' does not hold (report: $(jq -c '{ended, sound}' r.json 2>/dev/null))"; fail=1; }
+  holds "$check" || fail "$name: the check '$check' does not hold (report: $(jq -c '{ended, sound}' r.json 2>/dev/null))"
 }
 ended() { [ "$(jq -r .ended r.json 2>/dev/null)" = "$1" ]; }
 sound() { jq -e ".sound | $1" r.json >/dev/null 2>&1; }
@@ -135,18 +134,21 @@ run "server stopped during the show, then SIGTERM" 0 "" 'ended signal' \
 # picture takes its time back from the sound, so the show ends when the song
 # does, 13.6 s of song after the pause (the picture alone would end 5 s
 # sooner).
-run "zyn stopped for 5 s and continued" 0 "" 'ended end && sound ".resyncs >= 1 and .lost == null" && [ $ms -ge 12000 ]' \
+resynced_to_the_end() { ended end && sound ".resyncs >= 1 and .lost == null" && [ "$ms" -ge 12000 ]; }
+run "zyn stopped for 5 s and continued" 0 "" resynced_to_the_end \
   playing,2:STOP,7:CONT 20000 -- --window --start 150000 --report r.json
 # A server that hangs for longer than 5 s has lost the show's sound: one
 # line, and the show goes on silent on its own clock, to the end (up to then
 # the picture waits for the sound).
+lost_untaken() { ended end && sound '.lost | startswith("it took no sound")'; }
 run "server stopped for 8 s during the show" 0 "^zyn: the sound device stopped: it took no sound for 5 s" \
-  'ended end && sound ".lost | startswith(\"it took no sound\")"' playing,1:stop,9:cont 15000 -- --window --start 150000 --report r.json
+  lost_untaken playing,1:stop,9:cont 15000 -- --window --start 150000 --report r.json
 # A server that dies: the same, with SDL's reason. The show has 15 s left when
 # the sound is first heard: on a loaded machine that moment reaches this
 # script seconds late, and a shorter run had ended before its fault.
+lost_closed() { ended end && sound '.lost | startswith("the sound system closed it")'; }
 run "server killed during the show" 0 "^zyn: the sound device stopped: the sound system closed it" \
-  'ended end && sound ".lost | startswith(\"the sound system closed it\")"' playing,2:kill 15000 -- --window --start 150000 --report r.json
+  lost_closed playing,2:kill 15000 -- --window --start 150000 --report r.json
 start_server
 
 # The X server killed during the show: one line, status 1, and the report
@@ -190,8 +192,9 @@ printf '#!/bin/sh\nulimit -v %d || exit 99\nexec "%s" "$@"\n' $((700 * 1024)) "$
 chmod +x "$work/limited"
 LP_NUM_THREADS=2 zyn=$work/limited run "no memory: ulimit -v 700 MB, headless" 1 "^zyn: not enough memory: an allocation failed$" \
   'ended failure' - 30000 -- --headless --start 165000 --report r.json
+failed_leaving_nothing() { ended failure && [ -z "$(ls -A | grep -E "x.mkv|partial")" ]; }
 LP_NUM_THREADS=2 zyn=$work/limited run "no memory: ulimit -v 700 MB, split recording" 1 \
   "^zyn: a recording process failed: not enough memory: an allocation failed; nothing was written to x.mkv$" \
-  'ended failure && [ -z "$(ls -A | grep -E "x.mkv|partial")" ]' - 30000 -- --fps 5 --start 165000 --jobs 2 --record x.mkv --report r.json
+  failed_leaving_nothing - 30000 -- --fps 5 --start 165000 --jobs 2 --record x.mkv --report r.json
 
-exit $fail
+finish

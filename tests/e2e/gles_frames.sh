@@ -12,6 +12,7 @@
 set -euo pipefail
 zyn=$1
 png_diff=$(dirname "$zyn")/png_diff
+source "$(dirname "$0")/../support/scripts.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 bound=45
@@ -23,33 +24,26 @@ times=(
   15300 42900 70500 111900 139500                                 # early frames
 )
 # clang-format on
-failed=0
 identical=0
 for t in "${times[@]}"; do
   # The two side by side: most of a shot is the frames before it, on one core.
   "$zyn" --shot "$t" "$tmp/gl_$t.png" 2>"$tmp/gl_err" &
   gl=$!
-  "$zyn" --gl es --shot "$t" "$tmp/es_$t.png" 2>"$tmp/es_err" || { echo "FAIL: zyn --gl es --shot $t: $(cat "$tmp/es_err")"; exit 1; }
-  wait "$gl" || { echo "FAIL: zyn --shot $t: $(cat "$tmp/gl_err")"; exit 1; }
+  "$zyn" --gl es --shot "$t" "$tmp/es_$t.png" 2>"$tmp/es_err" || abort "zyn --gl es --shot $t: $(cat "$tmp/es_err")"
+  wait "$gl" || abort "zyn --shot $t: $(cat "$tmp/gl_err")"
   d=$("$png_diff" "$tmp/gl_$t.png" "$tmp/es_$t.png")
   echo "window at $t: $d"
   psnr=$(echo "$d" | awk '{print $13}')
   over2=$(echo "$d" | awk '{print $15}')
   [ "$psnr" = inf ] && identical=$((identical + 1)) && continue
-  if [ "$over2" -gt "$visible" ]; then
-    echo "FAIL: the frame at $t has $over2 pixels more than 2 steps from 1.1's"
-    failed=1
-  fi
-  if ! awk -v p="$psnr" -v b="$bound" 'BEGIN { exit !(p >= b) }'; then
-    echo "FAIL: the frame at $t is $psnr dB from 1.1's, under $bound"
-    failed=1
-  fi
+  [ "$over2" -le "$visible" ] || fail "the frame at $t has $over2 pixels more than 2 steps from 1.1's"
+  awk -v p="$psnr" -v b="$bound" 'BEGIN { exit !(p >= b) }' || fail "the frame at $t is $psnr dB from 1.1's, under $bound"
 done
 echo "$identical of ${#times[@]} frames identical"
 
-report=$("$zyn" --gl es --headless --no-vsync --start 165500 --report - 2>"$tmp/err") || {
-  echo "FAIL: zyn --gl es --headless: $(cat "$tmp/err")"; exit 1; }
-echo "$report" | jq -e '.gl == "es3"' >/dev/null || { echo "FAIL: the report of --gl es says $(echo "$report" | jq -c .gl)"; exit 1; }
+report=$("$zyn" --gl es --headless --no-vsync --start 165500 --report - 2>"$tmp/err") ||
+  abort "zyn --gl es --headless: $(cat "$tmp/err")"
+echo "$report" | jq -e '.gl == "es3"' >/dev/null || fail "the report of --gl es says $(echo "$report" | jq -c .gl)"
 
-[ "$failed" -eq 0 ] && echo "gles_frames: every frame within $bound dB and $visible pixels"
-exit "$failed"
+[ "$script_failures" -eq 0 ] && echo "gles_frames: every frame within $bound dB and $visible pixels"
+finish

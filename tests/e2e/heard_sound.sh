@@ -46,7 +46,7 @@ pulseaudio -n --daemonize=no --use-pid-file=no --disable-shm=yes --exit-idle-tim
   -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" 2>$work/server.log &
 pids+=($!)
 for i in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { echo "the sound server did not start:"; cat $work/server.log; exit 1; }
+pactl info >/dev/null 2>&1 || abort "the sound server did not start: $(cat $work/server.log)"
 
 if [ "$driver" = alsa ]; then
   printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' > $work/.asoundrc
@@ -55,12 +55,11 @@ fi
 own_xvfb
 pids+=($xvfb_pid)
 
-SDL_AUDIODRIVER=dummy "$zyn" --export-wav $work/song.wav || { echo "FAIL: --export-wav"; exit 1; }
+SDL_AUDIODRIVER=dummy "$zyn" --export-wav $work/song.wav || abort "--export-wav"
 
 # One recorded run: zyn --window with the given --start, stopped by SIGTERM
 # once `seconds` of the show have played (or ended by itself). Prints the
-# lag in ms; the status says whether the sound matched.
-fail=0
+# lag in ms; a FAIL line when the sound did not match.
 record_run() {
   local name=$1 start=$2 seconds=$3 fade=$4
   local raw=$work/$name.raw
@@ -84,7 +83,7 @@ record_run() {
   wait $show; local rc=$?
   sleep 0.3
   kill $recorder 2>/dev/null; wait $recorder 2>/dev/null; wait $stamper
-  if [ $rc -ne 0 ]; then echo "FAIL: $name: zyn ended with status $rc: $(cat $work/$name.err)"; return 1; fi
+  if [ $rc -ne 0 ]; then fail "$name: zyn ended with status $rc: $(cat $work/$name.err)"; return; fi
   local start_clock
   start_clock=$(jq -r .sound.musicStart $work/$name.json)
   local line
@@ -92,18 +91,17 @@ record_run() {
          $((seconds - 3)) $fade 2>&1)
   local ok=$?
   echo "$name ($driver): $(printf '%s\n' "$line" | head -1); latency $(jq -r .sound.outputLatencyMs $work/$name.json) ms"
-  [ $ok -eq 0 ] || { echo "FAIL: $name: the recorded sound does not match the song"; return 1; }
+  [ $ok -eq 0 ] || { fail "$name: the recorded sound does not match the song"; return; }
   local lag
   lag=$(printf '%s\n' "$line" | sed -n 's/^lag_ms=\([-0-9.]*\) .*/\1/p')
   awk -v l="$lag" 'BEGIN { exit !(l >= -20 && l <= 20) }' ||
-    { echo "FAIL: $name: the sound lags the picture by $lag ms"; return 1; }
+    fail "$name: the sound lags the picture by $lag ms"
 }
 
 for r in $(seq $runs); do
-  record_run from0-$r 0 12 0 || fail=1
+  record_run from0-$r 0 12 0
   # 16 s before the end: the show ends by itself, in the middle of the song.
-  record_run late-$r 149600 18 5 || fail=1
+  record_run late-$r 149600 18 5
 done
 
-[ $fail -eq 0 ] && echo "e2e heard sound: all passed"
-exit $fail
+finish "e2e heard sound"

@@ -33,14 +33,12 @@ ext_fbo=(env MESA_GL_VERSION_OVERRIDE=2.1 MESA_EXTENSION_OVERRIDE="-GL_ARB_frame
 most_pixels=4000
 least_psnr=45
 
-fail=0
-ok() { echo "FAIL: $*"; fail=1; }
 # shot NAME MS [env...]: a shot from one second before MS, its report's frame
 shot() {
   local name=$1 t=$2
   shift 2
   "$@" "$zyn" --start $((t - 1000)) --shot "$t" "$tmp/${name}_$t.png" --report "$tmp/${name}_$t.json" \
-    2>"$tmp/${name}_$t.err" || { ok "$name shot $t: $(grep -v '^Warning: extension' "$tmp/${name}_$t.err")"; return 1; }
+    2>"$tmp/${name}_$t.err" || { fail "$name shot $t: $(grep -v '^Warning: extension' "$tmp/${name}_$t.err")"; return 1; }
 }
 path_of() { jq -r .frame "$tmp/$1.json" 2>/dev/null; }
 
@@ -52,22 +50,22 @@ for t in $times; do
   shot window "$t" "${no_fbo[@]}" ZYN_SHOT_DISPLAY=window & pids+=($!)
   shot fullscreen "$t" "${no_fbo[@]}" ZYN_SHOT_DISPLAY=fullscreen & pids+=($!)
   shot ext "$t" "${ext_fbo[@]}" ZYN_SHOT_DISPLAY=fullscreen & pids+=($!)
-  wait "${pids[@]}"
-  [ "$(path_of "target_$t")" = target ] || ok "shot $t: the default path is $(path_of "target_$t")"
-  [ "$(path_of "ext_$t")" = target-ext ] || ok "shot $t with the EXT calls only: $(path_of "ext_$t")"
-  cmp -s "$tmp/target_$t.png" "$tmp/ext_$t.png" || ok "shot $t: the EXT target's frame differs: $("$png_diff" "$tmp/target_$t.png" "$tmp/ext_$t.png")"
+  wait_all "${pids[@]}"
+  [ "$(path_of "target_$t")" = target ] || fail "shot $t: the default path is $(path_of "target_$t")"
+  [ "$(path_of "ext_$t")" = target-ext ] || fail "shot $t with the EXT calls only: $(path_of "ext_$t")"
+  cmp -s "$tmp/target_$t.png" "$tmp/ext_$t.png" || fail "shot $t: the EXT target's frame differs: $("$png_diff" "$tmp/target_$t.png" "$tmp/ext_$t.png")"
   for name in pbuffer window fullscreen; do
-    [ "$(path_of "${name}_$t")" = back-buffer ] || ok "$name shot $t without framebuffer objects: $(path_of "${name}_$t")"
+    [ "$(path_of "${name}_$t")" = back-buffer ] || fail "$name shot $t without framebuffer objects: $(path_of "${name}_$t")"
   done
   cmp -s "$tmp/pbuffer_$t.png" "$tmp/window_$t.png" ||
-    ok "shot $t: the window's back buffer differs from the pbuffer's: $("$png_diff" "$tmp/pbuffer_$t.png" "$tmp/window_$t.png")"
+    fail "shot $t: the window's back buffer differs from the pbuffer's: $("$png_diff" "$tmp/pbuffer_$t.png" "$tmp/window_$t.png")"
   for name in window fullscreen; do
-    d=$("$png_diff" "$tmp/target_$t.png" "$tmp/${name}_$t.png") || { ok "$name shot $t: no picture"; continue; }
+    d=$("$png_diff" "$tmp/target_$t.png" "$tmp/${name}_$t.png") || { fail "$name shot $t: no picture"; continue; }
     echo "$name back buffer at $t: $d"
     differing=$(echo "$d" | awk '{print $2}') psnr=$(echo "$d" | awk '{print $13}')
-    [ "$differing" -le "$most_pixels" ] || ok "$name shot $t: $differing pixels differ from the target's frame"
+    [ "$differing" -le "$most_pixels" ] || fail "$name shot $t: $differing pixels differ from the target's frame"
     [ "$psnr" = inf ] || awk -v p="$psnr" -v b="$least_psnr" 'BEGIN { exit !(p >= b) }' ||
-      ok "$name shot $t: $psnr dB from the target's frame, under $least_psnr"
+      fail "$name shot $t: $psnr dB from the target's frame, under $least_psnr"
   done
 done
 
@@ -80,7 +78,7 @@ need xdotool xdotool
 "${no_fbo[@]}" "$zyn" --start 20000 --report "$tmp/live.json" 2>/dev/null &
 pid=$!
 win=$(await_window $pid '^zyn$')
-[ -n "$win" ] || ok "no fullscreen window appeared"
+[ -n "$win" ] || fail "no fullscreen window appeared"
 sleep 3
 grab() { # grab X Y W H FILE: the screen's pixels there, RGB
   ffmpeg -loglevel error -y -f x11grab -video_size "$3x$4" -grab_x "$1" -grab_y "$2" -i "$DISPLAY" \
@@ -88,16 +86,16 @@ grab() { # grab X Y W H FILE: the screen's pixels there, RGB
 }
 grab 0 0 1024 84 "$tmp/above" && grab 0 684 1024 84 "$tmp/below" &&
   grab 0 84 112 600 "$tmp/left" && grab 912 84 112 600 "$tmp/right" && grab 112 134 800 500 "$tmp/frame" ||
-  ok "the screen could not be grabbed"
+  fail "the screen could not be grabbed"
 for bar in above below left right; do
   size=$(stat -c %s "$tmp/$bar" 2>/dev/null || echo 0)
-  [ "$size" -gt 0 ] && cmp -s -n "$size" "$tmp/$bar" /dev/zero || ok "the bar $bar the frame is not black"
+  [ "$size" -gt 0 ] && cmp -s -n "$size" "$tmp/$bar" /dev/zero || fail "the bar $bar the frame is not black"
 done
 size=$(stat -c %s "$tmp/frame" 2>/dev/null || echo 0)
-[ "$size" -gt 0 ] && ! cmp -s -n "$size" "$tmp/frame" /dev/zero || ok "the frame's place on the screen is black"
+[ "$size" -gt 0 ] && ! cmp -s -n "$size" "$tmp/frame" /dev/zero || fail "the frame's place on the screen is black"
 kill -INT $pid 2>/dev/null
 wait $pid
-[ "$(jq -r .frame "$tmp/live.json" 2>/dev/null)" = back-buffer ] || ok "the live show's report: $(jq -c .frame "$tmp/live.json" 2>&1)"
+[ "$(jq -r .frame "$tmp/live.json" 2>/dev/null)" = back-buffer ] || fail "the live show's report: $(jq -c .frame "$tmp/live.json" 2>&1)"
 
-[ $fail -eq 0 ] && echo "plain_gl: the back buffer's frames are the target's but for edge pixels; the EXT target's are its bytes"
-exit $fail
+[ "$script_failures" -eq 0 ] && echo "plain_gl: the back buffer's frames are the target's but for edge pixels; the EXT target's are its bytes"
+finish

@@ -4,6 +4,7 @@
 # figures. Usage: report.sh path/to/zyn
 set -euo pipefail
 zyn=$1
+source "$(dirname "$0")/../support/scripts.sh"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -18,9 +19,7 @@ run_until_term() {
     kill -TERM "$pid"
     local status=0
     wait "$pid" || status=$?
-    if [ "$status" -ne 0 ]; then
-        echo "zyn $* ended with status $status:"; cat "$tmp/stderr"; exit 1
-    fi
+    [ "$status" -eq 0 ] || abort "zyn $* ended with status $status: $(cat "$tmp/stderr")"
 }
 
 # The checks every report passes; $1 the file, $2 true/false for benchmark.
@@ -45,39 +44,40 @@ check_report() {
       and .demoTimeEnd > .sound.startMs and .demoTimeEnd < 165600
       and (.benchSum as $sum | ((.benchSum - (.cpuScore + ([.windows[].score] | add))) | fabs) < 0.01 + $sum * 1e-6)
       and ((.benchScore - .benchSum) | fabs <= 0.5)
-    ' "$1" >/dev/null || { echo "report fails its checks:"; cat "$1"; exit 1; }
+    ' "$1" >/dev/null || fail "the report $(basename "$1") fails its checks: $(cat "$1")"
 }
 
 # Benchmark mode, the report on stdout: stdout holds nothing else.
 run_until_term "$tmp/stdout.json" -bmark --headless --report -
 check_report "$tmp/stdout.json" true
-[ "$(wc -l <"$tmp/stdout.json")" -eq 1 ] || { echo "stdout holds more than the report"; exit 1; }
+check "stdout holds the report alone" [ "$(wc -l <"$tmp/stdout.json")" -eq 1 ]
 # The score line ran: frames were counted in window 1 and the score holds them.
-jq -e '.windows[0].frames > 0 and .benchScore > 0' "$tmp/stdout.json" >/dev/null
+jq -e '.windows[0].frames > 0 and .benchScore > 0' "$tmp/stdout.json" >/dev/null ||
+  fail "no frames counted in window 1, or no score: $(jq -c '{windows: .windows[0], benchScore}' "$tmp/stdout.json")"
 
 # A plain run into a file, over an old one.
 echo "old" >"$tmp/run.json"
 run_until_term /dev/null --headless --report "$tmp/run.json"
 check_report "$tmp/run.json" false
-[ "$(ls "$tmp" | grep -c 'run.json')" -eq 1 ] || { echo "a temporary file was left behind"; ls "$tmp"; exit 1; }
+[ "$(ls "$tmp" | grep -c 'run.json')" -eq 1 ] || fail "a temporary file was left behind: $(ls "$tmp" | tr '\n' ' ')"
 
 # A late start: the sound starts at the frame of that demo time, and no frame
 # ran before it.
 run_until_term /dev/null --headless --start 100000 --report "$tmp/late.json"
 check_report "$tmp/late.json" false
 jq -e '.sound.startMs == 100000 and .sound.startFrame == 4410000 and .demoTimeEnd > 100000' "$tmp/late.json" \
-    >/dev/null || { echo "late start report:"; cat "$tmp/late.json"; exit 1; }
+    >/dev/null || fail "the late start's report: $(cat "$tmp/late.json")"
 
 # An off-line run (a shot on the virtual clock) reports as a record run that
 # ran to its end.
-"$zyn" --shot 30000 "$tmp/shot.png" --report "$tmp/shot.json" 2>"$tmp/stderr" || { cat "$tmp/stderr"; exit 1; }
+"$zyn" --shot 30000 "$tmp/shot.png" --report "$tmp/shot.json" 2>"$tmp/stderr" || fail "--shot 30000: $(cat "$tmp/stderr")"
 jq -e '.mode == "record" and .ended == "end" and .demoTimeEnd == 30000 and .windows[2].frames > 0' \
-    "$tmp/shot.json" >/dev/null || { echo "shot report:"; cat "$tmp/shot.json"; exit 1; }
+    "$tmp/shot.json" >/dev/null || fail "the shot's report: $(cat "$tmp/shot.json")"
 
 # A report that cannot be written is refused before the show starts, as a
 # bad command line.
 status=0
 timeout 20 "$zyn" --headless --report "$tmp/missing/run.json" 2>"$tmp/stderr" || status=$?
-[ "$status" -eq 2 ] || { echo "unwritable report: status $status"; exit 1; }
-grep -q "cannot write the report" "$tmp/stderr" || { echo "no reason given:"; cat "$tmp/stderr"; exit 1; }
-echo "report: ok"
+check "an unwritable report gives status 2 (got $status)" [ "$status" -eq 2 ]
+grep -q "cannot write the report" "$tmp/stderr" || fail "an unwritable report gives no reason: $(cat "$tmp/stderr")"
+finish report

@@ -10,8 +10,7 @@ need xdotool xdotool
 own_xvfb
 trap 'kill $xvfb_pid 2>/dev/null' EXIT
 
-fail=0
-"$bindir/test_platform" || { echo "FAIL: SDL display tests"; fail=1; }
+check "SDL display tests" "$bindir/test_platform"
 
 # Sends Escape to the zyn window once it exists, after a pause; returns zyn's status.
 # On a heavily loaded machine Xvfb has now and then refused a new client; a run
@@ -53,44 +52,43 @@ escape_run() {
 }
 
 escape_run 0 --window; rc=$?
-[ $rc -eq 0 ] || { echo "FAIL: Escape at start-up gave status $rc"; fail=1; }
+[ $rc -eq 0 ] || fail "Escape at start-up gave status $rc"
 escape_run 3 --window; rc=$?
-[ $rc -eq 0 ] || { echo "FAIL: Escape during the show gave status $rc"; fail=1; }
+[ $rc -eq 0 ] || fail "Escape during the show gave status $rc"
 escape_run 2 -bmark --window; rc=$?
-[ $rc -eq 0 ] || { echo "FAIL: Escape in benchmark mode gave status $rc"; fail=1; }
+[ $rc -eq 0 ] || fail "Escape in benchmark mode gave status $rc"
 "$zyn" --window -bmark 2>/dev/null; rc=$?
-[ $rc -eq 2 ] || { echo "FAIL: -bmark after --window should be refused (status $rc)"; fail=1; }
+[ $rc -eq 2 ] || fail "-bmark after --window should be refused (status $rc)"
 
 # SIGTERM during the show: the same clean end.
 "$zyn" --window & pid=$!
 sleep 2; kill -TERM $pid; wait $pid; rc=$?
-[ $rc -eq 0 ] || { echo "FAIL: SIGTERM gave status $rc"; fail=1; }
+[ $rc -eq 0 ] || fail "SIGTERM gave status $rc"
 
 # Escape at a random moment of every scene window (reached with --start).
 for start in 0 13800 27600 41400 55200 69000 96600 110400 138000 151800; do
   pause=$(awk -v r=$RANDOM 'BEGIN { printf "%.2f", 0.5 + r / 32768 * 1.5 }')
   escape_run "$pause" --window --start $((start + RANDOM % 5000)); rc=$?
-  [ $rc -eq 0 ] || { echo "FAIL: Escape in the window from $start ms gave status $rc"; fail=1; }
+  [ $rc -eq 0 ] || fail "Escape in the window from $start ms gave status $rc"
 done
 
 # No sound device: status 1 and one line that says so; headless runs still work.
 msg=$(SDL_AUDIODRIVER=nosuchdriver timeout 60 "$zyn" --window 2>&1); rc=$?
-[ $rc -eq 1 ] || { echo "FAIL: a missing sound device gave status $rc"; fail=1; }
+[ $rc -eq 1 ] || fail "a missing sound device gave status $rc"
 [ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] && printf '%s' "$msg" | grep -q "sound" ||
-  { echo "FAIL: a missing sound device said: $msg"; fail=1; }
+  fail "a missing sound device said: $msg"
 # ALSA with a configuration it cannot read fails on any machine, and prints
 # its own lines unless they are kept off the terminal: still one line.
 msg=$(ALSA_CONFIG_PATH=/nonexistent/alsa.conf SDL_AUDIODRIVER=alsa timeout 60 "$zyn" --window 2>&1); rc=$?
 [ $rc -eq 1 ] && [ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] ||
-  { echo "FAIL: ALSA without its configuration gave status $rc and said: $msg"; fail=1; }
+  fail "ALSA without its configuration gave status $rc and said: $msg"
 SDL_AUDIODRIVER=nosuchdriver "$zyn" --headless --start 165000 >/dev/null 2>&1; rc=$?
-[ $rc -eq 0 ] || { echo "FAIL: --headless without a sound device gave status $rc"; fail=1; }
+[ $rc -eq 0 ] || fail "--headless without a sound device gave status $rc"
 
 # A monitor that is not there: status 1 and one line, before any sound.
 msg=$(timeout 60 "$zyn" --display 5 2>&1); rc=$?
-[ $rc -eq 1 ] || { echo "FAIL: --display 5 with one monitor gave status $rc"; fail=1; }
+[ $rc -eq 1 ] || fail "--display 5 with one monitor gave status $rc"
 [ "$(printf '%s\n' "$msg" | wc -l)" -eq 1 ] && printf '%s' "$msg" | grep -q "no display 5" ||
-  { echo "FAIL: --display 5 said: $msg"; fail=1; }
+  fail "--display 5 said: $msg"
 
-[ $fail -eq 0 ] && echo "e2e window: all passed"
-exit $fail
+finish "e2e window"

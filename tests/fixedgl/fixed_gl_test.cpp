@@ -3,8 +3,8 @@
 // once with its calls on the 1.1 pipeline and once on the layer's processor
 // side (glRoute switched by hand: matrices, raster positions and the vertex
 // stage need no ES context), and what glGetFloatv reports is compared bit
-// for bit. The vertex stage's lighting and sphere map are compared with the
-// colour and texture coordinates 1.1 computes for a raster position.
+// for bit. The programs are compared by what they draw on an ES 3 context
+// against what 1.1 draws.
 #include "fixedgl/fixed_gl.h"
 #include "scenes/scene_kit.h"
 #include "platform/display/display.h"
@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -146,99 +149,195 @@ TEST_F(FixedGl, ClippedRasterPositionStays) {
     EXPECT_EQ(firstDifference(expected, got, 4), "");
 }
 
-// Lighting with scene 3's light and the default material, and the sphere
-// map, for a table of normals and positions: the layer's vertex stage
-// against what 1.1 draws for a point there (the lit colour of an untextured
-// point; the texel a sphere-mapped point picks from a texture whose texels
-// are their own coordinates).
-TEST_F(FixedGl, LightingAndSphereMapAreThoseOfOpenGl11) {
-    const GLfloat lightPosition[4] = {-30.0f, -500.0f, 0.0f, 1.0f};
-    const GLfloat lightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-    const GLfloat lightDiffuse[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-    const GLfloat lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    struct Case {
-        float position[3];
-        float normal[3];
-    };
-    const Case cases[] = {
-        {{10, -40, 5}, {0, -1, 0}},        {{-60, 20, 30}, {0.6f, -0.8f, 0}},
-        {{35, 35, -35}, {-0.577f, 0.577f, 0.577f}}, {{0, 80, 0}, {0, 1, 0}}, // facing away: ambient only
-        {{5, -90, 12}, {0.1f, -0.99f, 0.05f}},      {{-120, -10, 64}, {-1, 0, 0}},
-        {{70, -70, -20}, {0.3f, -0.3f, -0.9f}},     {{1, 2, 3}, {0.25f, 0.5f, 0.8f}}, // not unit length
-    };
-    // 256 x 256 texels, each (s, t) of its own centre.
+// The programs themselves against 1.1: the same lit, textured and
+// sphere-mapped sphere drawn through the show's calls on a 1.1 context and
+// through the layer on an ES 3 context of the same renderer, once per
+// program of the family, and the frames compared pixel by pixel. The
+// texture's texels are their own coordinates (red s, green t), so a texture
+// coordinate that strays shows as a colour that does; the light (scene 3's,
+// moved to where the visible side has a terminator) and normals a little off
+// unit length, as the show's meshes have them, exercise every term.
+struct ProgramCase {
+    const char* program; // the layer's name for the program the draw must use
+    bool lighting, texture, sphereMap, coloursVary;
+};
+// clang-format off
+const ProgramCase programCases[] = {
+    // program                      lighting texture sphereMap coloursVary
+    {"plain",                       false,   false,  false,    true},
+    {"lit",                         true,    false,  false,    true},
+    {"textured",                    false,   true,   false,    true},
+    {"lit textured",                true,    true,   false,    true},
+    {"sphere-mapped",               false,   true,   true,     true},
+    {"lit sphere-mapped",           true,    true,   true,     true},
+    {"plain, one colour",           false,   false,  false,    false},
+    {"textured, one colour",        false,   true,   false,    false},
+    {"sphere-mapped, one colour",   false,   true,   true,     false},
+};
+// clang-format on
+
+GLuint coordinateTexture() {
     std::vector<uint8_t> texels(256 * 256 * 4);
     for (int t = 0; t < 256; ++t)
         for (int s = 0; s < 256; ++s) {
             uint8_t* p = &texels[4 * (256 * t + s)];
             p[0] = static_cast<uint8_t>(s);
             p[1] = static_cast<uint8_t>(t);
-            p[2] = 0;
+            p[2] = 96;
             p[3] = 255;
         }
-    GLuint coordinates = 0;
-    glGenTextures(1, &coordinates);
-    glBindTexture(GL_TEXTURE_2D, coordinates);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Clamped, not repeated: a coordinate off by a whole unit shows too.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    for (uint32_t t : {30000u, 38123u}) {
-        for (const Case& c : cases) {
-            auto setUp = [&] {
-                glEnable(GL_LIGHT1);
-                glDisable(GL_LIGHT0);
-                glLightfv(GL_LIGHT1, GL_AMBIENT, lightAmbient);
-                glLightfv(GL_LIGHT1, GL_DIFFUSE, lightDiffuse);
-                glLightfv(GL_LIGHT1, GL_SPECULAR, lightSpecular);
-                setSceneCamera(54.0, 1200.0, 0.0, 303.0, 0.0);
-                glLightfv(GL_LIGHT1, GL_POSITION, lightPosition);
-                glRotatef(spinDegrees(t, 40.0), 0.0f, 0.0f, 1.0f);
-            };
-            setUp();
-            glRasterPos3f(c.position[0], c.position[1], c.position[2]);
-            float window[4];
-            glGetFloatv(GL_CURRENT_RASTER_POSITION, window);
-            const int x = static_cast<int>(window[0]), y = displayHeight - 1 - static_cast<int>(window[1]);
-            auto drawPoint = [&] {
-                glClear(GL_COLOR_BUFFER_BIT);
-                glBegin(GL_POINTS);
-                glNormal3f(c.normal[0], c.normal[1], c.normal[2]);
-                glVertex3f(c.position[0], c.position[1], c.position[2]);
-                glEnd();
-                return screenPixel(readScreen(), x, y);
-            };
-            glEnable(GL_LIGHTING);
-            glDisable(GL_TEXTURE_2D);
-            const Rgba lit = drawPoint();
-            glDisable(GL_LIGHTING);
-            glEnable(GL_TEXTURE_2D);
-            glColor4f(1, 1, 1, 1);
-            glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-            glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-            glEnable(GL_TEXTURE_GEN_S);
-            glEnable(GL_TEXTURE_GEN_T);
-            const Rgba mapped = drawPoint();
-            glDisable(GL_TEXTURE_GEN_S);
-            glDisable(GL_TEXTURE_GEN_T);
-            glDisable(GL_TEXTURE_2D);
+    return name;
+}
 
-            FixedVertexOut out;
-            {
-                Route route(true);
-                setUp();
-                out = fixedVertexStage(c.position, c.normal);
-            }
-            const uint8_t channels[3] = {lit.r, lit.g, lit.b};
-            for (int i = 0; i < 3; ++i)
-                EXPECT_NEAR(channels[i], std::lround(out.colour[i] * 255.0f), 1) << "t " << t << ", colour " << i;
-            EXPECT_NEAR(mapped.r, std::floor(out.sphere[0] * 256.0f), 1) << "t " << t << ", s";
-            EXPECT_NEAR(mapped.g, std::floor(out.sphere[1] * 256.0f), 1) << "t " << t << ", t";
+// A sphere of radius 100 about the origin, 32 x 16 quads as triangles, seen
+// through scene 3's camera and spin.
+void drawSphere(const ProgramCase& c) {
+    const GLfloat lightPosition[4] = {-200.0f, 400.0f, 150.0f, 1.0f};
+    const GLfloat lightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    const GLfloat lightDiffuse[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    const GLfloat lightSpecular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glViewport(0, 0, 800, 600);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHT0);
+    glEnable(GL_LIGHT1);
+    glLightfv(GL_LIGHT1, GL_AMBIENT, lightAmbient);
+    glLightfv(GL_LIGHT1, GL_DIFFUSE, lightDiffuse);
+    glLightfv(GL_LIGHT1, GL_SPECULAR, lightSpecular);
+    setSceneCamera(54.0, 1200.0, 0.0, 303.0, 0.0);
+    glLightfv(GL_LIGHT1, GL_POSITION, lightPosition);
+    glRotatef(spinDegrees(34000, 40.0), 0.0f, 0.0f, 1.0f);
+    c.lighting ? glEnable(GL_LIGHTING) : glDisable(GL_LIGHTING);
+    c.texture ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    c.sphereMap ? glEnable(GL_TEXTURE_GEN_S) : glDisable(GL_TEXTURE_GEN_S);
+    c.sphereMap ? glEnable(GL_TEXTURE_GEN_T) : glDisable(GL_TEXTURE_GEN_T);
+    constexpr int columns = 32, rows = 16;
+    auto vertex = [&](int i, int j) {
+        const float a = static_cast<float>(i) * 2.0f * 3.14159265f / columns;
+        const float b = static_cast<float>(j) * 3.14159265f / rows;
+        const float n[3] = {std::sin(b) * std::cos(a), std::sin(b) * std::sin(a), std::cos(b)};
+        const float length = 0.9f + 0.2f * static_cast<float>((i * 7 + j * 3) % 11) / 10.0f;
+        glNormal3f(n[0] * length, n[1] * length, n[2] * length);
+        if (c.coloursVary)
+            glColor4f(0.5f + 0.5f * n[0], 0.5f + 0.5f * n[1], 0.5f + 0.5f * n[2], 1.0f);
+        else
+            glColor4f(0.8f, 0.6f, 0.4f, 1.0f); // whole steps: 204, 153, 102
+        glTexCoord2f(static_cast<float>(i) / columns, static_cast<float>(j) / rows);
+        glVertex3f(100.0f * n[0], 100.0f * n[1], 100.0f * n[2]);
+    };
+    glBegin(GL_TRIANGLES);
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            vertex(i, j), vertex(i + 1, j), vertex(i + 1, j + 1);
+            vertex(i, j), vertex(i + 1, j + 1), vertex(i, j + 1);
         }
+    glEnd();
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+}
+
+TEST_F(FixedGl, EveryProgramDrawsAsOpenGl11) {
+    constexpr int programs = sizeof programCases / sizeof programCases[0];
+    std::vector<Rgba> frames[2][programs];
+    std::string used[programs];
+    for (bool es : {false, true}) {
+        useHeadlessDisplayOn(es);
+        const GLuint texture = coordinateTexture();
+        for (int k = 0; k < programs; ++k) {
+            drawSphere(programCases[k]);
+            frames[es][k] = readScreen();
+            if (es)
+                used[k] = fixedGlLastProgram();
+        }
+        glDeleteTextures(1, &texture);
     }
-    glDeleteTextures(1, &coordinates);
+    useHeadlessDisplayOn(false);
+    for (int k = 0; k < programs; ++k) {
+        const ProgramCase& c = programCases[k];
+        EXPECT_EQ(used[k], c.program) << "the layer drew case " << k << " with another program";
+        int covered = 0, differing = 0, overTwo = 0, most = 0;
+        for (size_t i = 0; i < frames[0][k].size(); ++i) {
+            const Rgba a = frames[0][k][i], b = frames[1][k][i];
+            covered += a.r || a.g || a.b;
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+            differing += d > 0;
+            overTwo += d > 2;
+            most = std::max(most, d);
+        }
+        // Measured: all nine frames are 1.1's, pixel for pixel; a sign flipped in
+        // a shader makes some 130 000 of the 131 980 drawn pixels differ.
+        EXPECT_GT(covered, 50000) << c.program << ": 1.1 drew too little of the sphere";
+        EXPECT_LE(overTwo, 8) << c.program << ": " << differing << " pixels differ, " << overTwo
+                              << " by more than 2, at most by " << most;
+        if (overTwo > 8) {
+            const std::string stem = std::string("program_") + std::to_string(k);
+            writePng(artefactPath(stem + "_gl11.png"), reinterpret_cast<const uint8_t*>(frames[0][k].data()), 800, 600);
+            writePng(artefactPath(stem + "_es3.png"), reinterpret_cast<const uint8_t*>(frames[1][k].data()), 800, 600);
+        }
+        std::printf("%-26s %6d pixels drawn, %5d differ, %3d by more than 2, at most by %d\n", c.program, covered,
+                    differing, overTwo, most);
+    }
+}
+
+// A program that does not build fails the layer's start with one line that
+// names it, and the calls stay on 1.1 (here the vertex shader of the lit
+// sphere-mapped program is handed a source with an unknown name).
+PFNGLSHADERSOURCEPROC realShaderSource = nullptr;
+void APIENTRY brokenShaderSource(GLuint shader, GLsizei count, const GLchar* const* text, const GLint* lengths) {
+    std::string source;
+    for (GLsizei i = 0; i < count; ++i)
+        source += text[i];
+    const bool target = source.find("#define LIGHTING") != std::string::npos &&
+                        source.find("#define SPHERE_MAP") != std::string::npos &&
+                        source.find("gl_Position") != std::string::npos;
+    if (!target) {
+        realShaderSource(shader, count, text, lengths);
+        return;
+    }
+    const char* broken = "#version 300 es\nvoid main() { gl_Position = noSuchName; }\n";
+    realShaderSource(shader, 1, &broken, nullptr);
+}
+void* lookupWithBrokenShader(const char* name) {
+    if (std::strcmp(name, "glShaderSource") == 0)
+        return reinterpret_cast<void*>(&brokenShaderSource);
+    return glProcAddress(name);
+}
+
+TEST_F(FixedGl, AProgramThatDoesNotBuildFailsTheStart) {
+    useHeadlessDisplayOn(true);
+    realShaderSource = reinterpret_cast<PFNGLSHADERSOURCEPROC>(glProcAddress("glShaderSource"));
+    ASSERT_NE(realShaderSource, nullptr);
+    const char* error = "";
+    EXPECT_FALSE(startFixedGl(lookupWithBrokenShader, &error));
+    const std::string said = error;
+    const std::string prefix = "the lit sphere-mapped program does not build: ";
+    EXPECT_EQ(said.substr(0, prefix.size()), prefix) << said;
+    EXPECT_GT(said.size(), prefix.size()) << "no reason given";
+    EXPECT_EQ(said.find('\n'), std::string::npos) << "more than one line: " << said;
+    EXPECT_FALSE(fixedGlRunning());
+    EXPECT_FALSE(glRoute.layer);
+    // Started again with the context's own calls, the layer runs.
+    EXPECT_TRUE(startFixedGl(glProcAddress, &error)) << error;
+    EXPECT_TRUE(glRoute.layer);
+    useHeadlessDisplayOn(false);
 }
 
 // After an array draw the current colour, normal and texture coordinate are

@@ -156,12 +156,14 @@ void dirtyTheState() {
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_CULL_FACE);
     glDisable(GL_TEXTURE_2D);
+    const GLfloat stretch[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const GLfloat shrink[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
-    glScalef(2, 3, 1);
+    glMultMatrixf(stretch);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glScalef(0.5f, 0.5f, 1);
+    glMultMatrixf(shrink);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0.25f, 0, 0);

@@ -16,20 +16,18 @@ need lintian lintian
 need dpkg-deb dpkg
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail=0
-ok() { echo "FAIL: $*"; fail=1; }
 emulate=()
 [ -z "$emulator" ] || { need "$emulator" qemu-user; emulate=("$emulator"); }
 [ "$emulator" != qemu-arm ] || export GALLIUM_DRIVER=softpipe
 version=$("${emulate[@]}" "$zyn" --version | sed -n 's/^zyn //p')
 deb=$out/zyn_${version}_$arch.deb
-[ -f "$deb" ] || { echo "FAIL: no $deb"; exit 1; }
+[ -f "$deb" ] || abort "no $deb"
 
 # lintian: no error and no warning (its notes are shown, and allowed).
 start=$(date +%s)
 lintian --display-info --pedantic "$deb" >"$work/lintian" 2>&1
 grep -v '^running with root privileges' "$work/lintian" | sed 's/^/lintian: /'
-grep -qE '^[EW]: ' "$work/lintian" && ok "lintian reports errors or warnings"
+grep -qE '^[EW]: ' "$work/lintian" && fail "lintian reports errors or warnings"
 echo "release: lintian in $(($(date +%s) - start)) s"
 
 # The files, with their owners and modes, and nothing else.
@@ -46,14 +44,14 @@ LIST
 [ "$arch" != armhf ] || echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/zyn" >>"$work/expected"
 LC_ALL=C sort -k 3 -o "$work/expected" "$work/expected"
 LC_ALL=C sort -k 3 -o "$work/files" "$work/files"
-diff "$work/expected" "$work/files" >"$work/diff" || { ok "dpkg-deb -c lists other files:"; cat "$work/diff"; }
+diff "$work/expected" "$work/files" >"$work/diff" || { fail "dpkg-deb -c lists other files:"; cat "$work/diff"; }
 
 # The fields: the version, the libraries (each as a dependency), the font,
 # and ffmpeg as a recommendation only.
 field() { dpkg-deb -f "$deb" "$1"; }
-[ "$(field Package)" = zyn ] || ok "Package is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || ok "Version is '$(field Version)', not $version"
-[ "$(field Architecture)" = "$arch" ] || ok "Architecture is '$(field Architecture)', not $arch"
+[ "$(field Package)" = zyn ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)', not $arch"
 depends=", $(field Depends),"
 # The 32-bit ARM program links a FreeType of its own (fontconfig brings the
 # system's).
@@ -61,27 +59,27 @@ freetype=libfreetype6
 [ "$arch" != armhf ] || freetype=""
 for p in libsdl2-2.0-0 libgl1 libopengl0 libglu1-mesa libegl1 libgl1-mesa-dri $freetype libfontconfig1 \
          fonts-liberation2 libpng16-16 libpulse0 libc6 libstdc++6; do
-  [[ "$depends" == *", $p "* || "$depends" == *", $p,"* ]] || ok "Depends lacks $p: $depends"
+  [[ "$depends" == *", $p "* || "$depends" == *", $p,"* ]] || fail "Depends lacks $p: $depends"
 done
-[[ "$depends" != *ffmpeg* ]] || ok "ffmpeg is a dependency, not a recommendation"
-[ "$(field Recommends)" = ffmpeg ] || ok "Recommends is '$(field Recommends)', not ffmpeg"
+[[ "$depends" != *ffmpeg* ]] || fail "ffmpeg is a dependency, not a recommendation"
+[ "$(field Recommends)" = ffmpeg ] || fail "Recommends is '$(field Recommends)', not ffmpeg"
 echo "release: Depends: $(field Depends)"
 
 # Unpacked anywhere, the program runs from there: its version, and a shot
 # equal to the build's own. The manual page and the changelog carry the
 # version.
-dpkg-deb -x "$deb" "$work/root" || ok "dpkg-deb -x failed"
+dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
 cd "$work"
 run() { env -i PATH=/usr/bin:/bin HOME="$work" SDL_AUDIODRIVER=dummy ${GALLIUM_DRIVER:+GALLIUM_DRIVER=$GALLIUM_DRIVER} "${emulate[@]}" "$@"; }
-[ "$(run "$work/root/usr/bin/zyn" --version)" = "zyn $version" ] || ok "the packaged zyn says '$(run "$work/root/usr/bin/zyn" --version)'"
+[ "$(run "$work/root/usr/bin/zyn" --version)" = "zyn $version" ] || fail "the packaged zyn says '$(run "$work/root/usr/bin/zyn" --version)'"
 start=$(date +%s)
-run "$work/root/usr/bin/zyn" --shot 8000 "$work/packaged.png" || ok "the packaged zyn's --shot failed"
+run "$work/root/usr/bin/zyn" --shot 8000 "$work/packaged.png" || fail "the packaged zyn's --shot failed"
 "${emulate[@]}" "$zyn" --shot 8000 "$work/built.png" 2>/dev/null
-cmp -s "$work/packaged.png" "$work/built.png" || ok "the packaged zyn's shot at 8000 differs from the build's"
+cmp -s "$work/packaged.png" "$work/built.png" || fail "the packaged zyn's shot at 8000 differs from the build's"
 echo "release: shots in $(($(date +%s) - start)) s"
 th=$(gzip -dc "$work/root/usr/share/man/man6/zyn.6.gz" | head -n 1)
-[ "$th" = ".TH ZYN 6 \"\" \"zyn $version\" \"Games Manual\"" ] || ok "the manual page's title line is '$th'"
+[ "$th" = ".TH ZYN 6 \"\" \"zyn $version\" \"Games Manual\"" ] || fail "the manual page's title line is '$th'"
 top=$(gzip -dc "$work/root/usr/share/doc/zyn/changelog.gz" | head -n 1)
-[[ "$top" == "zyn ($version) "* ]] || ok "the changelog begins '$top'"
-grep -q '^License: Expat' "$work/root/usr/share/doc/zyn/copyright" || ok "the copyright file names no licence"
-exit $fail
+[[ "$top" == "zyn ($version) "* ]] || fail "the changelog begins '$top'"
+grep -q '^License: Expat' "$work/root/usr/share/doc/zyn/copyright" || fail "the copyright file names no licence"
+finish

@@ -27,8 +27,6 @@ need unzip unzip
 
 version=$("$zyn" --version | sed -n 's/^zyn //p')
 start_wine "winemenubuilder.exe=d"
-fail=0
-ok() { echo "FAIL: $*"; fail=1; }
 part() { echo "release: $1 in $(($(date +%s) - $2)) s"; }
 
 start=$(date +%s)
@@ -56,11 +54,11 @@ start=$(date +%s)
 for s in "${setups[@]}"; do
   IFS='|' read -r arch exe dir view folder <<<"$s"
   setup=$out/zyn-$version-$arch-setup.exe
-  [ -f "$setup" ] || { ok "no $setup"; continue; }
+  [ -f "$setup" ] || { fail "no $setup"; continue; }
   # The version Explorer shows in the installer's properties.
   for field in ProductVersion FileVersion; do
     v=$(strings -el "$setup" | grep -A1 -x "$field" | sed -n 2p)
-    [ "$v" = "$version" ] || ok "$arch: the installer's $field is '$v', not $version"
+    [ "$v" = "$version" ] || fail "$arch: the installer's $field is '$v', not $version"
   done
   # Wine's own complaints (it cannot read the volume label of Z:, the root
   # of this machine) go to a log that a failure shows.
@@ -73,29 +71,29 @@ for s in "${setups[@]}"; do
     wine "$setup" /S $(echo "/D=$(winepath -w "$dir")") 2>"$tmp/install.log"
   fi
   rc=$?
-  [ $rc -eq 0 ] || { ok "$arch: the silent install gave status $rc"; cat "$tmp/install.log"; }
+  [ $rc -eq 0 ] || { fail "$arch: the silent install gave status $rc"; cat "$tmp/install.log"; }
   got=$(cd "$dir" 2>/dev/null && ls | tr '\n' ' ')
-  [ "$got" = "LICENSE.txt README.txt uninstall.exe zyn.exe " ] || ok "$arch: $dir holds '$got'"
-  cmp -s "$dir/zyn.exe" "$exe" || ok "$arch: the installed zyn.exe is not the built $exe"
+  [ "$got" = "LICENSE.txt README.txt uninstall.exe zyn.exe " ] || fail "$arch: $dir holds '$got'"
+  cmp -s "$dir/zyn.exe" "$exe" || fail "$arch: the installed zyn.exe is not the built $exe"
   cmp -s "$dir/README.txt" <(unzip -p "$out/zyn-$version-$arch.zip" "zyn-$version-$arch/README.txt") ||
-    ok "$arch: the installed README.txt is not the zip's"
+    fail "$arch: the installed README.txt is not the zip's"
 
   # Add/Remove Programs: in this installer's registry view only.
   other=$((96 - view))
-  wine reg query "$key" /reg:$view >"$tmp/reg" 2>/dev/null || ok "$arch: no uninstall entry in the $view-bit registry view"
+  wine reg query "$key" /reg:$view >"$tmp/reg" 2>/dev/null || fail "$arch: no uninstall entry in the $view-bit registry view"
   tr -d '\r' <"$tmp/reg" >"$tmp/reg.txt"
   win_dir=$(winepath -w "$dir")
   for value in "DisplayVersion REG_SZ $version" "UninstallString REG_SZ \"$win_dir\\uninstall.exe\"" \
                "QuietUninstallString REG_SZ \"$win_dir\\uninstall.exe\" /S" "InstallLocation REG_SZ $win_dir"; do
-    awk '{ $1 = $1; print }' "$tmp/reg.txt" | grep -qxF "$value" || ok "$arch: the uninstall entry lacks '$value': $(cat "$tmp/reg.txt")"
+    awk '{ $1 = $1; print }' "$tmp/reg.txt" | grep -qxF "$value" || fail "$arch: the uninstall entry lacks '$value': $(cat "$tmp/reg.txt")"
   done
   if [ "$arch" = win64 ]; then
-    wine reg query "$key" /reg:$other >/dev/null 2>&1 && ok "$arch: the uninstall entry is in the $other-bit view too"
+    wine reg query "$key" /reg:$other >/dev/null 2>&1 && fail "$arch: the uninstall entry is in the $other-bit view too"
   fi
 
   # The Start menu: the show, in a window, the benchmark, and the README.
   lnks=$(cd "$menu/$folder" 2>/dev/null && ls | tr '\n' ' ')
-  [ "$lnks" = "README.lnk zyn (window).lnk zyn benchmark.lnk zyn.lnk " ] || ok "$arch: the Start menu's $folder holds '$lnks'"
+  [ "$lnks" = "README.lnk zyn (window).lnk zyn benchmark.lnk zyn.lnk " ] || fail "$arch: the Start menu's $folder holds '$lnks'"
   # A shortcut's strings are UTF-16, each after its length, which strings
   # shows as a leading character when it is a printable one.
   target() { TARGET="$1" awk 'BEGIN { p = ENVIRON["TARGET"] }
@@ -104,11 +102,11 @@ for s in "${setups[@]}"; do
   for entry in "zyn.lnk|" "zyn (window).lnk|--window" "zyn benchmark.lnk|-bmark"; do
     lnk=$menu/$folder/${entry%%|*} args=${entry#*|}
     strings -el "$lnk" 2>/dev/null >"$tmp/lnk"
-    target "$win_dir\\zyn.exe" || ok "$arch: ${entry%%|*} does not start $win_dir\\zyn.exe: $(cat "$tmp/lnk")"
+    target "$win_dir\\zyn.exe" || fail "$arch: ${entry%%|*} does not start $win_dir\\zyn.exe: $(cat "$tmp/lnk")"
     if [ -n "$args" ]; then
-      grep -qx "[[:space:]]*$args" "$tmp/lnk" || ok "$arch: ${entry%%|*} does not pass $args"
+      grep -qx "[[:space:]]*$args" "$tmp/lnk" || fail "$arch: ${entry%%|*} does not pass $args"
     else
-      grep -qE '^[[:space:]]*-' "$tmp/lnk" && ok "$arch: zyn.lnk passes arguments: $(cat "$tmp/lnk")"
+      grep -qE '^[[:space:]]*-' "$tmp/lnk" && fail "$arch: zyn.lnk passes arguments: $(cat "$tmp/lnk")"
     fi
   done
 done
@@ -125,7 +123,7 @@ pids=()
 for s in "${setups[@]}"; do
   IFS='|' read -r arch exe dir view folder <<<"$s"
   said=$(wine "$dir/zyn.exe" --version | tr -d '\r')
-  [ "$said" = "zyn $version" ] || ok "$arch: the installed zyn.exe says '$said'"
+  [ "$said" = "zyn $version" ] || fail "$arch: the installed zyn.exe says '$said'"
   for t in 8000 48000; do
     (cd "$tmp/shots" && exec wine "$dir/zyn.exe" --shot $t "${arch}_$t.png") & pids+=($!)
   done
@@ -134,12 +132,12 @@ wait "${pids[@]}"
 for s in "${setups[@]}"; do
   IFS='|' read -r arch exe dir view folder <<<"$s"
   for t in 8000 48000; do
-    d=$("$png_diff" "$tmp/shots/linux_$t.png" "$tmp/shots/${arch}_$t.png") || { ok "$arch: no shot at $t"; continue; }
+    d=$("$png_diff" "$tmp/shots/linux_$t.png" "$tmp/shots/${arch}_$t.png") || { fail "$arch: no shot at $t"; continue; }
     echo "release: $arch shot $t: $d"
     if [ $t = 48000 ]; then
-      [ "$(echo "$d" | awk '{ print $2 }')" -eq 0 ] || ok "$arch: the shot at $t differs from Linux's"
+      [ "$(echo "$d" | awk '{ print $2 }')" -eq 0 ] || fail "$arch: the shot at $t differs from Linux's"
     else
-      awk -v m="$(echo "$d" | awk '{ print $6 }')" 'BEGIN { exit !(m <= 4.0) }' || ok "$arch: the shot at $t strays from Linux's: $d"
+      awk -v m="$(echo "$d" | awk '{ print $6 }')" 'BEGIN { exit !(m <= 4.0) }' || fail "$arch: the shot at $t strays from Linux's: $d"
     fi
   done
 done
@@ -152,30 +150,30 @@ part "runs" $start
 start=$(date +%s)
 for s in "${setups[@]}"; do
   IFS='|' read -r arch exe dir view folder <<<"$s"
-  [ -f "$dir/uninstall.exe" ] || { ok "$arch: no uninstall.exe"; continue; }
+  [ -f "$dir/uninstall.exe" ] || { fail "$arch: no uninstall.exe"; continue; }
   wine "$dir/uninstall.exe" /S 2>"$tmp/uninstall.log"
   rc=$?
   wineserver -w
-  [ $rc -eq 0 ] || { ok "$arch: the silent uninstall gave status $rc"; cat "$tmp/uninstall.log"; }
-  [ -e "$dir" ] && ok "$arch: $dir is still there: $(ls -A "$dir" | tr '\n' ' ')"
-  [ -e "$menu/$folder" ] && ok "$arch: the Start menu's $folder is still there"
-  wine reg query "$key" /reg:$view >/dev/null 2>&1 && ok "$arch: the uninstall entry is still there"
+  [ $rc -eq 0 ] || { fail "$arch: the silent uninstall gave status $rc"; cat "$tmp/uninstall.log"; }
+  [ -e "$dir" ] && fail "$arch: $dir is still there: $(ls -A "$dir" | tr '\n' ' ')"
+  [ -e "$menu/$folder" ] && fail "$arch: the Start menu's $folder is still there"
+  wine reg query "$key" /reg:$view >/dev/null 2>&1 && fail "$arch: the uninstall entry is still there"
 done
 for v in 32 64; do
-  wine reg query "$key" /reg:$v >/dev/null 2>&1 && ok "an uninstall entry is left in the $v-bit view"
+  wine reg query "$key" /reg:$v >/dev/null 2>&1 && fail "an uninstall entry is left in the $v-bit view"
 done
 # The restart removes each uninstaller's copy; Wine leaves the empty folder
 # it was in (Temp\~nsuN.tmp), which is no file of zyn's.
 wineboot -r >/dev/null 2>&1
 wineserver -w
 snapshot | grep -vE '^\./users/[^/]+/Temp/~nsu[0-9]+\.tmp$' >"$tmp/after"
-diff "$tmp/before" "$tmp/after" >"$tmp/diff" || { ok "the prefix differs from before the installs:"; cat "$tmp/diff"; }
+diff "$tmp/before" "$tmp/after" >"$tmp/diff" || { fail "the prefix differs from before the installs:"; cat "$tmp/diff"; }
 [ -d "$chosen" ] && [ -z "$(ls -A "$chosen")" ] ||
-  ok "the folder $chosen, there and empty before the install, is not so now"
+  fail "the folder $chosen, there and empty before the install, is not so now"
 # Nothing in the registry names zyn (the files are written when Wine ends).
 wineserver -k
 wineserver -w
-grep -il 'zyn' "$WINEPREFIX"/*.reg >/dev/null && ok "the registry still names zyn: $(grep -ih zyn "$WINEPREFIX"/*.reg | head -n 5)"
+grep -il 'zyn' "$WINEPREFIX"/*.reg >/dev/null && fail "the registry still names zyn: $(grep -ih zyn "$WINEPREFIX"/*.reg | head -n 5)"
 part "uninstalls" $start
 echo "release: installers tested in $(($(date +%s) - all)) s"
-exit $fail
+finish

@@ -19,7 +19,7 @@ need sha256sum coreutils
 [ $# -eq 0 ] || { need zip zip; need makensis nsis; }
 rm -rf "$out"
 start=$(date +%s)
-bash "$source/dist/pack.sh" "${debs[@]}" "$out" "$build" "$@" || { echo "FAIL: dist/pack.sh"; exit 1; }
+bash "$source/dist/pack.sh" "${debs[@]}" "$out" "$build" "$@" || abort "dist/pack.sh"
 echo "release: packed in $(($(date +%s) - start)) s"
 
 version=$("$build/zyn" --version | sed -n 's/^zyn //p')
@@ -31,10 +31,9 @@ done
 [ $# -eq 0 ] || names+=("zyn-$version-win64.zip" "zyn-$version-win32.zip" "zyn-$version-win64-setup.exe" "zyn-$version-win32-setup.exe")
 in_order() { LC_ALL=C sort | tr '\n' ' '; }
 expected=$(printf '%s\n' "${names[@]}" | in_order)
-fail=0
 got=$(cd "$out" && ls | grep -vx SHA256SUMS | in_order)
-[ "$got" = "$expected" ] || { echo "FAIL: the folder holds '$got', not '$expected'"; fail=1; }
+check "the folder holds '$got', not '$expected'" [ "$got" = "$expected" ]
 listed=$(awk '{ print $2 }' "$out/SHA256SUMS" | in_order)
-[ "$listed" = "$expected" ] || { echo "FAIL: SHA256SUMS names '$listed', not '$expected'"; fail=1; }
-(cd "$out" && sha256sum --quiet -c SHA256SUMS) || { echo "FAIL: sha256sum -c SHA256SUMS"; fail=1; }
-exit $fail
+check "SHA256SUMS names '$listed', not '$expected'" [ "$listed" = "$expected" ]
+(cd "$out" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
+finish

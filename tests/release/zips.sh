@@ -10,8 +10,6 @@ source "$source/tests/support/scripts.sh"
 need unzip unzip
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail=0
-ok() { echo "FAIL: $*"; fail=1; }
 # Every line ends with CR LF: as many CR LF pairs as line feeds, no other CR,
 # and an end of line at the end.
 crlf_only() {
@@ -26,22 +24,22 @@ for arch_exe in "win64:$4" "win32:$5"; do
   arch=${arch_exe%%:*} exe=${arch_exe#*:}
   name=zyn-$version-$arch
   zip=$out/$name.zip
-  [ -f "$zip" ] || { ok "no $zip"; continue; }
-  unzip -tq "$zip" >/dev/null || ok "$name.zip: unzip -t finds it damaged"
+  [ -f "$zip" ] || { fail "no $zip"; continue; }
+  unzip -tq "$zip" >/dev/null || fail "$name.zip: unzip -t finds it damaged"
   listing=$(unzip -Z1 "$zip" | tr '\n' ' ')
-  [ "$listing" = "$name/zyn.exe $name/README.txt $name/LICENSE.txt " ] || ok "$name.zip lists: $listing"
-  unzip -q "$zip" -d "$work/$arch" || { ok "$name.zip does not unpack"; continue; }
-  cmp -s "$work/$arch/$name/zyn.exe" "$exe" || ok "$name.zip: zyn.exe is not the built $exe"
+  [ "$listing" = "$name/zyn.exe $name/README.txt $name/LICENSE.txt " ] || fail "$name.zip lists: $listing"
+  unzip -q "$zip" -d "$work/$arch" || { fail "$name.zip does not unpack"; continue; }
+  cmp -s "$work/$arch/$name/zyn.exe" "$exe" || fail "$name.zip: zyn.exe is not the built $exe"
   for f in README.txt LICENSE.txt; do
-    crlf_only "$work/$arch/$name/$f" || ok "$name.zip: $f has lines without CR LF"
+    crlf_only "$work/$arch/$name/$f" || fail "$name.zip: $f has lines without CR LF"
   done
-  tr -d '\r' <"$work/$arch/$name/LICENSE.txt" | cmp -s - "$source/LICENSE" || ok "$name.zip: LICENSE.txt is not LICENSE"
-  head -n 1 "$work/$arch/$name/README.txt" | grep -qF "zyn $version for Windows" || ok "$name.zip: README.txt does not name version $version"
+  tr -d '\r' <"$work/$arch/$name/LICENSE.txt" | cmp -s - "$source/LICENSE" || fail "$name.zip: LICENSE.txt is not LICENSE"
+  head -n 1 "$work/$arch/$name/README.txt" | grep -qF "zyn $version for Windows" || fail "$name.zip: README.txt does not name version $version"
   # What a Windows user needs to be told.
   for topic in 'Escape' '-bmark' '--window' '--record' 'ffmpeg.exe' 'PATH' 'LICENSE.txt'; do
-    grep -qF -e "$topic" "$work/$arch/$name/README.txt" || ok "$name.zip: README.txt never mentions $topic"
+    grep -qF -e "$topic" "$work/$arch/$name/README.txt" || fail "$name.zip: README.txt never mentions $topic"
   done
-  grep -q '@VERSION@' "$work/$arch/$name/README.txt" && ok "$name.zip: README.txt still says @VERSION@"
+  grep -q '@VERSION@' "$work/$arch/$name/README.txt" && fail "$name.zip: README.txt still says @VERSION@"
   echo "release: $name.zip $(stat -c %s "$zip") bytes"
 done
-exit $fail
+finish

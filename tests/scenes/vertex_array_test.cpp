@@ -201,7 +201,7 @@ TEST_F(VertexArrays, ArrayDrawsLeaveTheCurrentValuesOfTheImmediateCalls) {
     auto drawn = [&](const Case& c, bool arrays) {
         setSceneVertexArrays(arrays);
         glNormal3f(0.3f, -0.2f, 0.9f);
-        glTexCoord4f(0.7f, 0.1f, 0.2f, 0.5f);
+        glTexCoord2f(0.7f, 0.1f);
         glColor4f(0.25f, 0.5f, 0.75f, 0.6f);
         c.draw(shades.data());
         Current current;

@@ -1,8 +1,31 @@
-# Shell helpers for the test scripts (tests/e2e, tests/builds, tests/windows):
-# source it, then call
+# Shell helpers for the test scripts (tests/e2e, tests/builds, tests/windows,
+# tests/release, tests/web): source it, then call
 #
-#   need TOOL PACKAGE      fails the test with a line naming the package when
-#                          TOOL is not on the PATH
+# How a script reports (one way in every script):
+#   fail MSG               prints "FAIL: MSG" and marks the script failed; the
+#                          script runs on
+#   check NAME CMD...      runs CMD with its arguments as they are (no eval:
+#                          a pipe or a && goes into a function of the
+#                          script's); fail NAME when it fails
+#   check NAME ! CMD...    the same, failing when CMD succeeds
+#   holds "CMD ARGS && ..."  a check written in one column of a table of
+#                          cases: each command of the && list runs with its
+#                          words split at the spaces (no quotes, no $(...),
+#                          no eval; a leading ! negates it); a check that
+#                          needs more is a function of the script's
+#   abort MSG              prints "FAIL: MSG" and ends the script at once,
+#                          status 1 (for what the rest cannot run without)
+#   wait_all PID...        waits for each background job; one that failed
+#                          counts as a failure (a fail in a background job
+#                          prints its line, but its count stays there)
+#   finish [NAME]          ends the script: status 0 when nothing failed,
+#                          else 1; with NAME, a last line saying which
+# All of them are safe under set -e: a failing check or CMD prints its line and
+# the script goes on to its next check.
+#
+# What a script needs:
+#   need TOOL PACKAGE      aborts with a line naming the package when TOOL is
+#                          not on the PATH
 #   own_xvfb               starts an X server that is this script's own, waits
 #                          until it answers and exports DISPLAY; xvfb_pid is
 #                          its process
@@ -15,10 +38,75 @@
 #                          in $tmp; all of it ends when the script exits
 #   make_wine_prefix       makes the Wine prefix $WINEPREFIX for running zyn
 
+# How many checks failed so far (finish reads it).
+script_failures=0
+
+fail() {
+  echo "FAIL: $*"
+  script_failures=$((script_failures + 1))
+  return 0
+}
+
+# In an if, so set -e neither ends the script at CMD's failure nor at the
+# check's: the status goes to fail.
+check() {
+  local name=$1
+  shift
+  if [ "${1:-}" = "!" ]; then
+    shift
+    if "$@"; then
+      fail "$name"
+    fi
+    return 0
+  fi
+  if "$@"; then
+    return 0
+  fi
+  fail "$name"
+}
+
+holds() {
+  local rest=$1 part
+  local -a words
+  while [ -n "$rest" ]; do
+    part=${rest%% && *}
+    if [ "$part" = "$rest" ]; then rest=""; else rest=${rest#* && }; fi
+    read -ra words <<<"$part"
+    [ ${#words[@]} -gt 0 ] || return 1
+    if [ "${words[0]}" = "!" ]; then
+      if "${words[@]:1}"; then return 1; fi
+    elif ! "${words[@]}"; then
+      return 1
+    fi
+  done
+  return 0
+}
+
+abort() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+wait_all() {
+  local pid
+  for pid in "$@"; do
+    wait "$pid" || script_failures=$((script_failures + 1))
+  done
+  return 0
+}
+
+finish() {
+  if [ "$script_failures" -eq 0 ]; then
+    [ -n "${1:-}" ] && echo "$1: all passed"
+    exit 0
+  fi
+  [ -n "${1:-}" ] && echo "$1: $script_failures failed"
+  exit 1
+}
+
 need() {
   command -v "$1" >/dev/null 2>&1 && return 0
-  echo "FAIL: $1 is missing: install the package $2 (./setup --for test installs it)"
-  exit 1
+  abort "$1 is missing: install the package $2 (./setup --for test installs it)"
 }
 
 # Xvfb picks the display itself (-displayfd): the first number whose lock
@@ -39,10 +127,7 @@ own_xvfb() {
     sleep 0.05
   done
   rm -f "$numbers"
-  if [ -z "$n" ]; then
-    echo "FAIL: Xvfb did not start"
-    exit 1
-  fi
+  [ -n "$n" ] || abort "Xvfb did not start"
   export DISPLAY=:$n
   # Xvfb names its number before it takes clients; on a loaded machine (load
   # 30 and more) the first client has then found nobody answering. The server
@@ -50,14 +135,8 @@ own_xvfb() {
   need xdpyinfo x11-utils
   local waited=0
   until xdpyinfo >/dev/null 2>&1; do
-    if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-      echo "FAIL: Xvfb on $DISPLAY ended before it answered"
-      exit 1
-    fi
-    if [ $waited -ge 1200 ]; then
-      echo "FAIL: Xvfb on $DISPLAY did not answer in two minutes"
-      exit 1
-    fi
+    kill -0 "$xvfb_pid" 2>/dev/null || abort "Xvfb on $DISPLAY ended before it answered"
+    [ $waited -lt 1200 ] || abort "Xvfb on $DISPLAY did not answer in two minutes"
     sleep 0.1
     waited=$((waited + 1))
   done

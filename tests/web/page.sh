@@ -17,6 +17,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 zyn=$1 png_diff=$2 digest=$3
+source "$root/tests/support/scripts.sh"
 for tool in emcc:emscripten chromium:chromium node:nodejs; do
   command -v "${tool%%:*}" >/dev/null || { echo "SKIP: ${tool%%:*} is missing (package ${tool#*:}: ./setup --for test)"; exit 77; }
 done
@@ -26,16 +27,10 @@ work=$(mktemp -d)
 artefacts=$PWD/test-artefacts/web
 servers=()
 trap 'kill "${servers[@]}" 2>/dev/null; rm -rf "$work"' EXIT
-# Every check prints its line and the script runs on to the end: a command
-# that fails inside a check is the check's result, not the end of the script
-# (set -e does not apply to a command that an if tests).
-fail=0
-check() { # NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then echo "ok: $name"; else echo "FAIL: $name"; fail=1; fi
-}
+# Every check that fails prints its line and the script runs on to the end
+# (check and fail of tests/support/scripts.sh).
 
-"$root/build-web" >"$work/build.log" 2>&1 || { tail -n 20 "$work/build.log"; echo "FAIL: ./build-web"; exit 1; }
+"$root/build-web" >"$work/build.log" 2>&1 || { tail -n 20 "$work/build.log"; abort "./build-web"; }
 tail -n 1 "$work/build.log"
 serve() { # NAME [--no-isolation] -> a server; its address in $work/NAME
   python3 "$root/tools/serve_web.py" "$root/build-browser" "${@:2}" >"$work/$1" &
@@ -73,11 +68,10 @@ for ms in $times; do
   shots+=($!)
 done
 wait "${shots[@]}" || true
-shot_ok=0
 for ms in $times; do
   web_shot=$work/web-shots/shot-$ms.png
   if [ ! -s "$web_shot" ]; then
-    echo "no shot at $ms from the digest page"; shot_ok=1; continue
+    fail "no shot at $ms from the digest page"; continue
   fi
   line=$("$png_diff" "$work/native-$ms.png" "$web_shot" 2>&1) || true
   echo "shot $ms: $line"
@@ -85,7 +79,7 @@ for ms in $times; do
   mkdir -p "$artefacts"
   ffmpeg -loglevel error -y -i "$work/native-$ms.png" -i "$web_shot" \
     -filter_complex hstack "$artefacts/shot-$ms-native-page.png" 2>/dev/null || true
-  python3 - "$line" "$ms" <<'PY' || shot_ok=1
+  python3 - "$line" "$ms" <<'PY' || fail "shot $ms is not within the bound of the native shot"
 import re, sys
 mean = float(re.search(r"meanDelta (\S+)", sys.argv[1]).group(1))
 psnr = re.search(r"psnr (\S+)", sys.argv[1]).group(1)
@@ -98,7 +92,6 @@ if not ok:
 sys.exit(0 if ok else 1)
 PY
 done
-check "the ten stills are within the bound of the native shots" test $shot_ok -eq 0
 same_shot_8000() {
   page "${url}?shot=8000&report" --out "$work/page-8000" --timeout 120 >"$work/page-8000.json" &&
     "$png_diff" "$work/page-8000/shot.png" "$work/web-shots/shot-8000.png" | grep -q "^differing 0 "
@@ -119,7 +112,7 @@ check "the page's start-up report equals the native one (150 steps, 45091 draws,
 
 # The sound: the first 3 s the worklet plays equal the song from the frame the
 # show starts at.
-"$zyn" --export-wav "$work/song.wav" >/dev/null || echo "no song: zyn --export-wav failed"
+"$zyn" --export-wav "$work/song.wav" >/dev/null || fail "no song: zyn --export-wav failed"
 sound() { # START-MS
   local query=""
   [ "$1" -gt 0 ] && query="?start=$1"
@@ -158,5 +151,4 @@ plain_program=$(python3 -c "import json; r = json.load(open('$work/plain-page.js
   plain_program="no report from the page"
 check "without cross-origin isolation the page draws the same frame ($plain_program)" \
   cmp -s "$work/plain-page/shot.png" "$work/page-8000/shot.png"
-[ $fail -eq 0 ] && echo "web page: all passed"
-exit $fail
+finish "web page"

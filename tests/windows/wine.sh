@@ -32,8 +32,6 @@ start=$(date +%s)
 make_wine_prefix
 echo "wine: prefix ready in $(($(date +%s) - start)) s"
 
-fail=0
-ok() { echo "FAIL: $*"; fail=1; }
 
 # What Linux says, once.
 lin=$tmp/linux
@@ -99,22 +97,22 @@ for exe in "$@"; do
   name=$(basename "$(dirname "$exe")")
   out=$tmp/$name
   mkdir -p "$out"
-  [ -f "$exe" ] || { ok "$name: $exe missing"; continue; }
+  [ -f "$exe" ] || { fail "$name: $exe missing"; continue; }
 
   # What Explorer and the loader read from the exe: a windowed program (no
   # console window behind the show), the manifest (no elevation and no file
   # virtualisation, per-monitor DPI awareness), the icon, and the version
   # resource with the project's version.
   objdump=$( { x86_64-w64-mingw32-objdump -p "$exe" || i686-w64-mingw32-objdump -p "$exe"; } 2>/dev/null)
-  printf '%s\n' "$objdump" | grep -q 'Subsystem.*(Windows GUI)' || ok "$name: not a windowed (GUI subsystem) exe"
+  printf '%s\n' "$objdump" | grep -q 'Subsystem.*(Windows GUI)' || fail "$name: not a windowed (GUI subsystem) exe"
   types=$(printf '%s\n' "$objdump" | sed -n '/The .rsrc Resource Directory/,$p' |
           grep -E '^[0-9a-f]+   Entry: ID' | grep -oE 'ID: 0x[0-9a-f]+' | tr '\n' ' ')
   [ "$types" = "ID: 0x000003 ID: 0x00000e ID: 0x000010 ID: 0x000018 " ] ||
-    ok "$name: resources are '$types', not an icon, its group, a version and a manifest"
-  strings "$exe" | grep -q 'level="asInvoker"' || ok "$name: the manifest does not ask for asInvoker"
-  strings "$exe" | grep -q 'PerMonitorV2' || ok "$name: the manifest is not per-monitor DPI aware"
+    fail "$name: resources are '$types', not an icon, its group, a version and a manifest"
+  strings "$exe" | grep -q 'level="asInvoker"' || fail "$name: the manifest does not ask for asInvoker"
+  strings "$exe" | grep -q 'PerMonitorV2' || fail "$name: the manifest is not per-monitor DPI aware"
   version=$("$zyn" --version | cut -d' ' -f2)
-  strings -e l "$exe" | grep -qx "$version" || ok "$name: the version resource does not hold $version"
+  strings -e l "$exe" | grep -qx "$version" || fail "$name: the version resource does not hold $version"
 
   # --version and --help: the same text (Windows ends console lines with
   # CR LF), status 0, through a pipe as well as into a file.
@@ -122,9 +120,9 @@ for exe in "$@"; do
     a=$("$zyn" $opt)
     wine "$exe" $opt >"$out/said"; rc=$?
     b=$(tr -d '\r' <"$out/said")
-    [ "$a" = "$b" ] && [ $rc -eq 0 ] || ok "$name $opt: status $rc, text differs"
+    [ "$a" = "$b" ] && [ $rc -eq 0 ] || fail "$name $opt: status $rc, text differs"
     b=$(wine "$exe" $opt | tr -d '\r')
-    [ "$a" = "$b" ] || ok "$name $opt through a pipe: text differs"
+    [ "$a" = "$b" ] || fail "$name $opt through a pipe: text differs"
   done
   for line in "${bad_lines[@]}"; do
     # shellcheck disable=SC2086
@@ -132,7 +130,7 @@ for exe in "$@"; do
     # shellcheck disable=SC2086
     (cd "$out" && wine "$exe" $line) >"$out/said" 2>&1; rb=$?
     b=$(tr -d '\r' <"$out/said")
-    [ "$a" = "$b" ] && [ $ra -eq $rb ] || ok "$name '$line': status $rb (Linux $ra), '$b' (Linux '$a')"
+    [ "$a" = "$b" ] && [ $ra -eq $rb ] || fail "$name '$line': status $rb (Linux $ra), '$b' (Linux '$a')"
   done
 
   # Windows names ignore case and take either slash: these name one file
@@ -144,37 +142,37 @@ for exe in "$@"; do
     (cd "$out" && wine "$exe" $line) >"$out/said" 2>&1; rc=$?
     msg=$(tr -d '\r' <"$out/said")
     [ $rc -eq 2 ] && printf '%s\n' "$msg" | grep -q 'name the same file' ||
-      ok "$name '$line': status $rc, '$msg'"
+      fail "$name '$line': status $rc, '$msg'"
   done
 
   # The song, byte for byte, to a path with a space and letters beyond ASCII.
   mkdir -p "$out/Über dir"
-  (cd "$out" && wine "$exe" --export-wav "Über dir\\sông ü.wav") || ok "$name --export-wav failed"
-  cmp -s "$lin/song.wav" "$out/Über dir/sông ü.wav" || ok "$name: the exported song differs from Linux's"
+  (cd "$out" && wine "$exe" --export-wav "Über dir\\sông ü.wav") || fail "$name --export-wav failed"
+  cmp -s "$lin/song.wav" "$out/Über dir/sông ü.wav" || fail "$name: the exported song differs from Linux's"
 
   # The start-up record.
   (cd "$out" && wine "$exe" -bmark --headless --start 165000 --report "Über dir\\report.json") ||
-    ok "$name -bmark --report failed"
+    fail "$name -bmark --report failed"
   jq -c '.startup | del(.precalcMs)' "$out/Über dir/report.json" >"$out/startup.json" 2>/dev/null
-  cmp -s "$lin/startup.json" "$out/startup.json" || ok "$name: the start-up record differs: $(cat "$out/startup.json")"
+  cmp -s "$lin/startup.json" "$out/startup.json" || fail "$name: the start-up record differs: $(cat "$out/startup.json")"
   # -bmark came through the raw command line and the designed splitter.
-  [ "$(jq -r .benchmark "$out/Über dir/report.json" 2>/dev/null)" = true ] || ok "$name: -bmark was not seen"
+  [ "$(jq -r .benchmark "$out/Über dir/report.json" 2>/dev/null)" = true ] || fail "$name: -bmark was not seen"
   # Started from a path with a space (quoted, as a shortcut gives it), the
   # splitter does not see -bmark first: no benchmark, and one line says so.
   cp "$exe" "$out/Über dir/zyn.exe"
   (cd "$out" && wine "Über dir/zyn.exe" -bmark --headless --start 165500 --report "Über dir\\spaced.json") \
-    >"$out/said" 2>&1 || ok "$name: the run from a path with a space failed"
+    >"$out/said" 2>&1 || fail "$name: the run from a path with a space failed"
   msg=$(tr -d '\r' <"$out/said")
   [ "$(jq -r .benchmark "$out/Über dir/spaced.json" 2>/dev/null)" = false ] &&
     [ "$(printf '%s\n' "$msg" | grep -c .)" -eq 1 ] && printf '%s\n' "$msg" | grep -q '^zyn: -bmark is not the first word' ||
-    ok "$name: -bmark after a spaced path: '$msg'"
+    fail "$name: -bmark after a spaced path: '$msg'"
 
   # No sound device (ALSA without a configuration): status 1 and a line that
   # says so.
   (cd "$out" && ALSA_CONFIG_PATH="$tmp/no-sound.conf" timeout 120 wine "$exe" --window) >"$out/said" 2>&1; rc=$?
   msg=$(tr -d '\r' <"$out/said")
   [ $rc -eq 1 ] && printf '%s\n' "$msg" | grep -q '^zyn: the sound device does not open' ||
-    ok "$name: a missing sound device gave status $rc and said: $msg"
+    fail "$name: a missing sound device gave status $rc and said: $msg"
 
   # Shots, against Linux's.
   pids=()
@@ -185,20 +183,20 @@ for exe in "$@"; do
   (cd "$out" && LC_ALL=ru_RU.UTF-8 exec wine "$exe" --shot 124000 "shot_124000_cp1251.png") & pids+=($!)
   wait "${pids[@]}"
   cmp -s "$out/shot_124000.png" "$out/shot_124000_cp1251.png" ||
-    ok "$name: the greetings draw otherwise under code page 1251: $("$png_diff" "$out/shot_124000.png" "$out/shot_124000_cp1251.png")"
+    fail "$name: the greetings draw otherwise under code page 1251: $("$png_diff" "$out/shot_124000.png" "$out/shot_124000_cp1251.png")"
   for t in $times; do
-    d=$("$png_diff" "$lin/shot_$t.png" "$out/shot_$t.png") || { ok "$name: no shot at $t"; continue; }
+    d=$("$png_diff" "$lin/shot_$t.png" "$out/shot_$t.png") || { fail "$name: no shot at $t"; continue; }
     echo "$name shot $t: $d"
     mean=$(echo "$d" | awk '{print $6}')
     differing=$(echo "$d" | awk '{print $2}')
     if [[ "$plain_times" == *" $t "* ]]; then
       if [ "$name" = windows-x86_64 ] || [[ "$exact_times_32" == *" $t "* ]]; then
-        [ "$differing" -eq 0 ] || ok "$name shot $t: $differing pixels differ from Linux's frame"
+        [ "$differing" -eq 0 ] || fail "$name shot $t: $differing pixels differ from Linux's frame"
       else
-        awk -v m="$mean" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' || ok "$name shot $t: mean difference $mean over $plain_bound"
+        awk -v m="$mean" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' || fail "$name shot $t: mean difference $mean over $plain_bound"
       fi
     else
-      awk -v m="$mean" -v b="$text_bound" 'BEGIN { exit !(m <= b) }' || ok "$name shot $t: mean difference $mean over $text_bound"
+      awk -v m="$mean" -v b="$text_bound" 'BEGIN { exit !(m <= b) }' || fail "$name shot $t: mean difference $mean over $text_bound"
     fi
   done
 
@@ -219,23 +217,23 @@ for exe in "$@"; do
     wait "${pids[@]}"
     for display in hidden window fullscreen; do
       frame=$(jq -r .frame "$out/back_${display}_$t.json" 2>/dev/null)
-      [ "$frame" = back-buffer ] || ok "$name without framebuffer objects ($display): the report's frame is '$frame'"
+      [ "$frame" = back-buffer ] || fail "$name without framebuffer objects ($display): the report's frame is '$frame'"
       [ "$display" = fullscreen ] && at=fullscreen || at=hidden # the frame's place: 112, 84 or 0, 0
-      d=$("$png_diff" "$lin/back_${at}_$t.png" "$out/back_${display}_$t.png") || { ok "$name: no back-buffer shot ($display) at $t"; continue; }
+      d=$("$png_diff" "$lin/back_${at}_$t.png" "$out/back_${display}_$t.png") || { fail "$name: no back-buffer shot ($display) at $t"; continue; }
       echo "$name back buffer ($display) at $t: $d"
       if [ "$name" = windows-x86_64 ]; then
-        [ "$(echo "$d" | awk '{print $2}')" -eq 0 ] || ok "$name back buffer ($display) at $t: differs from Linux's: $d"
+        [ "$(echo "$d" | awk '{print $2}')" -eq 0 ] || fail "$name back buffer ($display) at $t: differs from Linux's: $d"
       else # the i386 Mesa's x87 maths: measured one pixel by one step at 48000 (or none)
         awk -v m="$(echo "$d" | awk '{print $6}')" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' ||
-          ok "$name back buffer ($display) at $t: differs from Linux's: $d"
+          fail "$name back buffer ($display) at $t: differs from Linux's: $d"
       fi
     done
     d=$("$png_diff" "$lin/target_$t.png" "$out/target_$t.png")
     if [ "$name" = windows-x86_64 ]; then
-      [ "$(echo "$d" | awk '{print $2}')" = 0 ] || ok "$name target at $t differs from Linux's: $d"
+      [ "$(echo "$d" | awk '{print $2}')" = 0 ] || fail "$name target at $t differs from Linux's: $d"
     else # measured: 3 pixels by one step at 48000
       awk -v m="$(echo "$d" | awk '{print $6}')" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' ||
-        ok "$name target at $t differs from Linux's: $d"
+        fail "$name target at $t differs from Linux's: $d"
     fi
     echo "$name back buffer against the target at $t: $("$png_diff" "$out/target_$t.png" "$out/back_window_$t.png")"
   done
@@ -253,9 +251,9 @@ for exe in "$@"; do
       move left wait:3000 return wait:500 close >"$out/posted" 2>&1
     wait $pid
     rc=$?
-    [ $rc -eq 0 ] || ok "$name: posted system commands: status $rc ($(tr -d '\r' <"$out/held_said"))"
+    [ $rc -eq 0 ] || fail "$name: posted system commands: status $rc ($(tr -d '\r' <"$out/held_said"))"
     jq -e '.ended == "close" and .heldFrames >= 10 and .startup.precalcMs < 10000' "$out/held.json" >/dev/null 2>&1 ||
-      ok "$name: posted system commands: $(jq -c '{ended, heldFrames, precalcMs: .startup.precalcMs}' "$out/held.json" 2>&1); $(tr -d '\r' <"$out/posted" | tr '\n' ' ')"
+      fail "$name: posted system commands: $(jq -c '{ended, heldFrames, precalcMs: .startup.precalcMs}' "$out/held.json" 2>&1); $(tr -d '\r' <"$out/posted" | tr '\n' ' ')"
     echo "$name held move loop: $(jq -c '{heldFrames, windows: [.windows[].frames]}' "$out/held.json" 2>&1)"
   fi
 
@@ -265,7 +263,7 @@ for exe in "$@"; do
     pid=$!
     win=$(await_window $pid '^zyn$')
     if [ -z "$win" ]; then
-      ok "$name: no window appeared"
+      fail "$name: no window appeared"
       kill $pid 2>/dev/null
       wait $pid
       continue
@@ -275,16 +273,16 @@ for exe in "$@"; do
     xdotool key --window "$win" Escape 2>/dev/null
     for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
     if kill -0 $pid 2>/dev/null; then
-      ok "$name: the window did not end on Escape after $pause s"
+      fail "$name: the window did not end on Escape after $pause s"
       kill $pid
       wait $pid
       continue
     fi
     wait $pid
     rc=$?
-    [ $rc -eq 0 ] || ok "$name: Escape after $pause s gave status $rc"
+    [ $rc -eq 0 ] || fail "$name: Escape after $pause s gave status $rc"
     ended=$(jq -r .ended "$out/window_$pause.json" 2>/dev/null)
-    [ "$ended" = escape ] || ok "$name: the window run ended by '$ended', not escape"
+    [ "$ended" = escape ] || fail "$name: the window run ended by '$ended', not escape"
   done
 
   # A split recording (the 64-bit exe; the 32-bit one runs the same source):
@@ -301,11 +299,11 @@ for exe in "$@"; do
     done
     wait $pid
     rc=$?
-    [ $rc -eq 0 ] || ok "$name --jobs 2: status $rc: $(tr '\r' '\n' <"$out/split.err" | tail -2)"
-    [ "$most" -eq 2 ] || ok "$name --jobs 2 ran $most recording processes, not 2"
-    (cd "$out" && wine "$exe" --jobs 1 --start 160000 --record split_one) 2>/dev/null || ok "$name --jobs 1 failed"
-    [ "$(ls "$out/split_one" | wc -l)" -eq 337 ] || ok "$name --jobs 1: $(ls "$out/split_one" | wc -l) files, not 336 frames and the song"
-    diff -rq "$out/split_one" "$out/split_two" >/dev/null || ok "$name: --jobs 2 and --jobs 1 recordings differ"
+    [ $rc -eq 0 ] || fail "$name --jobs 2: status $rc: $(tr '\r' '\n' <"$out/split.err" | tail -2)"
+    [ "$most" -eq 2 ] || fail "$name --jobs 2 ran $most recording processes, not 2"
+    (cd "$out" && wine "$exe" --jobs 1 --start 160000 --record split_one) 2>/dev/null || fail "$name --jobs 1 failed"
+    [ "$(ls "$out/split_one" | wc -l)" -eq 337 ] || fail "$name --jobs 1: $(ls "$out/split_one" | wc -l) files, not 336 frames and the song"
+    diff -rq "$out/split_one" "$out/split_two" >/dev/null || fail "$name: --jobs 2 and --jobs 1 recordings differ"
     echo "$name split: at most $most recording processes at once"
 
     # An encoder that takes nothing (an ffmpeg.exe beside the exe, found
@@ -319,24 +317,23 @@ for exe in "$@"; do
     rc=$? took=$(($(date +%s) - t0))
     msg=$(tr -d '\r' <"$out/said" | grep zyn:)
     [ $rc -eq 1 ] && [ "$msg" = "zyn: the video encoder stopped: it took nothing for 20 s; nothing was written to x.mp4" ] ||
-      ok "$name: a stuck encoder gave status $rc after $took s and said: $msg"
-    [ "$took" -lt 60 ] || ok "$name: a stuck encoder took $took s to fail"
+      fail "$name: a stuck encoder gave status $rc after $took s and said: $msg"
+    [ "$took" -lt 60 ] || fail "$name: a stuck encoder took $took s to fail"
     echo "$name stuck encoder: status $rc after $took s"
     sleep 1
-    pgrep -f -- "rawvideo.*stuck" >/dev/null && ok "$name: the stuck encoder still runs"
-    ls -A "$stuck" | grep -q partial && ok "$name: a stuck encoder left $(ls -A "$stuck" | grep partial)"
+    pgrep -f -- "rawvideo.*stuck" >/dev/null && fail "$name: the stuck encoder still runs"
+    ls -A "$stuck" | grep -q partial && fail "$name: a stuck encoder left $(ls -A "$stuck" | grep partial)"
   fi
 
   # A late start plays the ring's tail from its start frame, then the loop,
   # and runs to the end of the show by itself.
   (cd "$out" && timeout 120 wine "$exe" --window --start 162000 --report late.json) >"$out/late_said" 2>&1
   rc=$?
-  [ $rc -eq 0 ] || { ok "$name: --window --start 162000 gave status $rc"; tr -d '\r' <"$out/late_said"; }
+  [ $rc -eq 0 ] || { fail "$name: --window --start 162000 gave status $rc"; tr -d '\r' <"$out/late_said"; }
   jq -e '.ended == "end" and .sound.startFrame == 7144200 and .sound.outputLatencyMs == 0
          and .demoTimeEnd >= 165000' "$out/late.json" >/dev/null 2>&1 ||
-    ok "$name: the late start's report: $(jq -c '{ended, sound, demoTimeEnd}' "$out/late.json" 2>&1)"
+    fail "$name: the late start's report: $(jq -c '{ended, sound, demoTimeEnd}' "$out/late.json" 2>&1)"
 done
 
 echo "wine: $(($(date +%s) - start)) s"
-[ $fail -eq 0 ] && echo "wine: all passed"
-exit $fail
+finish wine
