@@ -14,15 +14,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 GALLIUM_DRIVER=softpipe
 "$native" --shots "$shots" >"$work/native.txt" 2>"$work/native.err" ||
-  { echo "FAIL: this build's digest failed:"; cat "$work/native.err"; exit 1; }
+  { cat "$work/native.err"; abort "this build's digest failed (its errors above)"; }
 start=$(date +%s)
 "$emulator" "$arm" --shots "$shots" >"$work/arm.txt" 2>"$work/arm.err" ||
-  { echo "FAIL: $emulator $arm failed:"; cat "$work/arm.err"; exit 1; }
+  { cat "$work/arm.err"; abort "$emulator $arm failed (its errors above)"; }
 took=$(($(date +%s) - start))
 lines=$((41 + $(tr ',' '\n' <<<"$shots" | grep -c .)))
-[ "$(grep -c . "$work/native.txt")" -eq $lines ] || { echo "FAIL: this build's digest printed other than $lines lines"; exit 1; }
-if ! diff "$work/native.txt" "$work/arm.txt"; then
-  echo "FAIL: the ARM build computes other numbers (lines above: < this build, > $emulator $(basename "$(dirname "$arm")"))"
-  exit 1
-fi
-echo "the digests agree ($lines lines, frames $shots on softpipe); $emulator took $took s on $(nproc) cores"
+[ "$(grep -c . "$work/native.txt")" -eq $lines ] || abort "this build's digest printed other than $lines lines"
+diff "$work/native.txt" "$work/arm.txt" ||
+  fail "the ARM build computes other numbers (lines above: < this build, > $emulator $(basename "$(dirname "$arm")"))"
+echo "digest: $lines lines, frames $shots on softpipe; $emulator took $took s on $(nproc) cores"
+finish digest
