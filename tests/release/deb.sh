@@ -5,12 +5,16 @@
 # program, unpacked anywhere, runs and draws what the build's own draws.
 #
 #   deb.sh OUT ZYN      (OUT as tests/release/pack.sh made it, ZYN the build's)
-#   deb.sh OUT ZYN ARCH EMULATOR   another architecture's package (arm64,
-#                       armhf) and ZYN that build's, both run through qemu's
-#                       EMULATOR (qemu-arm draws with softpipe: llvmpipe
-#                       draws wrongly under it)
+#   deb.sh OUT ZYN ARCH EMULATOR [SHOT_ZYN]   another architecture's package
+#                       (arm64, armhf) and ZYN that build's, both run through
+#                       qemu's EMULATOR (qemu-arm draws with softpipe:
+#                       llvmpipe draws wrongly under it); with SHOT_ZYN, the
+#                       packaged program's shot is held to that native
+#                       program's on softpipe instead of ZYN's, which gives
+#                       the same pixels (tests/arm/digest.sh checks it) in a
+#                       tenth of the time
 set -u
-out=$1 zyn=$2 arch=${3:-amd64} emulator=${4:-}
+out=$1 zyn=$2 arch=${3:-amd64} emulator=${4:-} shot_zyn=${5:-}
 source "$(dirname "$0")/../support/scripts.sh"
 need lintian lintian
 need dpkg-deb dpkg
@@ -74,7 +78,11 @@ run() { env -i PATH=/usr/bin:/bin HOME="$work" SDL_AUDIODRIVER=dummy ${GALLIUM_D
 [ "$(run "$work/root/usr/bin/zyn" --version)" = "zyn $version" ] || fail "the packaged zyn says '$(run "$work/root/usr/bin/zyn" --version)'"
 start=$(date +%s)
 run "$work/root/usr/bin/zyn" --shot 8000 "$work/packaged.png" || fail "the packaged zyn's --shot failed"
-"${emulate[@]}" "$zyn" --shot 8000 "$work/built.png" 2>/dev/null
+if [ -n "$shot_zyn" ]; then
+  "$shot_zyn" --shot 8000 "$work/built.png" 2>/dev/null
+else
+  "${emulate[@]}" "$zyn" --shot 8000 "$work/built.png" 2>/dev/null
+fi
 cmp -s "$work/packaged.png" "$work/built.png" || fail "the packaged zyn's shot at 8000 differs from the build's"
 echo "release: shots in $(($(date +%s) - start)) s"
 th=$(gzip -dc "$work/root/usr/share/man/man6/zyn.6.gz" | head -n 1)
