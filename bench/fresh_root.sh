@@ -9,8 +9,8 @@
 # Needs root and takes minutes; the first run also makes the pristine root.
 #
 #   bench/fresh_root.sh [--commit REV] [--no-test] [--no-web] [--compare]
-#                       [--deb FILE] [--deb-only] [--work DIR] [--cpus LIST]
-#                       [--mirror URL]
+#                       [--deb FILE] [--source FILE] [--release] [--deb-only]
+#                       [--work DIR] [--cpus LIST] [--mirror URL]
 #
 #   --commit REV  what to clone (default: main of the repository this script
 #                 is in, else its HEAD); only committed work is seen
@@ -18,10 +18,19 @@
 #   --no-web      leave out the web build's root
 #   --compare     also build the same commit on this machine and say whether
 #                 its `zyn --start 150000 --record` is byte-equal to show.mp4
-#   --deb FILE    also install FILE with apt into a second fresh root, run
+#   --deb FILE    also install FILE with apt into a fresh root without its
+#                 Recommends (and measure), then into another with them, run
 #                 `zyn --version` and `zyn --shot 8000 x.png`, purge it and
 #                 check that none of its files is left
-#   --deb-only    only that
+#   --source FILE also build the Debian package of the source tarball FILE
+#                 (zyn-VERSION.tar.gz) in a fresh root, as a packager does
+#                 (apt-get build-dep, dpkg-buildpackage -b), run lintian and
+#                 hardening-check on it, and print the digest of a build
+#                 with the same flags
+#   --release     also run ./release of the commit in a fresh root (it runs
+#                 ./setup --for release), and print what it installed, how
+#                 long it took and the SHA256SUMS it made
+#   --deb-only    only the steps of --deb, --source and --release
 #   --work DIR    where the roots, the logs and the report go
 #                 (default /var/tmp/zyn-fresh; about 7 GB)
 #   --cpus LIST   the processors the roots' commands may use (taskset -c)
@@ -32,7 +41,7 @@
 # A root stays in DIR after the run for a look (the next run replaces it).
 set -euo pipefail
 
-usage() { sed -n '11,29p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '11,39p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 commit=""
@@ -41,6 +50,8 @@ run_web=1
 compare=0
 deb=""
 deb_only=0
+source_tar=""
+run_release=0
 work=/var/tmp/zyn-fresh
 cpus=""
 mirror=http://deb.debian.org/debian
@@ -51,6 +62,8 @@ while [ $# -gt 0 ]; do
     --no-web) run_web=0; shift ;;
     --compare) compare=1; shift ;;
     --deb) [ $# -ge 2 ] || usage; deb=$(realpath "$2"); shift 2 ;;
+    --source) [ $# -ge 2 ] || usage; source_tar=$(realpath "$2"); shift 2 ;;
+    --release) run_release=1; shift ;;
     --deb-only) deb_only=1; shift ;;
     --work) [ $# -ge 2 ] || usage; work=$2; shift 2 ;;
     --cpus) [ $# -ge 2 ] || usage; cpus=$2; shift 2 ;;
@@ -67,8 +80,12 @@ if ! command -v debootstrap >/dev/null; then
   echo "fresh_root: debootstrap is missing; as root, run: apt-get install debootstrap" >&2
   exit 1
 fi
-if [ $deb_only -eq 1 ] && [ -z "$deb" ]; then
-  echo "fresh_root: --deb-only needs --deb FILE" >&2
+if [ $deb_only -eq 1 ] && [ -z "$deb" ] && [ -z "$source_tar" ] && [ $run_release -eq 0 ]; then
+  echo "fresh_root: --deb-only needs --deb FILE, --source FILE or --release" >&2
+  exit 2
+fi
+if [ -n "$source_tar" ] && [ ! -f "$source_tar" ]; then
+  echo "fresh_root: no file $source_tar" >&2
   exit 2
 fi
 if [ -n "$deb" ] && [ ! -f "$deb" ]; then
@@ -411,12 +428,32 @@ fi
 
 # --- step 3: the .deb ----------------------------------------------------------
 if [ -n "$deb" ]; then
-  echo "fresh_root: step 3: apt-get install ./$(basename "$deb") in a second fresh root"
+  name=$(basename "$deb")
   say "deb: $deb"
+  # Without Recommends first, in a root of its own: what a user who says
+  # --no-install-recommends gets (no ffmpeg).
+  echo "fresh_root: step 3a: apt-get install --no-install-recommends ./$name in a fresh root"
+  new_root deb-bare
+  mount_root "$root"
+  cp "$deb" "$root/root/"
+  packages_of "$root" >"$work/logs/deb-bare-packages-0.txt"
+  r0=$(reading "$root")
+  t0=$(now)
+  step "$root" "export DEBIAN_FRONTEND=noninteractive; cd /root && apt-get -q update && apt-get -q install -y --no-install-recommends ./$name" \
+    "$work/logs/deb-bare-install.log" >/dev/null
+  t1=$(now)
+  packages_of "$root" >"$work/logs/deb-bare-packages-1.txt"
+  r1=$(reading "$root")
+  read -r n inst < <(added "$work/logs/deb-bare-packages-0.txt" "$work/logs/deb-bare-packages-1.txt")
+  say "step 3a: apt-get install --no-install-recommends ./$name: exit $rc in $(seconds "$t0" "$t1") s; $n packages, $inst MB by dpkg's Installed-Size"
+  say "  $(growth "$r0" "$r1")"
+  [ $rc -eq 0 ] || { tail -n 8 "$work/logs/deb-bare-install.log" >&2; exit 1; }
+  unmount_root "$root"
+
+  echo "fresh_root: step 3: apt-get install ./$name (with Recommends) in a second fresh root"
   new_root deb
   mount_root "$root"
   cp "$deb" "$root/root/"
-  name=$(basename "$deb")
   packages_of "$root" >"$work/logs/deb-packages-0.txt"
   r0=$(reading "$root")
   t0=$(now)
@@ -468,6 +505,83 @@ if [ -n "$deb" ]; then
     say "  apt-get purge zyn: exit 0; none of its $(grep -c . "$work/logs/deb-files.txt") listed paths is left, dpkg knows no zyn"
   else
     say "  apt-get purge zyn: exit $rc, dpkg status '$status'; left: ${left[*]:-nothing}"
+  fi
+  unmount_root "$root"
+fi
+
+# --- step 4: the source package -------------------------------------------------
+if [ -n "$source_tar" ]; then
+  name=$(basename "$source_tar")
+  folder=${name%.tar.gz}
+  echo "fresh_root: step 4: dpkg-buildpackage of $name in a fresh root"
+  say "source: $source_tar"
+  new_root source
+  mount_root "$root"
+  cp "$source_tar" "$root/root/"
+  packages_of "$root" >"$work/logs/source-packages-0.txt"
+  t0=$(now)
+  step "$root" "export DEBIAN_FRONTEND=noninteractive; cd /root && tar xzf $name && apt-get -q update &&
+    apt-get -q install -y --no-install-recommends build-essential dpkg-dev &&
+    apt-get -q build-dep -y --no-install-recommends ./$folder &&
+    cd $folder && dpkg-buildpackage -us -uc -b" "$work/logs/source-build.log" >/dev/null
+  t1=$(now)
+  packages_of "$root" >"$work/logs/source-packages-1.txt"
+  read -r n inst < <(added "$work/logs/source-packages-0.txt" "$work/logs/source-packages-1.txt")
+  say "step 4: build-dep and dpkg-buildpackage -us -uc -b: exit $rc in $(seconds "$t0" "$t1") s; $n packages, $inst MB installed for it"
+  [ $rc -eq 0 ] || { tail -n 12 "$work/logs/source-build.log" >&2; exit 1; }
+  built=$(cd "$root/root" && ls zyn_*_amd64.deb)
+  say "  built $built, $(stat -c %s "$root/root/$built") bytes"
+  cp "$root/root/$built" "$work/source-$built"
+  # lintian and hardening-check of what was built, and the digest of the
+  # same source built with the same flags (the digest is a test tool, so it
+  # needs the test packages).
+  set +e
+  step "$root" "export DEBIAN_FRONTEND=noninteractive; apt-get -q install -y --no-install-recommends lintian devscripts \
+      nettle-dev libgtest-dev libxmp-dev fonts-liberation2 libgl1-mesa-dri >/dev/null &&
+    cd /root && lintian --pedantic --display-info $built; echo lintian exit \$?;
+    mkdir -p unpacked && dpkg-deb -x $built unpacked && hardening-check --nocfprotection unpacked/usr/bin/zyn; echo hardening exit \$?" \
+    "$work/logs/source-check.log" >/dev/null
+  sed 's/^\[[^]]*\] //' "$work/logs/source-check.log" | grep -E '^(E|W|I|N): |exit [0-9]+$|: (yes|no|unknown)' |
+    while IFS= read -r line; do say "  $line"; done
+  step "$root" "cd /root/$folder && export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_APPEND=-fstack-clash-protection \
+      DEB_CXXFLAGS_MAINT_APPEND=-fstack-clash-protection &&
+    CFLAGS=\"\$(dpkg-buildflags --get CFLAGS) \$(dpkg-buildflags --get CPPFLAGS)\" \
+    CXXFLAGS=\"\$(dpkg-buildflags --get CXXFLAGS) \$(dpkg-buildflags --get CPPFLAGS)\" \
+    LDFLAGS=\"\$(dpkg-buildflags --get LDFLAGS)\" cmake -S . -B digest-build -DCMAKE_BUILD_TYPE=None >/dev/null &&
+    cmake --build digest-build -j\$(nproc) --target digest >/dev/null &&
+    SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 digest-build/digest >/root/digest.txt" "$work/logs/source-digest.log" >/dev/null
+  set -e
+  if [ $rc -eq 0 ]; then
+    say "  digest of the source with the package's flags: $(wc -l <"$root/root/digest.txt") lines, sha256 $(sha256sum "$root/root/digest.txt" | cut -c1-16)"
+  else
+    say "  digest build FAILED (exit $rc; $work/logs/source-digest.log)"
+  fi
+  unmount_root "$root"
+fi
+
+# --- step 5: ./release ---------------------------------------------------------
+if [ $run_release -eq 1 ]; then
+  echo "fresh_root: step 5: ./release of $short in a fresh root"
+  new_root release
+  mount_root "$root"
+  clone_into "$root"
+  packages_of "$root" >"$work/logs/release-packages-0.txt"
+  r0=$(reading "$root")
+  t0=$(now)
+  step "$root" 'cd /srv/zyn && ./release' "$work/logs/release.log"
+  t1=$(now)
+  packages_of "$root" >"$work/logs/release-packages-1.txt"
+  r1=$(reading "$root")
+  read -r n inst < <(added "$work/logs/release-packages-0.txt" "$work/logs/release-packages-1.txt")
+  say "step 5: ./release of $short: exit $rc in $(seconds "$t0" "$t1") s ($(grep -o 'setup: done in [0-9]* s' "$work/logs/release.log" | sed 's/setup: done in/apt/'))"
+  say "  apt installed $n packages, $inst MB by dpkg's Installed-Size"
+  say "  $(growth "$r0" "$r1" | sed 's/build folder$/build folder (build\/; the release builds in build-release\/)/')"
+  say "  build-release/: $(dir_mb "$root/srv/zyn/build-release") MB"
+  if [ -f "$root/srv/zyn/build-release/SHA256SUMS" ]; then
+    cp "$root/srv/zyn/build-release/SHA256SUMS" "$work/release-SHA256SUMS"
+    while IFS= read -r line; do say "  $line"; done <"$work/release-SHA256SUMS"
+  else
+    tail -n 8 "$work/logs/release.log" | while IFS= read -r line; do say "  $line"; done
   fi
   unmount_root "$root"
 fi

@@ -19,7 +19,7 @@ trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$work"' EXIT
 cores=$("${pin[@]}" nproc)
 echo "web bench: $cores cores$([ -n "$cpus" ] && echo " ($cpus)"), $(chromium --version 2>/dev/null | head -n 1)"
 SDL_AUDIODRIVER=dummy "${pin[@]}" "$root/build/zyn" -bmark --headless --report "$work/native.json" >/dev/null
-python3 "$root/tools/serve_web.py" "$root/build-browser" >"$work/address" &
+python3 "$root/tools/serve_web.py" "$root/build-browser/page" >"$work/address" &
 server=$!
 for _ in $(seq 50); do [ -s "$work/address" ] && break; sleep 0.1; done
 url=$(head -n 1 "$work/address")

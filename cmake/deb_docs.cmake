@@ -4,24 +4,16 @@
 # compresses the manual page, as Debian's policy asks of a package and a
 # plain install does not need.
 #
-# The changelog's entry is dated by the last commit of the source (or
-# SOURCE_DATE_EPOCH when set), so one commit gives the same text.
+# Every folder is 0755 and every file 0644, or 0755 where its owner may run
+# it, whatever the builder's umask made of them.
+#
+# The two documents are the Debian source package's own, from debian/
+# (dpkg-buildpackage makes the same package of it).
 set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
 set(doc "${root}/share/doc/${CPACK_PACKAGE_NAME}")
 file(MAKE_DIRECTORY "${doc}")
-file(COPY_FILE "${CPACK_ZYN_SOURCE_DIR}/dist/debian/copyright" "${doc}/copyright")
-
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git -C "${CPACK_ZYN_SOURCE_DIR}" log -1 --format=%ct
-    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE rc)
-  if(rc EQUAL 0 AND epoch MATCHES "^[0-9]+$")
-    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
-  endif()
-endif()
-string(TIMESTAMP ZYN_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-file(READ "${CPACK_ZYN_SOURCE_DIR}/dist/debian/changelog.in" text)
-string(CONFIGURE "${text}" text @ONLY)
-file(WRITE "${doc}/changelog" "${text}")
+file(COPY_FILE "${CPACK_ZYN_SOURCE_DIR}/debian/copyright" "${doc}/copyright")
+file(COPY_FILE "${CPACK_ZYN_SOURCE_DIR}/debian/changelog" "${doc}/changelog")
 
 # gzip -9n: best compression, no name or time stamp in the header, as
 # Debian's tools compress documentation.
@@ -31,6 +23,10 @@ foreach(f "${doc}/changelog" "${man}")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "gzip -9n ${f} failed")
   endif()
-  file(CHMOD "${f}.gz" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endforeach()
-file(CHMOD "${doc}/copyright" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+# u=rwX,go=rX: folders and what its owner may run 0755, the rest 0644.
+execute_process(COMMAND chmod -R u=rwX,go=rX "${CPACK_TEMPORARY_DIRECTORY}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "chmod -R ${CPACK_TEMPORARY_DIRECTORY} failed")
+endif()

@@ -42,7 +42,7 @@ set_target_properties(zynfreetype PROPERTIES IMPORTED_LOCATION ${prefix}/lib/lib
   INTERFACE_INCLUDE_DIRECTORIES ${prefix}/include/freetype2 INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
 # The Debian package says why it carries a FreeType (lintian's
 # embedded-library).
-install(FILES dist/debian/lintian-overrides-armhf RENAME zyn DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
+install(FILES dist/lintian-overrides-armhf RENAME zyn DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
 # Not exported from the program, so that fontconfig's calls go to the
 # system's FreeType, as they would without this one.
 set_target_properties(zynfreetype PROPERTIES INTERFACE_LINK_OPTIONS "LINKER:--exclude-libs,libfreetype.a")

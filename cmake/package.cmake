@@ -22,12 +22,12 @@ set(CPACK_PACKAGE_NAME zyn)
 set(CPACK_PACKAGE_VENDOR "the zyn developers")
 set(CPACK_PACKAGE_CONTACT "${ZYN_PACKAGE_CONTACT}")
 # CPack writes the first line as the synopsis, the rest as the long
-# description.
+# description: the same text as debian/control's.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audiovisual show with its own music")
-set(CPACK_PACKAGE_DESCRIPTION "zyn plays a show of 165.6 seconds: ten scenes of 3D meshes, animated
-2D layers and texts, in step with a tracker song that it plays with its own
+set(CPACK_PACKAGE_DESCRIPTION "zyn plays a show of 165.6 seconds: ten scenes of 3D meshes, animated 2D
+layers and texts, in step with a tracker song that it plays with its own
 sequencer and software mixer. Every mesh and texture is computed at
-start-up; the program reads no files.
+start-up.
 .
 A benchmark mode (zyn -bmark) scores the machine. The show can also be
 rendered off-line, on a virtual clock, into a video with its sound (with
@@ -51,7 +51,7 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libgl1, libgl1-mesa-dri")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libgl1, libgl1-mesa-dri, libdecor-0-plugin-1-cairo")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Read by cmake/deb_docs.cmake, which CPack runs with only its own settings.

@@ -34,7 +34,7 @@ int outOfMemory(const ShowOptions& options, const char* what) {
 int runZyn(int argc, char** argv) {
     useSystemConsole();             // Windows: the console it was started from, in UTF-8
     useSystemArguments(argc, argv); // Windows: the UTF-8 list of its own quoting
-    readCommandLine(argc, argv);    // the raw table and the benchmark flag, once
+    readCommandLine(argc, argv);    // the argument table and the benchmark flag, once
     ShowOptions options;
     std::string message;
     switch (parseOptions(argc, argv, options, message)) {
@@ -50,10 +50,6 @@ int runZyn(int argc, char** argv) {
     case OptionsResult::Run:
         break;
     }
-    if (options.benchmarkFlagUnread)
-        std::fputs("zyn: -bmark is not the first word of the command line as the show reads it (the program's "
-                   "path holds a space), so this run is no benchmark; start zyn from a path without spaces\n",
-                   stderr);
     try {
         return run(options);
     } catch (const std::bad_alloc&) {

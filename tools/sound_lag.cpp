@@ -246,7 +246,7 @@ int align(int argc, char** argv) {
         return 1;
     }
 
-    size_t wrong = 0, firstWrong = 0, fadeWrong = 0;
+    size_t wrong = 0, firstWrong = 0, fadeWrong = 0, silentWrong = 0;
     for (size_t k = first; k < first + checked; ++k) {
         for (int c = 0; c < 2; ++c) {
             int heard = rec[2 * k + c], want = ref[2 * (k - offset) + c];
@@ -263,12 +263,14 @@ int align(int argc, char** argv) {
                 if (!wrong)
                     firstWrong = k;
                 ++wrong;
+                silentWrong += heard == 0;
             }
         }
     }
     // The silent frames before the first sound are the reference's too when
     // they lie inside it: a song that begins quietly starts earlier.
     const double wrappedLag = gap + static_cast<double>(offset) * 1000.0 / rate;
+    double laterMs = 0;
     std::printf("sound starts at song frame %ld (%.3f ms); %.2f s compared, %zu samples differ", refFirst,
                 refFirst * 1000.0 / rate, checked / rate, wrong);
     if (wrong) {
@@ -278,15 +280,19 @@ int align(int argc, char** argv) {
         if (at + probeLength <= recFrames) {
             long again = bestMatch(ref, rec, at, probeLength, static_cast<size_t>(static_cast<long>(at) - offset) - 22050,
                                    44100 + probeLength);
-            if (again >= 0)
-                std::printf("; after it the sound is %.1f ms later",
-                            (static_cast<long>(at) - again - offset) * 1000.0 / rate);
+            if (again >= 0) {
+                laterMs = (static_cast<long>(at) - again - offset) * 1000.0 / rate;
+                std::printf("; after it the sound is %.1f ms later", laterMs);
+            }
         }
         std::printf(")");
     }
     std::printf(", %zu fade-in samples too loud; first sample %d %d; lag behind the picture %.1f ms\n", fadeWrong,
                 rec[2 * first], rec[2 * first + 1], wrappedLag);
-    std::printf("lag_ms=%.1f start_frame=%ld wrong=%zu\n", wrappedLag, refFirst, wrong + fadeWrong);
+    // later_ms: how much later the sound is after the first wrong sample (0
+    // when it is not known); silent: how many of the wrong samples are 0.
+    std::printf("lag_ms=%.1f start_frame=%ld later_ms=%.1f silent=%zu wrong=%zu\n", wrappedLag, refFirst, laterMs,
+                silentWrong, wrong + fadeWrong);
     return wrong + fadeWrong == 0 ? 0 : 1;
 }
 

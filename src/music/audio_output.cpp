@@ -32,6 +32,7 @@ struct AudioOutput {
     int32_t ringFrames = 0;
     uint32_t startFrame = 0;
     uint32_t latencyFrames = 0; // the device's, once its first sound is heard
+    uint32_t listenerWaitMs = 0; // the device's open waited this for the listener
     Module* module = nullptr;
     int16_t* pcm = nullptr;          // the ring the device loops
     float* accumulatorStore = nullptr;
@@ -80,6 +81,7 @@ bool openAudioOutput(int32_t rate, AudioBackend backend, AudioSink sink, void* s
         return false;
     }
     output.open = true;
+    output.listenerWaitMs = audioDeviceTiming().listenerWaitMs;
     output.backend = backend;
     output.rate = rate;
     output.blockFrames = blockFramesFor(rate);
@@ -93,6 +95,8 @@ bool openAudioOutput(int32_t rate, AudioBackend backend, AudioSink sink, void* s
 }
 
 const char* audioOutputError() { return output.error; }
+
+uint32_t audioOutputListenerWaitMs() { return output.listenerWaitMs; }
 
 // ---- block mixer ------------------------------------------------------------------
 

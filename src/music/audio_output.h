@@ -25,6 +25,9 @@ int32_t blockFramesFor(int32_t rate);
 bool openAudioOutput(int32_t rate, AudioBackend backend = AudioBackend::System, AudioSink sink = nullptr,
                      void* sinkUser = nullptr);
 const char* audioOutputError();
+// How long opening the output waited for the listener to let the sound play
+// (a page's "click to start"), which start-up's time leaves out.
+uint32_t audioOutputListenerWaitMs();
 
 // Starts the song (or silence when module is null): sequencer set-up, all
 // 100 blocks mixed on the calling thread, the device started at the ring's

@@ -146,14 +146,12 @@ const FilesBackendOps filesOps = {
 namespace backend_template::program_entry {
 void useSystemArguments(int& argc, char**& argv); // the system's UTF-8 list, where it keeps one
 void useSystemConsole();                          // write to the starter's console
-char* rawCopy();                                  // the raw line, or null where there is none
 int endOfProgram(int status);                     // main's end: the status to return (the web ends there)
 } // namespace backend_template::program_entry
 
 const ProgramEntryBackendOps programEntryOps = {
     .useSystemArguments = backend_template::program_entry::useSystemArguments,
     .useSystemConsole = backend_template::program_entry::useSystemConsole,
-    .rawCopy = backend_template::program_entry::rawCopy,
     .endOfProgram = backend_template::program_entry::endOfProgram,
 };
 

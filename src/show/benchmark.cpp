@@ -13,8 +13,8 @@ const float benchWeights[10] = {1.0f, 21.77f, 10.66f, 14.09f, 13.07f, 12.54f, 9.
 
 int32_t processorScoreOf(int32_t ms) { return nearestInt(3000000.0 / (ms > 0 ? ms : 1)); }
 
-void takePrecalcTime() {
-    benchmark().precalcMs = static_cast<int32_t>(clockMs() - showClock().programStart);
+void takePrecalcTime(uint32_t listenerWaitMs) {
+    benchmark().precalcMs = static_cast<int32_t>(clockMs() - showClock().programStart - listenerWaitMs);
     benchmark().counts[0] = processorScoreOf(benchmark().precalcMs);
 }
 

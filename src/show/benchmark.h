@@ -11,9 +11,10 @@ extern const float benchWeights[10];
 // nearestInt(3000000 / ms) in floating point: 30 s of start-up score 100,
 // 15 s score 200. A start-up of 0 ms (or less) counts as 1 ms.
 int32_t processorScoreOf(int32_t ms);
-// benchmark().precalcMs since the clock's start, and the processor score into
-// benchmark().counts[0].
-void takePrecalcTime();
+// benchmark().precalcMs since the clock's start, less the time start-up
+// waited for the viewer (a page's sound held until a click), and the
+// processor score into benchmark().counts[0].
+void takePrecalcTime(uint32_t listenerWaitMs = 0);
 
 // One window's score: its frames over its weight (entry 0: the processor score).
 double windowScore(int window);

@@ -395,14 +395,12 @@ const char* helpText() {
 }
 
 OptionsResult parseOptions(int argc, char** argv, ShowOptions& options, std::string& message) {
-    const bool benchmark = benchmarkMode(); // read once, from the raw command line
+    const bool benchmark = benchmarkMode(); // read once, by readCommandLine
     std::vector<std::string> given; // the options named, for the pairs that exclude each other
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        if (i == 1 && std::strcmp(arg, "-bmark") == 0) {
-            options.benchmarkFlagUnread = !benchmark;
-            continue;
-        }
+        if (i == 1 && std::strcmp(arg, "-bmark") == 0)
+            continue; // the benchmark flag, read by readCommandLine
         given.emplace_back(arg);
         const OptionRow* row = findOption(arg);
         if (!row) {

@@ -34,10 +34,6 @@ struct ShowOptions {
     uint32_t partStride = 0;
     std::string exportWav; // --export-wav FILE: the song as a WAV, no display
     std::string reportPath; // --report FILE: the run's figures as JSON ("-" stdout)
-    // -bmark is the first argument, but the raw command line the benchmark
-    // flag is read from does not start with it (Windows: a program path with
-    // a space, quoted): no benchmark, and a line says so.
-    bool benchmarkFlagUnread = false;
 };
 
 // The show runs off-line on a virtual clock (--record, --shot).

@@ -40,8 +40,10 @@
 #include "textures/startup_textures.h"
 #include "textures/texture_store.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 struct OfflineSound {
@@ -166,7 +168,7 @@ bool startShow(const ShowOptions& options) {
             return false;
         }
     }
-    takePrecalcTime();
+    takePrecalcTime(audioOutputListenerWaitMs());
     for (int n = 1; n <= startupMeshCount; ++n)
         reportMesh(startupMesh(n).vertexCount, startupMesh(n).faceCount, startupMesh(n).edgeCount);
     captureStartupReport();
@@ -194,16 +196,62 @@ bool startShow(const ShowOptions& options) {
     return true;
 }
 
+namespace {
+// A quit signal ends the show within about a second, even when the display
+// holds the main thread (a stopped X server or compositor blocks the swap
+// until it runs again): past that, this thread ends the run with one line
+// and the report. Whoever comes first, the main thread leaving the frame
+// loop or this thread, claims the end.
+enum : uint32_t { EndUnclaimed, EndByLoop, EndByWatch };
+std::atomic<uint32_t> endClaim{EndUnclaimed};
+std::string watchedReportPath;
+constexpr uint32_t quitGraceMs = 1000;
+
+void watchQuitSignal() {
+    while (!quitSignalPending())
+        sleepMs(20);
+    const uint32_t at = clockMs();
+    while (clockMs() - at < quitGraceMs) {
+        if (endClaim.load() != EndUnclaimed)
+            return;
+        sleepMs(10);
+    }
+    uint32_t unclaimed = EndUnclaimed;
+    if (!endClaim.compare_exchange_strong(unclaimed, EndByWatch))
+        return;
+    std::fprintf(stderr, "zyn: the display did not answer within %u s of the quit signal\n", quitGraceMs / 1000);
+    noteEndReason(EndReason::Signal);
+    writeRunReport(watchedReportPath, "window");
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+// The main thread is done with the display; a run that the watch has
+// claimed already waits here for it to end the process.
+void claimEndFromLoop() {
+    uint32_t unclaimed = EndUnclaimed;
+    if (!endClaim.compare_exchange_strong(unclaimed, EndByLoop))
+        for (;;)
+            sleepMs(1000);
+}
+} // namespace
+
 int runShow(const ShowOptions& options) {
     if (!options.exportWav.empty()) {
         installQuitSignals();
         return exportSongWav(options.exportWav.c_str(), options.startMs);
     }
+    if (!options.headless) {
+        watchedReportPath = options.reportPath;
+        startThread(watchQuitSignal);
+    }
     if (!startShow(options)) {
+        claimEndFromLoop();
         writeFailedRunReport(options.reportPath, options.headless ? "headless" : "window");
         return 1;
     }
     runFrameLoop();
+    claimEndFromLoop();
     releaseDisplay();
     closeAudioOutput(); // the audio thread ends before the statics go
     if (!writeRunReport(options.reportPath, options.headless ? "headless" : "window"))

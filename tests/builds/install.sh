@@ -14,6 +14,8 @@ need man man-db
 need col bsdextrautils
 need groff groff-base
 need ffmpeg ffmpeg
+need appstreamcli appstream
+need dpkg-parsechangelog dpkg-dev
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix with space"
@@ -33,7 +35,20 @@ file "$icon" | grep -q "PNG image data, 256 x 256" || fail "the icon is a 256 x 
 [ -f "$manual" ] && [ -z "$(groff -man -ww -z "$manual" 2>&1)" ] || fail "the manual page has no formatting warnings"
 installed=$(cd "$prefix" && find . -type f | sort | tr "\n" " ")
 check "nothing else is installed ($installed)" [ "$installed" = \
-  "./bin/zyn ./share/applications/zyn.desktop ./share/icons/hicolor/256x256/apps/zyn.png ./share/man/man6/zyn.6 " ]
+  "./bin/zyn ./share/applications/zyn.desktop ./share/icons/hicolor/256x256/apps/zyn.png ./share/man/man6/zyn.6 ./share/metainfo/invalid.zyn.zyn.metainfo.xml " ]
+# What software centres read: a valid metainfo for the desktop entry, whose
+# newest release is this version, as is debian/changelog's.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+if ! appstreamcli validate-tree --no-net --pedantic "$prefix" > "$work/appstream.txt" 2>&1; then
+  fail "appstreamcli validate-tree"
+  cat "$work/appstream.txt"
+fi
+metainfo="$prefix/share/metainfo/invalid.zyn.zyn.metainfo.xml"
+check "the metainfo launches zyn.desktop" grep -qF '<launchable type="desktop-id">zyn.desktop</launchable>' "$metainfo"
+newest=$(grep -o '<release version="[^"]*"' "$metainfo" | head -n 1 | cut -d'"' -f2)
+check "the metainfo's newest release is $version, not '$newest'" [ "$newest" = "$version" ]
+changelog=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+check "debian/changelog's newest entry is $version, not '$changelog'" [ "$changelog" = "$version" ]
 
 # The installed program runs from anywhere, with no source or build tree in
 # its environment: the version, and a shot equal to the build's own.

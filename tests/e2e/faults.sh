@@ -13,6 +13,7 @@ need pactl pulseaudio-utils
 need parec pulseaudio-utils
 need jq jq
 need xauth xauth
+need xdotool xdotool
 
 work=$(mktemp -d /tmp/zyn-faults.XXXXXX)
 server=""
@@ -41,7 +42,8 @@ start_server
 # The cases: name | status | the stderr line (an extended regex; empty for
 # none) | a check afterwards (for holds of tests/support/scripts.sh: simple
 # commands joined by &&; a longer one is a function beside its case) | the faults, "SECONDS:WHAT,..." from zyn's start
-# (WHAT: stop, cont or kill for the sound server; killx for the X server;
+# (WHAT: stop, cont or kill for the sound server; killx or stopx for the X
+# server; closew: another program destroys zyn's window;
 # STOP, CONT, TERM or INT for zyn), where "playing" makes the later times count from the moment
 # the show's sound reaches the server; "-" for none) | the most
 # milliseconds from the last fault to the exit | zyn's arguments, after "--".
@@ -49,12 +51,17 @@ run() {
   local name=$1 want=$2 line=$3 check=$4 faults=$5 most=$6
   shift 7
   rm -f r.json
-  local t0 last=0 pid rc watcher=""
+  local t0 last=0 pid rc watcher="" recorder=""
   rm -f heard_at
   if [[ "$faults" == playing* ]]; then
     # The first sound that reaches the sink: the show's music has started.
-    ( timeout 120 parec -d zyn.monitor --latency-msec=10 --raw --format=s16le --channels=2 --rate=44100 2>/dev/null |
-        od -An -v -tx1 -w64 | grep -m1 -q '[1-9a-f]' && date +%s%N > heard_at ) &
+    # The recorder is this run's own, ended by its id: another run's recorder
+    # of a sink of the same name is not this one.
+    rm -f heard.fifo; mkfifo heard.fifo
+    timeout 120 parec -d zyn.monitor --latency-msec=10 --raw --format=s16le --channels=2 --rate=44100 \
+      >heard.fifo 2>/dev/null &
+    recorder=$!
+    ( od -An -v -tx1 -w64 <heard.fifo | grep -m1 -q '[1-9a-f]' && date +%s%N > heard_at ) &
     watcher=$!
   fi
   t0=$(date +%s%N)
@@ -87,6 +94,8 @@ run() {
       cont) kill -CONT "$server" ;;
       kill) kill -9 "$server"; wait "$server" 2>/dev/null; server="" ;;
       killx) kill "$xvfb_pid" ;;
+      stopx) kill -STOP "$xvfb_pid" ;;
+      closew) xdotool windowclose "$(window_of $pid zyn)" ;;
       *) kill -"$what" $pid 2>/dev/null ;;
     esac
     last=$(date +%s%N)
@@ -100,7 +109,7 @@ run() {
   fi
   wait $pid
   rc=$?
-  [ -n "$watcher" ] && { pkill -f "parec -d zyn.monitor" 2>/dev/null; wait "$watcher" 2>/dev/null; }
+  [ -n "$watcher" ] && { kill "$recorder" 2>/dev/null; wait "$recorder" "$watcher" 2>/dev/null; }
   local ms=$((($(date +%s%N) - last) / 1000000))
   [ -n "$server" ] && kill -CONT "$server" 2>/dev/null
   local text lines
@@ -158,6 +167,23 @@ main_display=$DISPLAY main_xvfb=$xvfb_pid
 own_xvfb # this case's own, to kill
 run "X server killed during the show" 1 "^zyn: the display went away: the connection to the X server :[0-9]+ broke" \
   'ended failure' playing,1:killx 5000 -- --window --start 150000 --report r.json
+
+# Another program destroys the window (the next swap draws to nothing: a
+# protocol error, BadDrawable): one line, status 1, and the report.
+own_xvfb
+run "window destroyed by another program" 1 \
+  "^zyn: the display went away: the X server refused a request of the window's \(BadDrawable" \
+  'ended failure' playing,1:closew 5000 -- --window --start 150000 --report r.json
+kill "$xvfb_pid"
+# A stopped X server holds the swap; a quit signal still ends the run, a
+# second after it, with one line and the report (without the watch it waited
+# for the server: the minute below). Alone it takes 1.1 s; in a full ./test
+# on 8 busy processors the end of such a process took up to 8.5 s.
+own_xvfb
+run "X server stopped, then SIGTERM" 1 "^zyn: the display did not answer within 1 s of the quit signal$" \
+  'ended signal' playing,1:stopx,1.5:TERM 15000 -- --window --start 150000 --report r.json
+kill -CONT "$xvfb_pid"
+kill "$xvfb_pid"
 
 # A server that refuses the connection (its own cookie, and the client's
 # XAUTHORITY holding another or none) is told apart from one that does not

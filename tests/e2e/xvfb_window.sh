@@ -10,7 +10,24 @@ need xdotool xdotool
 own_xvfb
 trap 'kill $xvfb_pid 2>/dev/null' EXIT
 
-check "SDL display tests" "$bindir/test_platform"
+# The in-process SDL tests. At load 80 and more an SDL test has found the
+# server, which had just answered, not answering (two tests of the eight, in
+# a few ms each); like zyn's own runs below they are tried once more then,
+# so only a display that stays unreachable fails.
+platform_tests() {
+  local out; out=$(mktemp)
+  if "$bindir/test_platform" >"$out" 2>&1; then rm -f "$out"; return 0; fi
+  cat "$out"
+  if grep -q "does not answer" "$out"; then
+    rm -f "$out"
+    echo "the display did not answer an SDL test; the SDL tests once more"
+    "$bindir/test_platform"
+    return
+  fi
+  rm -f "$out"
+  return 1
+}
+check "SDL display tests" platform_tests
 
 # Sends Escape to the zyn window once it exists, after a pause; returns zyn's status.
 # On a heavily loaded machine Xvfb has now and then refused a new client; a run

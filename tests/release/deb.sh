@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: lintian finds nothing wrong, it holds exactly the
-# program, the desktop entry, the icon, the manual page and the Debian
-# documents, its fields name the version and what the program needs, and its
-# program, unpacked anywhere, runs and draws what the build's own draws.
+# program, the desktop entry, the icon, the manual page, the AppStream
+# metainfo and the Debian documents, every folder 0755, its fields name the
+# version and what the program needs, and its program, unpacked anywhere,
+# runs and draws what the build's own draws.
 #
 #   deb.sh OUT ZYN      (OUT as tests/release/pack.sh made it, ZYN the build's)
 #   deb.sh OUT ZYN ARCH EMULATOR [SHOT_ZYN]   another architecture's package
@@ -43,12 +44,16 @@ cat >"$work/expected" <<LIST
 -rw-r--r-- root/root ./usr/share/doc/zyn/copyright
 -rw-r--r-- root/root ./usr/share/icons/hicolor/256x256/apps/zyn.png
 -rw-r--r-- root/root ./usr/share/man/man6/zyn.6.gz
+-rw-r--r-- root/root ./usr/share/metainfo/invalid.zyn.zyn.metainfo.xml
 LIST
 # The 32-bit ARM package says why it carries a FreeType of its own.
 [ "$arch" != armhf ] || echo "-rw-r--r-- root/root ./usr/share/lintian/overrides/zyn" >>"$work/expected"
 LC_ALL=C sort -k 3 -o "$work/expected" "$work/expected"
 LC_ALL=C sort -k 3 -o "$work/files" "$work/files"
 diff "$work/expected" "$work/files" >"$work/diff" || { fail "dpkg-deb -c lists other files:"; cat "$work/diff"; }
+# Every folder is root's and 0755 (another user reads what is in it).
+dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && ($1 != "drwxr-xr-x" || $2 != "root/root") { print $1, $2, $6 }' >"$work/dirs"
+if [ -s "$work/dirs" ]; then fail "folders with other modes or owners:"; cat "$work/dirs"; fi
 
 # The fields: the version, the libraries (each as a dependency), the font,
 # and ffmpeg as a recommendation only.

@@ -95,6 +95,12 @@ TEST_F(Benchmark, TakesThePrecalculationTimeFromTheProgramStart) {
     EXPECT_GE(benchmark().precalcMs, 12000);
     EXPECT_LE(benchmark().precalcMs, 12002);
     EXPECT_EQ(benchmark().counts[0], 250);
+    // The wait for the viewer's click (a page's sound) is not start-up's work.
+    showClock().programStart = clockMs() - 12000;
+    takePrecalcTime(9000);
+    EXPECT_GE(benchmark().precalcMs, 3000);
+    EXPECT_LE(benchmark().precalcMs, 3002);
+    EXPECT_EQ(benchmark().counts[0], 1000);
 }
 
 TEST_F(Benchmark, ScoreLineShowsEachFigureInItsCells) {

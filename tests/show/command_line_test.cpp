@@ -1,66 +1,64 @@
-// The raw command-line splitter and the benchmark flag.
+// The argument table and the benchmark flag: entry 1 of the system's
+// argument list, exactly "-bmark".
 #include "show/command_line.h"
+#include "show/test_hooks.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace {
-struct SplitCase {
-    const char* line;
+// Reads args as the start-up does and gives the table it kept; the flag is
+// put back off after.
+struct Read {
     std::vector<std::string> pieces;
-    int32_t benchmark;
+    bool benchmark;
 };
-
-std::vector<std::string> split(const char* text, ArgumentTable& table, std::string& buffer) {
-    buffer = text;
-    splitCommandLine(buffer.data(), table);
-    std::vector<std::string> out;
-    for (int i = 0; i < table.count; ++i)
-        out.emplace_back(table.pieces[i]);
-    return out;
+Read readArgs(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    readCommandLine(static_cast<int>(argv.size()), argv.data());
+    Read r{{}, benchmarkMode()};
+    for (int i = 0; i < commandLine().table.count; ++i)
+        r.pieces.emplace_back(commandLine().table.pieces[i]);
+    setBenchmarkModeForTest(false);
+    return r;
 }
 } // namespace
 
-TEST(CommandLine, SplitsAtEverySpaceOnly) {
-    const SplitCase cases[] = {
-        {"zyn", {"zyn"}, 0},
-        {"zyn -bmark", {"zyn", "-bmark"}, 1},
-        {"zyn -bmark extra", {"zyn", "-bmark", "extra"}, 1},
-        {"zyn --window -bmark", {"zyn", "--window", "-bmark"}, 0},   // second argument: not recognised
-        {"zyn -BMARK", {"zyn", "-BMARK"}, 0},                        // case-sensitive
-        {"zyn -bmarkx", {"zyn", "-bmarkx"}, 0},                      // exact
-        {"zyn  -bmark", {"zyn", "", "-bmark"}, 0},                   // two spaces: empty first argument
-        {"zyn -bmark ", {"zyn", "-bmark", ""}, 1},                   // trailing space: empty last piece
-        {"\"C:\\my demos\\zyn.exe\" -bmark", {"\"C:\\my", "demos\\zyn.exe\"", "-bmark"}, 0}, // quotes mean nothing
-        {"zyn\t-bmark", {"zyn\t-bmark"}, 0},                         // a tab does not separate
-        {"", {""}, 0},
+TEST(CommandLine, BenchmarkOnlyAsTheExactFirstArgument) {
+    struct Case {
+        std::vector<std::string> args;
+        bool benchmark;
     };
-    for (const SplitCase& c : cases) {
-        ArgumentTable table{};
-        std::string buffer;
-        EXPECT_EQ(split(c.line, table, buffer), c.pieces) << "line: " << c.line;
-        EXPECT_EQ(benchmarkFlagOf(table), c.benchmark) << "line: " << c.line;
+    const Case cases[] = {
+        {{"zyn"}, false},
+        {{"zyn", "-bmark"}, true},
+        {{"zyn", "-bmark", "--window"}, true},
+        {{"C:\\Program Files\\zyn\\zyn.exe", "-bmark"}, true}, // a quoted path with a space is one entry
+        {{"zyn", "--window", "-bmark"}, false},                // second argument: not recognised
+        {{"zyn", "-BMARK"}, false},                            // case-sensitive
+        {{"zyn", "-bmarkx"}, false},                           // exact
+        {{"zyn", "-bmar"}, false},
+        {{"zyn", ""}, false},                                  // an empty first argument ("")
+        {{"zyn", " -bmark"}, false},                           // quoted with its space
+        {{"zyn", "\"-bmark\""}, false},                        // quotes kept (\"-bmark\" on Windows)
+        {{"zyn", "-bmark\t"}, false},
+    };
+    for (const Case& c : cases) {
+        const Read r = readArgs(c.args);
+        EXPECT_EQ(r.pieces, c.args) << "first argument: " << (c.args.size() > 1 ? c.args[1] : "none");
+        EXPECT_EQ(r.benchmark, c.benchmark) << "first argument: " << (c.args.size() > 1 ? c.args[1] : "none");
     }
 }
 
-TEST(CommandLine, DropsPiecesBeyondTheTable) {
-    // 40 spaces: 41 pieces, of which the table keeps the first 32. The buffer
-    // is guarded on both sides of the table to catch a write past its end.
-    struct Guarded {
-        ArgumentTable table;
-        char* guard[4];
-    } g{};
-    for (char*& p : g.guard)
-        p = reinterpret_cast<char*>(0x1234);
-    std::string line = "zyn";
-    for (int i = 1; i <= 40; ++i)
-        line += " a" + std::to_string(i);
-    splitCommandLine(line.data(), g.table);
-    EXPECT_EQ(g.table.count, argumentTableSize);
-    EXPECT_STREQ(g.table.pieces[31], "a31");
-    for (char* p : g.guard)
-        EXPECT_EQ(p, reinterpret_cast<char*>(0x1234));
-    // Every space was still cut: the piece after the table ends at its space.
-    EXPECT_STREQ(line.c_str() + line.find("a31"), "a31");
+TEST(CommandLine, KeepsThe32FirstEntries) {
+    std::vector<std::string> args = {"zyn", "-bmark"};
+    for (int i = 2; i < 41; ++i)
+        args.push_back("a" + std::to_string(i));
+    const Read r = readArgs(args);
+    ASSERT_EQ(r.pieces.size(), static_cast<size_t>(argumentTableSize));
+    EXPECT_EQ(r.pieces.back(), "a31");
+    EXPECT_TRUE(r.benchmark);
 }

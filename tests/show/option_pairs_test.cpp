@@ -66,9 +66,8 @@ TEST(OptionPairs, WhatWorksTogetherIsTaken) {
     }
 }
 
-// The benchmark flag is the command line's, read once: where the raw line
-// says no benchmark (Windows, started through a quoted path with a space),
-// an argv[1] of -bmark is passed over and refuses nothing.
+// The benchmark flag is the command line's, read once: where it is off (a
+// test's own state), an argv[1] of -bmark is passed over and refuses nothing.
 TEST(OptionPairs, TheBenchmarkFlagComesFromTheCommandLineReadOnce) {
     std::string args[] = {"zyn", "-bmark", "--export-wav", "/tmp/s.wav"};
     char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data()};

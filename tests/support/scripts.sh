@@ -29,6 +29,12 @@
 #   own_xvfb               starts an X server that is this script's own, waits
 #                          until it answers and exports DISPLAY; xvfb_pid is
 #                          its process
+#   own_pipewire LOG       starts a PipeWire of the script's own, with its
+#                          session manager and its pulse server, at 44100 Hz,
+#                          in $XDG_RUNTIME_DIR and $XDG_CONFIG_HOME (which
+#                          the script has made its own); pipewire_pids are
+#                          its processes, LOG their lines, and PULSE_SERVER
+#                          points at it
 #   window_of PID NAME     the id of PID's top-level window called NAME, or
 #                          nothing yet
 #   await_window PID NAME  the same, waited for up to two minutes (a loaded
@@ -140,6 +146,34 @@ own_xvfb() {
     sleep 0.1
     waited=$((waited + 1))
   done
+}
+
+# No systemd: a session bus of its own (the session manager wants one), then
+# the three servers; up in a tenth of a second.
+own_pipewire() {
+  need pipewire pipewire
+  need wireplumber wireplumber
+  need pipewire-pulse pipewire-pulse
+  need dbus-daemon dbus-daemon
+  local log=$1
+  mkdir -p "$XDG_CONFIG_HOME/pipewire/pipewire.conf.d"
+  printf 'context.properties = {\n  default.clock.rate = 44100\n  default.clock.allowed-rates = [ 44100 ]\n}\n' \
+    >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/rate.conf"
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus
+  export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+  pipewire_pids=()
+  dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >>"$log" 2>&1 &
+  pipewire_pids+=($!)
+  for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/bus" ] && break; sleep 0.02; done
+  pipewire >>"$log" 2>&1 &
+  pipewire_pids+=($!)
+  for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/pipewire-0" ] && break; sleep 0.02; done
+  wireplumber >>"$log" 2>&1 &
+  pipewire_pids+=($!)
+  pipewire-pulse >>"$log" 2>&1 &
+  pipewire_pids+=($!)
+  for _ in $(seq 300); do pactl info >/dev/null 2>&1 && return 0; sleep 0.05; done
+  abort "PipeWire did not start: $(cat "$log")"
 }
 
 # Only the windows of the process the script started: a window manager's or

@@ -32,25 +32,64 @@ trap 'kill "${servers[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 
 "$root/build-web" >"$work/build.log" 2>&1 || { tail -n 20 "$work/build.log"; abort "./build-web"; }
 tail -n 1 "$work/build.log"
-serve() { # NAME [--no-isolation] -> a server; its address in $work/NAME
-  python3 "$root/tools/serve_web.py" "$root/build-browser" "${@:2}" >"$work/$1" &
+serve() { # NAME FOLDER [--no-isolation] -> a server; its address in $work/NAME
+  python3 "$root/tools/serve_web.py" "$2" "${@:3}" >"$work/$1" &
   servers+=($!)
   for _ in $(seq 50); do [ -s "$work/$1" ] && break; sleep 0.1; done
 }
-serve isolated
-serve plain --no-isolation
+# The digest pages are the tests' own, beside the build; the page is served
+# from its clean folder, as a viewer's server serves it.
+serve digest-isolated "$root/build-browser"
+serve digest-plain "$root/build-browser" --no-isolation
+serve isolated "$root/build-browser/page"
+serve plain "$root/build-browser/page" --no-isolation
+digest_url=$(head -n 1 "$work/digest-isolated")
+digest_plain=$(head -n 1 "$work/digest-plain")
 url=$(head -n 1 "$work/isolated")
 plain=$(head -n 1 "$work/plain")
 page() { node "$root/tests/web/run_page.mjs" "$@"; }
+
+# The page's folder and its server: exactly the page's files; gzip, a
+# reload answered by the content's hash (304, no body), no folder listing,
+# nothing of the build beside it; a port it cannot have is one line.
+served_page() {
+  diff <(ls "$root/build-browser/page") <(grep -vE '^(#|$)' "$root/dist/web/page_files.txt" | sort) &&
+  python3 - "$url" "$root/tools/serve_web.py" "$root/build-browser/page" <<'PY'
+import re, subprocess, sys, urllib.error, urllib.request
+url, server, folder = sys.argv[1:]
+def get(path, **headers):
+    try:
+        with urllib.request.urlopen(urllib.request.Request(url + path, headers=headers)) as r:
+            return r.status, r.headers, r.read()
+    except urllib.error.HTTPError as e:
+        return e.code, e.headers, b""
+status, headers, body = get("zyn.wasm", **{"Accept-Encoding": "gzip"})
+tag = headers["ETag"]
+again = get("zyn.wasm", **{"Accept-Encoding": "gzip", "If-None-Match": tag})
+listing = get("")[2].startswith(b"<!doctype html>")  # the page, not a listing
+outside = [get(p)[0] for p in ("CMakeCache.txt", "../CMakeCache.txt", "%2e%2e/CMakeCache.txt")]
+port = re.search(r":(\d+)/", url).group(1)
+busy = subprocess.run([sys.executable, server, folder, "--port", port], capture_output=True, text=True, timeout=10)
+bad = subprocess.run([sys.executable, server, folder, "--port", "x"], capture_output=True, text=True, timeout=10)
+print(f"served: zyn.wasm {len(body)} bytes gzipped ({headers['Content-Encoding']}), again {again[0]} with "
+      f"{len(again[2])} bytes; the build's files: {outside}; a busy port: {busy.returncode} {busy.stderr.strip()!r}; "
+      f"a bad one: {bad.returncode} {bad.stderr.strip()!r}")
+ok = (status == 200 and headers["Content-Encoding"] == "gzip" and again[0] == 304 and not again[2] and listing
+      and outside == [404, 404, 404] and busy.returncode == 1 and len(busy.stderr.strip().splitlines()) == 1
+      and bad.returncode == 2 and len(bad.stderr.strip().splitlines()) == 1)
+sys.exit(0 if ok else 1)
+PY
+}
+check "the page's folder holds the page's files alone; its server gzips, answers a reload by the content's hash, and says in one line why a port is refused" served_page
 
 # The digest: the 41 lines before the shots are the same bytes, from the
 # threaded program (an isolated page) and from the one-thread one.
 SDL_AUDIODRIVER=dummy "$digest" | head -n 41 >"$work/native-digest" &
 native_digest=$!
 mkdir -p "$work/web-shots" "$work/plain-shots"
-node "$root/tests/web/run_digest.mjs" "$url" "$work/web-shots" >"$work/web-digest" 2>"$work/web-digest.err" &
+node "$root/tests/web/run_digest.mjs" "$digest_url" "$work/web-shots" >"$work/web-digest" 2>"$work/web-digest.err" &
 threaded_digest=$!
-node "$root/tests/web/run_digest.mjs" "$plain" "$work/plain-shots" >"$work/plain-digest" 2>"$work/plain-digest.err" || true
+node "$root/tests/web/run_digest.mjs" "$digest_plain" "$work/plain-shots" >"$work/plain-digest" 2>"$work/plain-digest.err" || true
 wait $threaded_digest || true
 wait $native_digest || true
 head -n 41 "$work/web-digest" >"$work/web-digest-41"
@@ -137,6 +176,43 @@ check "the worklet plays the song's PCM sample for sample from ?start=30000" sou
 check "Escape ends the show (status 0)" \
   python3 -c "import json,sys; r=json.load(open('$work/tap-30000.json')); sys.exit(0 if r['status']==0 and r['state']=='ended' else 1)"
 
+# The browser's own autoplay rule: the page asks for a click, and the
+# benchmark's start-up time leaves out the 8 s it waited for it. About 15 s.
+clicked_start() {
+  page "${url}?bmark&report" --click-after 8000 --escape-after 1000 --timeout 120 >"$work/click.json" &&
+    python3 - "$work/click.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+ms = ((r.get("report") or {}).get("startup") or {}).get("precalcMs")
+print(f"click to start: the page said {r.get('asked')!r}; clicked 8 s later; precalcMs {ms}, status {r.get('status')}")
+sys.exit(0 if r.get("asked") == "click to start" and ms is not None and ms < 6000 and r.get("status") == 0 else 1)
+PY
+}
+check "the page asks for a click, and the benchmark's start-up time leaves the wait out" clicked_start
+
+# A page hidden behind another tab for 15 s gets no animation frames: the
+# sound goes on (the worklet's reports give the show its turns), and the
+# picture is where the sound is when the page is shown again. About 25 s.
+hidden_tab() {
+  node "$root/tests/web/run_hidden.mjs" "${url}?report" --hide-after 3000 --hide-for 15000 --escape-after 3000 \
+    --timeout 120 >"$work/hidden.json" &&
+    python3 - "$work/hidden.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+rep, s = r.get("report") or {}, r.get("sound") or {}
+played_ms = s.get("played", 0) * 1000 // 44100
+apart = rep.get("demoTimeEnd", 0) - played_ms
+print(f"hidden tab: {r.get('hidden')} for 15 s, then {r.get('shown')}; played {played_ms} ms, missed {s.get('missed')} frames, "
+      f"picture at {rep.get('demoTimeEnd')} ms ({apart:+} ms from the sound), {rep.get('sound', {}).get('resyncs')} resyncs, "
+      f"context {s.get('context')}, status {r.get('status')}{', ' + r['failure'] if 'failure' in r else ''}")
+ok = (r.get("hidden") == "hidden" and r.get("shown") == "visible" and r.get("status") == 0
+      and played_ms > 19000 and abs(apart) < 500 and rep["sound"]["resyncs"] <= 3
+      and s.get("missed", 10**9) < 2 * 44100 and s.get("context") == "closed")
+sys.exit(0 if ok else 1)
+PY
+}
+check "a tab hidden for 15 s keeps the sound going and the picture in step; the sound is closed at the end" hidden_tab
+
 # A bad option: one line, nothing starts.
 bad_option() { # QUERY PYTHON-CONDITION
   page "${url}?$1" --timeout 30 >"$work/bad.json" &&
@@ -144,6 +220,28 @@ bad_option() { # QUERY PYTHON-CONDITION
 }
 check "a bad ?start= is one line on the page, status 2" bad_option "start=12x" "r['status']==2 and r['line'].startswith('zyn: ')"
 check "an unknown option is one line on the page, nothing starts" bad_option "frobnicate" "r['state']=='refused'"
+
+# What stops the page is one line of its own: opened as a file, a program
+# file the server does not give (a server gone mid-download), the WebGL
+# context taken away. A few seconds each.
+one_line() { # NAME URL EXPECTED-START [run_page options]
+  page "$2" --timeout 60 "${@:4}" >"$work/line-$1.json" &&
+    python3 - "$work/line-$1.json" "$3" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+print(f"{r.get('line')!r}: {r.get('state')}, status {r.get('status')}{', ' + r['failure'] if 'failure' in r else ''}")
+sys.exit(0 if r.get("state") == "ended" and (r.get("line") or "").startswith(sys.argv[2]) and "\n" not in r["line"] else 1)
+PY
+}
+mkdir -p "$work/page-without-wasm"
+cp "$root/build-browser/page/"{index.html,page.js,zyn.js} "$work/page-without-wasm/"
+serve no-wasm "$work/page-without-wasm" --no-isolation
+check "opened as a file, the page says it must be served" \
+  one_line file "file://$root/build-browser/page/index.html" "zyn: this page must be served by a web server"
+check "a program file that cannot be downloaded is one line" \
+  one_line download "$(head -n 1 "$work/no-wasm")" "zyn: zyn.wasm could not be downloaded"
+check "a lost WebGL context ends the run with one line" \
+  one_line context "$url" "zyn: the browser took the page's WebGL context away" --lose-context-after 1000
 
 # Without cross-origin isolation the one-thread program draws the same shot.
 page "${plain}?shot=8000" --out "$work/plain-page" --timeout 120 >"$work/plain-page.json" || true

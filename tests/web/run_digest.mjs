@@ -12,7 +12,9 @@ const require = createRequire(path.join(here, "package.json"));
 const { chromium } = require("playwright-core");
 const browser = await chromium.launch({
   executablePath: process.env.ZYN_CHROMIUM || "/usr/bin/chromium",
-  args: ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader"],
+  args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    // Chromium's sandbox does not run as root; a user's run keeps it.
+    ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
 });
 let status = 1;
 try {

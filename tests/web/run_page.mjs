@@ -3,7 +3,18 @@
 // sound the worklet played (tap) and a screenshot go into --out.
 //
 //   node run_page.mjs URL [--out DIR] [--tap FRAMES] [--escape-after MS]
-//        [--screenshot-after MS] [--timeout S]
+//        [--screenshot-after MS] [--click-after MS] [--lose-context-after MS]
+//        [--timeout S]
+//
+// --lose-context-after MS: MS after the sound has started, the page's WebGL
+// context is taken away (WEBGL_lose_context), as a graphics reset does.
+//
+// --click-after MS: the autoplay rule of a first visit (a page's sound waits
+// for the user's click), and a click MS after the page asks for it; the line
+// the page showed then goes into "asked". Headless Chromium holds a page's
+// sound only now and then, whatever --autoplay-policy says, so the rule is
+// laid on the page: its AudioContext starts suspended and resumes only after
+// a click or key.
 //
 // Chromium runs with SwiftShader's WebGL and sound that may start without a
 // click. playwright-core comes from npm, pinned by package.json and package-lock.json
@@ -28,12 +39,16 @@ const tap = Number(option("--tap", "0"));
 const escapeAfter = Number(option("--escape-after", "0"));
 const screenshotAfter = Number(option("--screenshot-after", "0"));
 const timeout = Number(option("--timeout", "300")) * 1000;
+const clickAfter = Number(option("--click-after", "0"));
+const loseContextAfter = Number(option("--lose-context-after", "0"));
 if (out) mkdirSync(out, { recursive: true });
 
 const browser = await chromium.launch({
   executablePath: process.env.ZYN_CHROMIUM || "/usr/bin/chromium",
-  args: ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-    "--autoplay-policy=no-user-gesture-required"],
+  args: ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    "--autoplay-policy=no-user-gesture-required",
+    // Chromium's sandbox does not run as root; a user's run keeps it.
+    ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
 });
 let result = {};
 try {
@@ -41,12 +56,37 @@ try {
   const consoleLines = [];
   page.on("console", (m) => consoleLines.push(m.text()));
   page.on("pageerror", (e) => consoleLines.push("pageerror: " + e.message));
+  if (clickAfter > 0) {
+    await page.addInitScript(() => {
+      const Context = window.AudioContext;
+      const resume = Context.prototype.resume;
+      let allowed = false;
+      const allow = () => { allowed = true; };
+      addEventListener("pointerdown", allow, true);
+      addEventListener("keydown", allow, true);
+      Context.prototype.resume = function () { return allowed ? resume.call(this) : new Promise(() => {}); };
+      window.AudioContext = class extends Context {
+        constructor(options) { super(options); this.suspend(); }
+      };
+    });
+  }
   if (tap > 0) await page.addInitScript((n) => { window.zynTap = n; }, tap);
   const started = Date.now();
   await page.goto(url);
   await page.waitForFunction(() => window.zyn && window.zyn.state !== "loading", null, { timeout });
-  if (screenshotAfter > 0 || escapeAfter > 0) {
+  if (clickAfter > 0) {
+    await page.waitForFunction(() => document.getElementById("line").textContent !== "" || window.zyn.state !== "running",
+      null, { timeout });
+    result.asked = await page.evaluate(() => document.getElementById("line").textContent);
+    await page.waitForTimeout(clickAfter);
+    await page.mouse.click(400, 300);
+  }
+  if (screenshotAfter > 0 || escapeAfter > 0 || loseContextAfter > 0) {
     await page.waitForFunction(() => window.zyn.sound || window.zyn.state !== "running", null, { timeout });
+  }
+  if (loseContextAfter > 0) {
+    await page.waitForTimeout(loseContextAfter);
+    await page.evaluate(() => document.getElementById("canvas").getContext("webgl2").getExtension("WEBGL_lose_context").loseContext());
   }
   if (screenshotAfter > 0) {
     await page.waitForTimeout(screenshotAfter);
@@ -81,7 +121,8 @@ try {
   }
   const z = await page.evaluate(() => {
     const z = window.zyn;
-    return { state: z.state, status: z.status, lines: z.lines, errors: z.errors, report: z.report,
+    const s = z.sound;
+    return { sound: s ? { played: s.played, missed: s.missed, heardFrames: s.heardFrames, context: s.context ? s.context.state : null } : null, state: z.state, status: z.status, lines: z.lines, errors: z.errors, report: z.report,
       crossOriginIsolated: z.crossOriginIsolated, program: z.program, args: z.args, line: document.getElementById("line").textContent,
       shot: z.shot ? Array.from(z.shot) : null };
   });

@@ -155,17 +155,16 @@ for exe in "$@"; do
     fail "$name -bmark --report failed"
   jq -c '.startup | del(.precalcMs)' "$out/Über dir/report.json" >"$out/startup.json" 2>/dev/null
   cmp -s "$lin/startup.json" "$out/startup.json" || fail "$name: the start-up record differs: $(cat "$out/startup.json")"
-  # -bmark came through the raw command line and the designed splitter.
   [ "$(jq -r .benchmark "$out/Über dir/report.json" 2>/dev/null)" = true ] || fail "$name: -bmark was not seen"
   # Started from a path with a space (quoted, as a shortcut gives it), the
-  # splitter does not see -bmark first: no benchmark, and one line says so.
+  # path is one argument as Windows quotes it, and -bmark after it the first
+  # one: a benchmark, and nothing said.
   cp "$exe" "$out/Über dir/zyn.exe"
   (cd "$out" && wine "Über dir/zyn.exe" -bmark --headless --start 165500 --report "Über dir\\spaced.json") \
     >"$out/said" 2>&1 || fail "$name: the run from a path with a space failed"
   msg=$(tr -d '\r' <"$out/said")
-  [ "$(jq -r .benchmark "$out/Über dir/spaced.json" 2>/dev/null)" = false ] &&
-    [ "$(printf '%s\n' "$msg" | grep -c .)" -eq 1 ] && printf '%s\n' "$msg" | grep -q '^zyn: -bmark is not the first word' ||
-    fail "$name: -bmark after a spaced path: '$msg'"
+  [ "$(jq -r .benchmark "$out/Über dir/spaced.json" 2>/dev/null)" = true ] && [ -z "$msg" ] ||
+    fail "$name: -bmark after a spaced path: benchmark $(jq -r .benchmark "$out/Über dir/spaced.json" 2>&1), said '$msg'"
 
   # No sound device (ALSA without a configuration): status 1 and a line that
   # says so.

@@ -63,6 +63,10 @@ struct AudioDeviceTiming {
     bool started = false;
     uint32_t firstHeardMs = 0;
     uint32_t latencyFrames = 0;
+    // How long the device's open waited for the listener to let it play (a
+    // page's autoplay rule holds the sound until a click): not the program's
+    // own work, so the precalculation time leaves it out. Known once open.
+    uint32_t listenerWaitMs = 0;
 };
 AudioDeviceTiming audioDeviceTiming();
 

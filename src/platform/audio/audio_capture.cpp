@@ -49,7 +49,7 @@ bool startCaptureAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstF
     return true;
 }
 
-AudioDeviceTiming captureAudioTiming() { return {capture.started, capture.startMs, 0}; }
+AudioDeviceTiming captureAudioTiming() { return {capture.started, capture.startMs, 0, 0}; }
 
 void setCaptureAudioPosition(uint64_t frames) {
     capture.positionSet = true;

@@ -30,7 +30,7 @@ bool startNullAudio(const int16_t*, uint32_t, uint32_t firstFrame, const char**)
     return true;
 }
 
-AudioDeviceTiming nullAudioTiming() { return {nullAudio.started, nullAudio.startMs, 0}; }
+AudioDeviceTiming nullAudioTiming() { return {nullAudio.started, nullAudio.startMs, 0, 0}; }
 
 uint64_t nullAudioPosition() {
     if (!nullAudio.started)

@@ -63,6 +63,28 @@ namespace {
 // under heavy load; 1024 did not.
 constexpr Uint16 periodFrames = 4096;
 
+// SDL's PipeWire driver fills each cycle of the graph on the stream's own
+// thread, and is heard one cycle after it. The graph's cycle is the shortest
+// any client asks for (128 frames beside a low-latency recorder: too short
+// to fill in time on a busy machine). So the stream asks the graph for a
+// cycle that holds while it plays, 2048 frames (46 ms: the longest the graph
+// gives by itself), unless the user set the stream's properties
+// (PIPEWIRE_PROPS) or its cycle (PIPEWIRE_QUANTUM, "frames/rate"); that
+// cycle is its latency.
+constexpr uint32_t pipewireQuantumFrames = 2048;
+uint32_t pipewireQuantum(int rate) {
+    const char* chosen = SDL_getenv("PIPEWIRE_QUANTUM");
+    unsigned frames = 0, at = 0;
+    if (chosen && std::sscanf(chosen, "%u/%u", &frames, &at) == 2 && frames > 0 && at > 0)
+        return static_cast<uint32_t>(static_cast<uint64_t>(frames) * static_cast<uint64_t>(rate) / at);
+    if (!SDL_getenv("PIPEWIRE_PROPS")) {
+        char props[64];
+        std::snprintf(props, sizeof props, "{ node.force-quantum = %u }", static_cast<unsigned>(pipewireQuantumFrames));
+        SDL_setenv("PIPEWIRE_PROPS", props, 0);
+    }
+    return pipewireQuantumFrames;
+}
+
 // How long the show waits for the sound system: an open takes tens of
 // milliseconds, a close one period (93 ms) or so.
 constexpr uint32_t openDeadlineMs = 2000;
@@ -258,6 +280,7 @@ bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     want.channels = 2;
     want.samples = periodFrames;
     want.callback = playRing;
+    const uint32_t quantum = pipewireQuantum(settings.rate);
     auto call = std::make_shared<SdlCall>();
     if (!runDetached([call, want] { openOnItsThread(call, want); }))
         return failOpen(error, "no thread to open it on");
@@ -278,8 +301,8 @@ bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     sdlAudio.rate = settings.rate; // SDL converts to it
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool alsa = driverIs(driver, "alsa");
-    sdlAudio.bufferFrames = have.samples * (alsa ? 2u : 1u);
-    sdlAudio.throughServer = alsa || driverIs(driver, "pulseaudio") || driverIs(driver, "pipewire");
+    sdlAudio.bufferFrames = driverIs(driver, "pipewire") ? quantum : have.samples * (alsa ? 2u : 1u);
+    sdlAudio.throughServer = alsa || driverIs(driver, "pulseaudio");
     sdlAudio.latencyFrames.store(sdlAudio.bufferFrames);
     return true;
 }

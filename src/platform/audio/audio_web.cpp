@@ -4,18 +4,34 @@
 // whole ring from the first frame at the start, then each block as the ring's
 // writer writes it (audioRingWritten), which is the ring played on, round
 // after round. The worklet keeps them in a queue; a queue that runs dry
-// plays silence and counts it.
+// plays silence, counts the frames it missed, and plays on from where it
+// stopped when frames come again: the song waits.
 //
 // When the sound is heard: the AudioContext says which of its frames leaves
 // the output now (getOutputTimestamp: the context time at a performance.now
 // moment); the first frame of the ring was the context's frame at which the
 // worklet began to play (it tells). The heard position is the context time
-// since then, in frames, and the first frame was heard at that moment's
-// performance.now, which is the show's clock.
+// since then, in frames, less the frames the worklet missed (it reports its
+// played and missed frames every 93 ms and whenever its queue runs dry or
+// fills again), never past the last frame it was given and never backwards.
+// The picture follows that position (timeline.cpp), so a dry queue pauses
+// the show in step and it goes on in step.
+//
+// A hidden page gets no animation frames, which is where the show's frames
+// and the block mixer run (display_web.cpp); there the worklet's reports
+// wake the show instead, so the sound is fed on and the show goes on in step
+// behind the hidden page (a browser keeps a playing AudioContext running).
+// A browser that suspends the context (statechange: a hidden page, a phone
+// call) stops its time and so the show, which goes on when it runs again:
+// the page asks it to resume when the page is shown, and on a click or key
+// where that is not enough. A context the browser closes is a lost device.
 //
 // A browser that keeps the AudioContext suspended until the user acts (its
 // autoplay rule) gets a "click to start" line on the page; the start waits
-// for the click.
+// for the click, and that wait is the listener's (timing().listenerWaitMs),
+// not the start-up's. A context that does not start within resumeLimitMs of
+// the click (no sound device: the promise never settles) is a failure with
+// one line. The context is closed at the end.
 #include "platform/audio/audio_backend.h"
 #include "platform/clock/clock.h"
 
@@ -25,28 +41,65 @@
 
 // clang-format off
 EM_ASYNC_JS(int, webSoundOpen, (int rate), {
-    const sound = Module.zynSound = { rate: rate, started: false, startTime: 0, error: "" };
+    const resumeLimitMs = 5000;
+    const sound = Module.zynSound = { rate: rate, started: false, startTime: 0, error: "", played: 0, missed: 0,
+        heardFrames: 0, listenerWaitMs: 0, closing: false, closedByBrowser: false };
+    const resumed = () => new Promise((resolve) => {
+        let done = false;
+        const settle = (ok) => { if (!done) { done = true; resolve(ok); } };
+        sound.context.resume().then(() => settle(true), () => settle(false));
+        setTimeout(() => settle(false), resumeLimitMs);
+    });
     try {
         const Context = globalThis.AudioContext || globalThis.webkitAudioContext;
         if (!Context) { sound.error = "this browser has no Web Audio"; return 0; }
         sound.context = new Context({ sampleRate: rate, latencyHint: "interactive" });
-        if (!sound.context.audioWorklet) { sound.error = "this page cannot run an AudioWorklet (it needs http:// or https://)"; return 0; }
+        if (!sound.context.audioWorklet) {
+            sound.error = "this page cannot play sound: an AudioWorklet needs a secure page (https://, or http://localhost)";
+            return 0;
+        }
         await sound.context.audioWorklet.addModule(Module.locateFile ? Module.locateFile("sound_worklet.js", "") : "sound_worklet.js");
         sound.node = new AudioWorkletNode(sound.context, "zyn-sound", { numberOfInputs: 0, outputChannelCount: [2] });
         sound.node.port.onmessage = (e) => {
-            if (e.data.started !== undefined) { sound.started = true; sound.startTime = e.data.started; }
-            if (e.data.tap && sound.onTap) sound.onTap(e.data);
+            const m = e.data;
+            if (m.started !== undefined) { sound.started = true; sound.startTime = m.started; }
+            if (m.played !== undefined) {
+                sound.played = m.played; sound.missed = m.missed;
+                // A hidden page's turn (display_web.cpp).
+                if (document.hidden && Module.zynWake) Module.zynWake();
+            }
+            if (m.tap && sound.onTap) sound.onTap(m);
         };
         sound.node.connect(sound.context.destination);
+        // The browser may suspend the context later (a hidden page, another
+        // program taking the device): asked to resume when the page is
+        // shown or the user acts.
+        sound.resume = () => {
+            if (sound.context && !sound.closing && sound.context.state !== "running" && sound.context.state !== "closed")
+                sound.context.resume().catch(() => {});
+        };
+        sound.context.onstatechange = () => {
+            if (sound.context.state === "closed" && !sound.closing) sound.closedByBrowser = true;
+            if (Module.onSoundState) Module.onSoundState(sound.context.state);
+        };
+        document.addEventListener("visibilitychange", sound.onVisibility = () => { if (!document.hidden) sound.resume(); });
+        addEventListener("pointerdown", sound.resume);
+        addEventListener("keydown", sound.resume);
+        // Held from here (the browser's rule) until it runs after the click.
+        const asked = performance.now();
         if (sound.context.state !== "running") {
             try { await Promise.race([sound.context.resume(), new Promise((r) => setTimeout(r, 300))]); } catch (e) {}
         }
         if (sound.context.state !== "running") {
             // The browser waits for the user: one click (or key) starts it.
             await new Promise((resolve) => {
-                const go = () => { sound.context.resume().then(resolve); };
-                if (Module.askForClick) Module.askForClick(go); else { addEventListener("click", go, { once: true }); }
+                if (Module.askForClick) Module.askForClick(resolve); else addEventListener("click", resolve, { once: true });
             });
+            if (!(await resumed()) || sound.context.state !== "running") {
+                sound.error = "the sound did not start within " + resumeLimitMs / 1000 + " s of the click (is there a sound device?)";
+                return 0;
+            }
+            sound.listenerWaitMs = performance.now() - asked;
         }
         if (Module.onSoundReady) Module.onSoundReady(sound);
         return 1;
@@ -58,6 +111,7 @@ EM_ASYNC_JS(int, webSoundOpen, (int rate), {
 
 EM_JS(int, webSoundErrorLength, (), { return lengthBytesUTF8(Module.zynSound ? Module.zynSound.error : "") + 1; });
 EM_JS(void, webSoundError, (char* out, int size), { stringToUTF8(Module.zynSound ? Module.zynSound.error : "", out, size); });
+EM_JS(double, webSoundListenerWaitMs, (), { return Module.zynSound ? Module.zynSound.listenerWaitMs : 0; });
 
 // Frames [first, first + count) of the ring at ring (16-bit stereo), to the
 // worklet's queue, in order.
@@ -70,16 +124,19 @@ EM_JS(void, webSoundPost, (const int16_t* ring, uint32_t first, uint32_t count),
 
 EM_JS(void, webSoundPlay, (), { const s = Module.zynSound; if (s && s.node) s.node.port.postMessage({ play: true }); });
 
-// The frames heard since the first one, and when (performance.now ms) the
-// first one was heard; -1 before the worklet has begun.
+// The song's frames heard since the first one (the context's output time
+// since the worklet began, less the frames it missed), and when
+// (performance.now ms) the first one was heard; -1 before the worklet has
+// begun.
 EM_JS(double, webSoundHeardFrames, (), {
     const s = Module.zynSound;
     if (!s || !s.started) return -1;
     const t = s.context.getOutputTimestamp ? s.context.getOutputTimestamp() : {};
     let heard = t.contextTime;
     if (heard === undefined || heard === 0) heard = s.context.currentTime - (s.context.outputLatency || s.context.baseLatency || 0);
-    const frames = Math.floor((heard - s.startTime) * s.rate);
-    return frames > 0 ? frames : 0;
+    const frames = Math.floor((heard - s.startTime) * s.rate) - s.missed;
+    s.heardFrames = frames > 0 ? frames : 0;
+    return s.heardFrames;
 });
 EM_JS(double, webSoundFirstHeardMs, (), {
     const s = Module.zynSound;
@@ -94,11 +151,16 @@ EM_JS(double, webSoundLatencyFrames, (), {
     if (!s || !s.context) return 0;
     return Math.round((s.context.outputLatency || s.context.baseLatency || 0) * s.rate);
 });
+EM_JS(int, webSoundClosedByBrowser, (), { const s = Module.zynSound; return s && s.closedByBrowser ? 1 : 0; });
 
 EM_JS(void, webSoundClose, (), {
     const s = Module.zynSound;
     if (!s) return;
+    s.closing = true;
     try { if (s.node) { s.node.port.postMessage({ stop: true }); s.node.disconnect(); } } catch (e) {}
+    if (s.onVisibility) document.removeEventListener("visibilitychange", s.onVisibility);
+    if (s.resume) { removeEventListener("pointerdown", s.resume); removeEventListener("keydown", s.resume); }
+    if (s.context && s.context.state !== "closed") s.context.close().catch(() => {});
     if (Module.onSoundClosed) Module.onSoundClosed(s);
     Module.zynSound = null;
 });
@@ -116,6 +178,8 @@ struct WebSound {
     uint32_t blockFrames = 0;
     uint32_t firstFrame = 0;
     uint64_t postedTo = 0;
+    uint64_t heard = 0; // the last position given
+    uint32_t listenerWaitMs = 0;
     char error[200] = "";
 };
 WebSound sound;
@@ -133,6 +197,7 @@ bool open(const AudioDeviceSettings& settings, const char** error) {
         return false;
     }
     sound.open = true;
+    sound.listenerWaitMs = static_cast<uint32_t>(webSoundListenerWaitMs());
     return true;
 }
 
@@ -147,6 +212,7 @@ bool start(const int16_t* ring, uint32_t ringFrames, uint32_t firstFrame, const 
     // The whole ring, freshly written, from the first frame on.
     webSoundPost(ring, firstFrame, ringFrames - firstFrame);
     sound.postedTo = ringFrames;
+    sound.heard = firstFrame;
     webSoundPlay();
     sound.playing = true;
     return true;
@@ -170,16 +236,23 @@ uint64_t position() {
         return 0;
     double heard = webSoundHeardFrames();
     uint64_t frames = heard > 0 ? static_cast<uint64_t>(heard) : 0;
-    // Never past what the worklet was given.
+    // Never past the last frame the worklet was given: at the frame after
+    // it the ring's writer would read the whole ring as unplayed (the block
+    // it writes next is the one being heard) and never write again.
     const uint64_t given = sound.postedTo - sound.firstFrame;
-    if (frames > given)
-        frames = given;
-    return sound.firstFrame + frames;
+    if (frames + 1 > given)
+        frames = given - 1;
+    // Never backwards: a block the writer takes as played stays played.
+    if (sound.firstFrame + frames < sound.heard)
+        return sound.heard;
+    sound.heard = sound.firstFrame + frames;
+    return sound.heard;
 }
 
 AudioDeviceTiming timing() {
     AudioDeviceTiming t;
     t.latencyFrames = static_cast<uint32_t>(webSoundLatencyFrames());
+    t.listenerWaitMs = sound.listenerWaitMs;
     const double first = webSoundFirstHeardMs();
     if (sound.playing && first >= 0) {
         t.started = true;
@@ -190,7 +263,7 @@ AudioDeviceTiming timing() {
     return t;
 }
 
-const char* lost() { return ""; }
+const char* lost() { return webSoundClosedByBrowser() ? "the browser closed the page's sound" : ""; }
 void setPosition(uint64_t) {}
 
 void close() {

@@ -143,7 +143,7 @@ bool startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFr
 }
 
 // The audio thread's position queries find the first move.
-AudioDeviceTiming systemAudioTiming() { return {waveOut.heard.load(), waveOut.heardMs.load(), 0}; }
+AudioDeviceTiming systemAudioTiming() { return {waveOut.heard.load(), waveOut.heardMs.load(), 0, 0}; }
 
 uint64_t systemAudioPosition() {
     if (!waveOut.started)

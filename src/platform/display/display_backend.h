@@ -36,6 +36,14 @@ void runHeldLoopFrame();
 // Linux, SDL's X11 driver: hands a broken X connection to displayLost
 // (x11_watch_sdl.cpp).
 void watchX11Connection();
+// Linux, SDL's Wayland driver: true, with the reason, when the window's
+// connection to the compositor has broken (wayland_watch_sdl.cpp); false on
+// every other driver.
+struct SDL_Window;
+bool waylandConnectionBroken(SDL_Window* window, char* reason, size_t size);
+// True when the compositor at WAYLAND_DISPLAY answers and offers no input
+// seat, where SDL's Wayland video would crash.
+bool waylandLacksSeat();
 // Runs start (SDL's start on the X11 driver) with standard error caught: what
 // the X library writes there when the server refuses the connection ("Invalid
 // MIT-MAGIC-COOKIE-1 key", "Authorization required, ...") comes back in said

@@ -23,6 +23,10 @@ SdlState sdl;
 
 void* sdlProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+char waylandBreak[160];
+const char* const seatlessCompositor = "the Wayland compositor offers no input seat (keyboard or pointer), "
+                                       "which SDL's Wayland video needs";
+
 // SDL falls back on drivers that show nothing (offscreen, dummy) or that
 // read the console's own input (evdev) when no display answers; those are
 // taken only when SDL_VIDEODRIVER asks for them. Wayland is tried only where
@@ -31,6 +35,10 @@ void* sdlProc(const char* name) { return SDL_GL_GetProcAddress(name); }
 bool startVideo(char* reason, size_t size) {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     if (asked && *asked) {
+        if (!SDL_strcasecmp(asked, "wayland") && waylandLacksSeat()) {
+            SDL_snprintf(reason, size, "%s", seatlessCompositor);
+            return false;
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
             return true;
         SDL_snprintf(reason, size, "%s", SDL_GetError());
@@ -46,13 +54,22 @@ bool startVideo(char* reason, size_t size) {
             continue;
         if (!SDL_strcmp(name, "x11") && !SDL_getenv("DISPLAY"))
             continue;
+        if (!SDL_strcmp(name, "wayland") && waylandLacksSeat()) {
+            if (first)
+                SDL_snprintf(reason, size, "%s", seatlessCompositor);
+            first = false;
+            continue;
+        }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
         const bool x11 = !SDL_strcmp(name, "x11");
         // A server that refuses the connection (a wrong XAUTHORITY) is told
         // apart from one that does not answer by what the X library says.
         char said[160] = "";
         auto initVideo = [] { return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0; };
-        if (x11 ? startX11Quietly(initVideo, said, sizeof said) : initVideo())
+        // Wayland's libraries write to the terminal too (libdecor without its
+        // plugin: "No plugins found, falling back on no decorations").
+        const bool quiet = x11 || !SDL_strcmp(name, "wayland");
+        if (quiet ? startX11Quietly(initVideo, said, sizeof said) : initVideo())
             return true;
         if (first && x11 && said[0])
             SDL_snprintf(reason, size, "the X server at DISPLAY=%s refused the connection (%s); is XAUTHORITY right?",
@@ -168,6 +185,10 @@ DisplayEvent sdlPoll() {
                 return DisplayEvent::CloseRequest;
             break;
         case SDL_QUIT:
+            // SDL's Wayland driver turns a broken connection to the
+            // compositor into a quit; that is a lost display, not a request.
+            if (waylandConnectionBroken(sdl.window, waylandBreak, sizeof waylandBreak))
+                displayLost(waylandBreak);
             return DisplayEvent::Quit;
         default:
             break; // every other key, the mouse and the rest: no effect

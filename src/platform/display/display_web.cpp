@@ -4,8 +4,9 @@
 // canvas covers the page; a present scales the frame into it with its 4:3
 // kept and black bars, at the canvas's size in device pixels, read every
 // frame, and then hands the browser its turn until its next animation frame
-// (the browser shows a WebGL frame only then). A start-up frame is presented
-// the same way, so the progress screen moves.
+// (the browser shows a WebGL frame only then; a hidden page's turns come
+// from its sound instead). A start-up frame is presented the same way, so
+// the progress screen moves.
 //
 // Keys and clicks come from the page: Escape ends the show as on the desktop;
 // F or a click asks for fullscreen (the browser grants it only inside the
@@ -29,11 +30,14 @@ EM_JS(void, webDisplayListen, (), {
     const page = Module.zynPage = Module.zynPage || {};
     page.events = [];
     const canvas = Module.canvas;
+    // The whole page goes fullscreen, not the canvas alone: the page's line
+    // (the prompt, an error, the end) must stay in sight above the picture.
+    const whole = document.documentElement;
     page.onKey = (e) => {
         if (e.key === "Escape") { page.events.push(1); e.preventDefault(); }
-        else if (e.key === "f" || e.key === "F") { if (canvas.requestFullscreen) canvas.requestFullscreen().catch(() => {}); }
+        else if (e.key === "f" || e.key === "F") { if (whole.requestFullscreen) whole.requestFullscreen().catch(() => {}); }
     };
-    page.onClick = () => { if (!document.fullscreenElement && canvas.requestFullscreen) canvas.requestFullscreen().catch(() => {}); };
+    page.onClick = () => { if (!document.fullscreenElement && whole.requestFullscreen) whole.requestFullscreen().catch(() => {}); };
     page.onHide = () => { page.events.push(2); };
     addEventListener("keydown", page.onKey);
     canvas.addEventListener("click", page.onClick);
@@ -61,8 +65,22 @@ EM_JS(void, webDisplayFitCanvas, (), {
 });
 EM_JS(int, webDisplayCanvasWidth, (), { return Module.canvas.width; });
 EM_JS(int, webDisplayCanvasHeight, (), { return Module.canvas.height; });
+// The browser's next animation frame, or on a hidden page (which gets none)
+// the sound worklet's next report (audio_web.cpp: every 93 ms, so the block
+// mixer keeps the sound fed) or a timer, whichever comes first; the page
+// shown again ends the wait at once.
 EM_ASYNC_JS(void, webDisplayNextAnimationFrame, (), {
-    await new Promise((resolve) => requestAnimationFrame(resolve));
+    if (!Module.zynWakeListening) {
+        Module.zynWakeListening = true;
+        document.addEventListener("visibilitychange", () => { if (Module.zynWake) Module.zynWake(); });
+    }
+    await new Promise((resolve) => {
+        let timer = 0;
+        const go = () => { if (Module.zynWake !== go) return; Module.zynWake = null; clearTimeout(timer); resolve(); };
+        Module.zynWake = go;
+        requestAnimationFrame(go);
+        if (document.hidden) timer = setTimeout(go, 100);
+    });
 });
 // clang-format on
 

@@ -2,7 +2,11 @@
 // error handler when the connection breaks (the server was killed or went
 // away) and would end the process there with a line of its own. This one
 // hands the loss to the show (displayLost), which writes its report and ends
-// with one line of its own. Kept apart from display_sdl.cpp so that Xlib's
+// with one line of its own. A protocol error (another program destroyed the
+// window: BadDrawable at the next swap) would end the process with Xlib's
+// lines too; it goes the same way, named by the X library's text. SDL and
+// GL that expect an error of a call put a handler of their own around it,
+// and this one back after it. Kept apart from display_sdl.cpp so that Xlib's
 // macros (None, Bool, Status) stay out of the display code.
 #include "platform/display/display_backend.h"
 
@@ -18,9 +22,20 @@ int onConnectionLost(Display* display) {
     std::snprintf(reason, sizeof reason, "the connection to the X server %s broke", name && *name ? name : "");
     displayLost(reason);
 }
+int onProtocolError(Display* display, XErrorEvent* event) {
+    static char reason[256];
+    char text[120] = "";
+    XGetErrorText(display, event->error_code, text, sizeof text);
+    std::snprintf(reason, sizeof reason, "the X server refused a request of the window's (%s, request %d)", text,
+                  static_cast<int>(event->request_code));
+    displayLost(reason);
+}
 } // namespace
 
-void watchX11Connection() { XSetIOErrorHandler(onConnectionLost); }
+void watchX11Connection() {
+    XSetIOErrorHandler(onConnectionLost);
+    XSetErrorHandler(onProtocolError);
+}
 
 bool startX11Quietly(bool (*start)(), char* said, size_t size) {
     said[0] = '\0';

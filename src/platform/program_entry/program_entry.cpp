@@ -4,5 +4,4 @@
 
 void useSystemArguments(int& argc, char**& argv) { programEntryOps.useSystemArguments(argc, argv); }
 void useSystemConsole() { programEntryOps.useSystemConsole(); }
-char* rawCommandLineCopy() { return programEntryOps.rawCopy(); }
 int endOfProgram(int status) { return programEntryOps.endOfProgram(status); }

@@ -1,11 +1,11 @@
 // The program's entry and exit as the system gives them: its command line,
 // its console and the end of main.
 //
-// Linux: main's argv is already the argument list, and the raw line does not
-// exist. Windows: the raw line is GetCommandLineA, which the show's own
-// splitter cuts at every space for the benchmark flag, as designed; every other
-// option comes from the line as Windows quotes it (CommandLineToArgvW), turned
-// into UTF-8.
+// Linux and the browser: main's argv is already the argument list. Windows:
+// the list is the line as Windows quotes it (CommandLineToArgvW), turned into
+// UTF-8, for the benchmark flag as for every option, so that a quoted program
+// path with a space ("C:\Program Files\zyn\zyn.exe" -bmark, as a shortcut
+// starts it) is one argument.
 #pragma once
 
 // Replaces argc and argv by the UTF-8 argument list where the system keeps
@@ -19,9 +19,6 @@ void useSystemArguments(int& argc, char**& argv);
 // UTF-8 the program writes, and gets its code page back at the exit.
 // Elsewhere nothing changes.
 void useSystemConsole();
-// A copy of the raw command line that the caller may cut in place, or null
-// where there is none.
-char* rawCommandLineCopy();
 // main's end: the exit status to return. In the browser, where main's own
 // return is lost once the show has waited for the page (the wait unwinds
 // it), the program ends here with that status.

@@ -8,7 +8,6 @@
 struct ProgramEntryBackendOps {
     void (*useSystemArguments)(int& argc, char**& argv); // the system's UTF-8 list, where it keeps one
     void (*useSystemConsole)();                          // write to the starter's console
-    char* (*rawCopy)();                                  // the raw line, or null where there is none
     int (*endOfProgram)(int status);                     // main's end: the status to return (the web ends there)
 };
 

@@ -1,6 +1,6 @@
-// The command line on Linux: main's argv is already the UTF-8 list, there is
-// no raw line, and a program started from a terminal writes to it: the three
-// steps do nothing, and main's status is returned as it is.
+// The command line on Linux: main's argv is already the UTF-8 list, and a
+// program started from a terminal writes to it: both steps do nothing, and
+// main's status is returned as it is.
 #include "platform/program_entry/program_entry_backend.h"
 
 namespace {
@@ -8,7 +8,6 @@ namespace posix {
 
 void useSystemArguments(int&, char**&) {}
 void useSystemConsole() {}
-char* rawCommandLineCopy() { return nullptr; }
 int endOfProgram(int status) { return status; }
 
 } // namespace posix
@@ -17,6 +16,5 @@ int endOfProgram(int status) { return status; }
 const ProgramEntryBackendOps programEntryOps = {
     .useSystemArguments = posix::useSystemArguments,
     .useSystemConsole = posix::useSystemConsole,
-    .rawCopy = posix::rawCommandLineCopy,
     .endOfProgram = posix::endOfProgram,
 };

@@ -1,6 +1,6 @@
 // The command line in the browser: the page starts the program with the
 // options of its address as argv (web/page.js), so argv is the list itself,
-// there is no raw line and no console to find. main's status ends the
+// and there is no console to find. main's status ends the
 // program here: its own return is lost once the show has waited for the
 // page (the wait unwinds main), and the page's onExit gets the status.
 #include "platform/program_entry/program_entry_backend.h"
@@ -12,7 +12,6 @@ namespace web {
 
 void useSystemArguments(int&, char**&) {}
 void useSystemConsole() {}
-char* rawCommandLineCopy() { return nullptr; }
 int endOfProgram(int status) {
     emscripten_force_exit(status);
     return status;
@@ -24,6 +23,5 @@ int endOfProgram(int status) {
 const ProgramEntryBackendOps programEntryOps = {
     .useSystemArguments = web::useSystemArguments,
     .useSystemConsole = web::useSystemConsole,
-    .rawCopy = web::rawCommandLineCopy,
     .endOfProgram = web::endOfProgram,
 };

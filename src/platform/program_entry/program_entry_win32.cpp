@@ -1,6 +1,6 @@
-// The Windows command line: the raw line for the designed splitter, and the
-// argument list as Windows quotes it, in UTF-8; the starter's console for a
-// windowed program. Lacks: nothing the show asks of it.
+// The Windows command line: the argument list as Windows quotes it, in
+// UTF-8; the starter's console for a windowed program. Lacks: nothing the
+// show asks of it.
 #include "platform/win32.h"
 
 #include "platform/program_entry/program_entry_backend.h"
@@ -14,13 +14,11 @@ namespace {
 namespace win32 {
 
 namespace {
-// The argument list and the raw line as the program keeps them (they live
-// until the process ends), and the console's code page to give back at the
-// exit.
+// The argument list as the program keeps it (it lives until the process
+// ends), and the console's code page to give back at the exit.
 struct SystemArguments {
     std::vector<std::string> strings;
     std::vector<char*> pointers;
-    std::string raw;
     UINT savedOutputCodePage = 0;
 };
 SystemArguments systemArguments;
@@ -67,11 +65,6 @@ void useSystemArguments(int& argc, char**& argv) {
     argv = a.pointers.data();
 }
 
-// The argument table points into this copy for the rest of the run.
-char* rawCommandLineCopy() {
-    systemArguments.raw = GetCommandLineA();
-    return systemArguments.raw.data();
-}
 int endOfProgram(int status) { return status; }
 
 } // namespace win32
@@ -80,6 +73,5 @@ int endOfProgram(int status) { return status; }
 const ProgramEntryBackendOps programEntryOps = {
     .useSystemArguments = win32::useSystemArguments,
     .useSystemConsole = win32::useSystemConsole,
-    .rawCopy = win32::rawCommandLineCopy,
     .endOfProgram = win32::endOfProgram,
 };
