@@ -1,6 +1,6 @@
 # The Debian package: `cpack --config BUILD/CPackConfig.cmake -G DEB -B DIR`
 # (dist/pack.sh runs it; ./release builds the folder it reads) makes
-# DIR/zyn_VERSION_amd64.deb of what `cmake --install` puts under /usr, with
+# DIR/zyn_VERSION_ARCH.deb of what `cmake --install` puts under /usr, with
 # the program stripped, plus what a Debian package carries beside it: the
 # copyright file, the changelog and the manual page, both compressed
 # (cmake/deb_docs.cmake adds them in CPack's staging folder, so a plain
@@ -35,6 +35,19 @@ ffmpeg), a folder of frames, a single frame or the song as a WAV file.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # zyn_0.1.0_amd64.deb
+# The package's architecture is the program's, Debian's name for the target
+# the compiler builds for (arm64 for aarch64-linux-gnu, armhf for
+# arm-linux-gnueabihf), not that of the machine that packs it.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  execute_process(COMMAND dpkg-architecture -t ${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE ZYN_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(ZYN_DEB_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZYN_DEB_ARCH})
+elseif(CMAKE_CROSSCOMPILING)
+  # CPack would name this machine's architecture.
+  message(FATAL_ERROR "dpkg-architecture names no Debian architecture for '${CMAKE_LIBRARY_ARCHITECTURE}' (package dpkg-dev)")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Packs the release files of one build of zyn into a folder:
 #
-#   dist/pack.sh OUT LINUX_BUILD [WIN64_EXE WIN32_EXE] [--web PAGE_DIR]
+#   dist/pack.sh OUT LINUX_BUILD [WIN64_EXE WIN32_EXE] [--web PAGE_DIR] [--deb BUILD]...
 #
 # makes, in OUT,
 #   zyn_VERSION_amd64.deb        cpack's Debian package of LINUX_BUILD (see
-#                                cmake/package.cmake)
+#                                cmake/package.cmake), named for the build's
+#                                architecture, and one of each --deb BUILD
+#                                (zyn_VERSION_arm64.deb, _armhf.deb: the ARM
+#                                builds)
 #   zyn-VERSION-win64.zip        a folder zyn-VERSION-win64 with zyn.exe,
 #   zyn-VERSION-win32.zip        README.txt, LICENSE.txt and
 #                                THIRD-PARTY-LICENSES.txt (CR LF line ends)
@@ -31,12 +34,14 @@ set -euo pipefail
 # the same whatever the builder's umask.
 umask 022
 source=$(cd "$(dirname "$0")/.." && pwd)
-usage() { echo "usage: dist/pack.sh OUT LINUX_BUILD [WIN64_EXE WIN32_EXE] [--web PAGE_DIR]" >&2; exit 2; }
+usage() { echo "usage: dist/pack.sh OUT LINUX_BUILD [WIN64_EXE WIN32_EXE] [--web PAGE_DIR] [--deb BUILD]..." >&2; exit 2; }
 page=""
+debs=()
 args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --web) [ $# -ge 2 ] || usage; page=$(cd "$2" && pwd); shift 2 ;;
+    --deb) [ $# -ge 2 ] || usage; debs+=("$(cd "$2" && pwd)"); shift 2 ;;
     *) args+=("$1"); shift ;;
   esac
 done
@@ -44,9 +49,21 @@ set -- "${args[@]}"
 [ $# -eq 2 ] || [ $# -eq 4 ] || usage
 out=$1
 build=$(cd "$2" && pwd)
+debs=("$build" "${debs[@]}")
 project_version() { sed -n "s/^CMAKE_PROJECT_VERSION:STATIC=//p" "$1/CMakeCache.txt" 2>/dev/null || true; }
 version=$(project_version "$build")
 [ -n "$version" ] || { echo "pack: $build is no configured build folder of zyn" >&2; exit 1; }
+# Each package's architecture is its build's (cmake/package.cmake), one
+# package for each.
+deb_arch() { sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$1/CPackConfig.cmake" 2>/dev/null || true; }
+arches=" "
+for b in "${debs[@]}"; do
+  v=$(project_version "$b") a=$(deb_arch "$b")
+  [ "$v" = "$version" ] || { echo "pack: $b was configured as version '$v', not $version" >&2; exit 1; }
+  [ -n "$a" ] || { echo "pack: $b names no package architecture (configure it again)" >&2; exit 1; }
+  [[ "$arches" != *" $a "* ]] || { echo "pack: two builds for $a" >&2; exit 1; }
+  arches+="$a "
+done
 windows=()
 if [ $# -eq 4 ]; then
   windows=("win64:$(realpath "$3")" "win32:$(realpath "$4")")
@@ -82,25 +99,29 @@ fi
 export SOURCE_DATE_EPOCH=$epoch
 took() { echo "pack: $1 in $(($(date +%s) - $2)) s"; }
 
-start=$(date +%s)
-deb=zyn_${version}_amd64.deb
-if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1; then
-  echo "pack: cpack failed:" >&2
-  tail -n 20 "$work/cpack.log" >&2
-  exit 1
-fi
 # CPack's Installed-Size adds up the folders' sizes as the file system of
 # its staging folder reports them (4 KB each on ext4, less on tmpfs), so the
-# field would depend on where it ran. The package is remade by dpkg-deb with
+# field would depend on where it ran. Each package is remade by dpkg-deb with
 # the size dpkg-gencontrol gives (each file's KB, rounded up, and 1 for each
 # folder), everything else as CPack made it.
-dpkg-deb -R "$work/deb/$deb" "$work/tree"
-size=$(cd "$work/tree" && find . -mindepth 1 -path ./DEBIAN -prune -o -printf '%y %s\n' |
-  awk '$1 == "f" { kb += int(($2 + 1023) / 1024); next } { kb += 1 } END { print kb }')
-sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$work/tree/DEBIAN/control"
-dpkg-deb --root-owner-group -Zgzip -b "$work/tree" "$out/$deb" >/dev/null
-took "$deb" $start
-files=("$deb")
+files=()
+for b in "${debs[@]}"; do
+  start=$(date +%s)
+  arch=$(deb_arch "$b")
+  deb=zyn_${version}_$arch.deb
+  if ! cpack --config "$b/CPackConfig.cmake" -G DEB -B "$work/deb-$arch" >"$work/cpack.log" 2>&1; then
+    echo "pack: cpack failed for $arch:" >&2
+    tail -n 20 "$work/cpack.log" >&2
+    exit 1
+  fi
+  dpkg-deb -R "$work/deb-$arch/$deb" "$work/tree-$arch"
+  size=$(cd "$work/tree-$arch" && find . -mindepth 1 -path ./DEBIAN -prune -o -printf '%y %s\n' |
+    awk '$1 == "f" { kb += int(($2 + 1023) / 1024); next } { kb += 1 } END { print kb }')
+  sed -i "s/^Installed-Size: .*/Installed-Size: $size/" "$work/tree-$arch/DEBIAN/control"
+  dpkg-deb --root-owner-group -Zgzip -b "$work/tree-$arch" "$out/$deb" >/dev/null
+  took "$deb" $start
+  files+=("$deb")
+done
 
 # Windows reads text files with CR LF line ends (Notepad before 2018 shows
 # the whole file on one line otherwise).

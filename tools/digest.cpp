@@ -3,6 +3,8 @@
 //
 //   digest > a.txt          (in each build folder)   diff a.txt b.txt
 //   digest FOLDER           the same, and the ten frames as FOLDER/shot-MS.png
+//   digest --shots 8000,48000    only these of the ten frames (none: no frame),
+//                           for an emulated build, where each costs minutes
 //
 // The lines: the start-up counts; the seven meshes (positions, normals, faces
 // and edges, as the passes left them); the 32 textures (each CPU copy,
@@ -25,6 +27,8 @@
 #include "textures/texture_store.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #if defined(__EMSCRIPTEN__)
@@ -89,6 +93,33 @@ struct Digest {
 // pictures: whole seconds, so every one lies on the frame grid.
 const uint32_t shotTimes[sceneWindowCount] = {8000, 20000, 34000, 48000, 62000, 82000, 103000, 124000, 145000, 158000};
 
+// The frames to draw: all ten, or those --shots names (each one of the ten,
+// in rising order, so that a subset gives the same lines as the whole).
+struct ShotChoice {
+    uint32_t times[sceneWindowCount];
+    size_t count = 0;
+};
+
+bool chooseShots(const char* list, ShotChoice& choice) {
+    if (std::strcmp(list, "none") == 0)
+        return true;
+    for (const char* at = list;;) {
+        char* end = nullptr;
+        unsigned long ms = std::strtoul(at, &end, 10);
+        size_t w = 0;
+        while (w < sceneWindowCount && shotTimes[w] != ms)
+            ++w;
+        if (end == at || w == sceneWindowCount || (choice.count > 0 && choice.times[choice.count - 1] >= ms))
+            return false;
+        choice.times[choice.count++] = shotTimes[w];
+        if (*end == '\0')
+            return true;
+        if (*end != ',')
+            return false;
+        at = end + 1;
+    }
+}
+
 struct Song {
     Digest digest;
     uint64_t frames = 0;
@@ -120,8 +151,21 @@ bool printShot(size_t, uint32_t ms, const uint8_t* rgba, void*) {
 } // namespace
 
 int digestMain(int argc, char** argv) {
-    if (argc > 1)
-        shotFolder = argv[1];
+    ShotChoice shots;
+    for (size_t w = 0; w < sceneWindowCount; ++w)
+        shots.times[shots.count++] = shotTimes[w];
+    int arg = 1;
+    if (arg + 1 < argc && std::strcmp(argv[arg], "--shots") == 0) {
+        shots.count = 0;
+        if (!chooseShots(argv[arg + 1], shots)) {
+            std::fprintf(stderr, "digest: --shots takes none or some of 8000,20000,...,158000 in rising order, not '%s'\n",
+                         argv[arg + 1]);
+            return 2;
+        }
+        arg += 2;
+    }
+    if (arg < argc)
+        shotFolder = argv[arg];
     // The song first, as a fresh `zyn --export-wav` plays it.
     Song song;
     if (!playShowSong(hashSong, &song))
@@ -162,7 +206,7 @@ int digestMain(int argc, char** argv) {
     std::printf("song %llu frames %s\n", static_cast<unsigned long long>(song.frames), song.digest.hex().c_str());
     std::fflush(stdout);
 
-    bool shot = runShots(shotTimes, sceneWindowCount, 0, ShowOptions{}.fps, printShot, nullptr);
+    bool shot = shots.count == 0 || runShots(shots.times, shots.count, 0, ShowOptions{}.fps, printShot, nullptr);
     closeAudioOutput();
     releaseDisplay();
     if (!shot) {

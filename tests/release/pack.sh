@@ -6,10 +6,15 @@
 # again under another umask, time zone, locale and temporary folder, from
 # programs with other file times, every file has the same bytes.
 #
-#   pack.sh SOURCE BUILD OUT [WIN64_EXE WIN32_EXE]
+#   pack.sh SOURCE BUILD OUT [--deb ARM_BUILD]... [WIN64_EXE WIN32_EXE]
 set -u
 source=$1 build=$2 out=$3
 shift 3
+debs=()
+while [ $# -ge 2 ] && [ "$1" = --deb ]; do
+  debs+=(--deb "$2")
+  shift 2
+done
 source "$source/tests/support/scripts.sh"
 need cpack cmake
 need dpkg-shlibdeps dpkg-dev
@@ -25,11 +30,15 @@ else
 fi
 start=$(date +%s)
 # Under a builder's strictest umask: what it makes must not depend on it.
-(umask 077 && bash "$source/dist/pack.sh" "$out" "$build" "$@" "${web[@]}") || abort "dist/pack.sh"
+(umask 077 && bash "$source/dist/pack.sh" "$out" "$build" "$@" "${web[@]}" "${debs[@]}") || abort "dist/pack.sh"
 echo "release: packed in $(($(date +%s) - start)) s"
 
 version=$("$build/zyn" --version | sed -n 's/^zyn //p')
 names=("zyn_${version}_amd64.deb")
+for ((i = 1; i < ${#debs[@]}; i += 2)); do
+  arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "${debs[$i]}/CPackConfig.cmake")
+  names+=("zyn_${version}_$arch.deb")
+done
 [ $# -eq 0 ] || names+=("zyn-$version-win64.zip" "zyn-$version-win32.zip" "zyn-$version-win64-setup.exe" "zyn-$version-win32-setup.exe")
 [ ${#web[@]} -eq 0 ] || names+=("zyn-$version-web.zip")
 [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" != "$source" ] || names+=("zyn-$version.tar.gz")
@@ -59,7 +68,7 @@ start=$(date +%s)
 # other folder sizes than a disk's).
 other_tmp=${TMPDIR:-/tmp}
 [ -d /dev/shm ] && [ -w /dev/shm ] && other_tmp=/dev/shm
-(umask 002 && TMPDIR=$other_tmp TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 bash "$source/dist/pack.sh" "$again/files" "${args[@]}" "${web[@]}") >/dev/null ||
+(umask 002 && TMPDIR=$other_tmp TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 bash "$source/dist/pack.sh" "$again/files" "${args[@]}" "${web[@]}" "${debs[@]}") >/dev/null ||
   abort "dist/pack.sh, the second time"
 if ! (cd "$again/files" && sha256sum --quiet -c "$out/SHA256SUMS") >/dev/null 2>&1; then
   fail "packed again, the files differ:"

@@ -12,6 +12,8 @@
 #include "support/gl_test.h"
 #include "textures/texture_store.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -76,7 +78,11 @@ TEST_F(Report, StartUpFiguresAreThoseOfTheMomentTheMusicStarts) {
     // Keys are JSON strings whatever they hold; the store's keys come in order.
     EXPECT_TRUE(contains(json, "\"quote\\\"back\\\\slash\"]")) << json;
     EXPECT_EQ(std::string(textureState().store.entries[lastEntry].key), "quote\"back\\slash");
-    EXPECT_TRUE(contains(json, "\"renderer\": \"llvmpipe")) << json;
+    // The off-screen driver's own name: llvmpipe, unless softpipe is asked for
+    // (as the 32-bit ARM build's tests under emulation do).
+    const char* driver = std::getenv("GALLIUM_DRIVER");
+    const std::string renderer = driver && std::strcmp(driver, "softpipe") == 0 ? "softpipe" : "llvmpipe";
+    EXPECT_TRUE(contains(json, "\"renderer\": \"" + renderer)) << json;
     EXPECT_TRUE(contains(json, "\"mode\": \"headless\", \"benchmark\": false")) << json;
     EXPECT_TRUE(contains(json, "\"cpuScore\": 250, \"windows\": [{\"window\": 1, \"frames\": 437, \"score\": 20.0735}"))
         << json;

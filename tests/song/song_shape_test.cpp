@@ -10,6 +10,7 @@
 
 #include "core/assets.h"
 #include "song_file.h"
+#include "support/emulator.h"
 #include "support/gl_test.h"
 
 using songtest::Cell;
@@ -165,7 +166,10 @@ TEST(SongShape, ToolReproducesTheAsset) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         const std::string toolPath = tool.string();
-        execl(toolPath.c_str(), toolPath.c_str(), out.c_str(), static_cast<char*>(nullptr));
+        if (const char* emulator = testEmulator())
+            execlp(emulator, emulator, toolPath.c_str(), out.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(toolPath.c_str(), toolPath.c_str(), out.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

@@ -1,6 +1,7 @@
 // Text into working images: channels, colour, placement by the baseline
 // centre, weights, fallback faces.
 #include "platform/text_raster/text_raster.h"
+#include "support/emulator.h"
 #include "support/gl_test.h"
 #include "textures/text_texture.h"
 #include "textures/texture_store.h"
@@ -167,6 +168,9 @@ TEST_F(TextFixture, UnknownFacesFallBackAndEdgesClip) {
 
 TEST(TextRasterStart, NoScalableFontFailsWithAClearMessage) {
     // A fresh process with a fontconfig that knows no fonts at all.
+    if (testEmulator())
+        GTEST_SKIP() << "the death test starts this program afresh, which only a binfmt_misc entry would run under "
+                     << testEmulator() << "; the native build runs it";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::string config = artefactPath("no-fonts.conf");
     FILE* file = std::fopen(config.c_str(), "w");
