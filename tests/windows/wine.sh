@@ -319,8 +319,14 @@ for exe in "$@"; do
       fail "$name: a stuck encoder gave status $rc after $took s and said: $msg"
     [ "$took" -lt 60 ] || fail "$name: a stuck encoder took $took s to fail"
     echo "$name stuck encoder: status $rc after $took s"
-    sleep 1
-    pgrep -f -- "rawvideo.*stuck" >/dev/null && fail "$name: the stuck encoder still runs"
+    # This run's encoder only (its folder is this script's own: another
+    # run's stuck encoder may be alive on the same machine), given up to
+    # 10 s to go on a loaded machine.
+    for _ in $(seq 100); do
+      pgrep -f -- "rawvideo.*${tmp##*/}" >/dev/null || break
+      sleep 0.1
+    done
+    pgrep -f -- "rawvideo.*${tmp##*/}" >/dev/null && fail "$name: the stuck encoder still runs"
     ls -A "$stuck" | grep -q partial && fail "$name: a stuck encoder left $(ls -A "$stuck" | grep partial)"
   fi
 
