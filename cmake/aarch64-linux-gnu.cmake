@@ -1,19 +1,6 @@
-# Cross-builds zyn for Debian's arm64 with Debian's cross compiler and the
-# arm64 copies of the libraries (./setup --for arm). Programs the build runs,
-# the tests' among them, go through qemu's user-mode emulator; the build
-# itself runs none. ./build-arm uses it.
-set(CMAKE_SYSTEM_NAME Linux)
+# Cross-builds zyn for Debian's arm64 (./build-arm uses it); the rest is
+# arm-linux-cross.cmake's, shared with armhf.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(ZYN_ARM_TRIPLE aarch64-linux-gnu)
-set(CMAKE_C_COMPILER ${ZYN_ARM_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${ZYN_ARM_TRIPLE}-g++)
-set(CMAKE_LIBRARY_ARCHITECTURE ${ZYN_ARM_TRIPLE})
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
-set(CMAKE_FIND_ROOT_PATH /usr/${ZYN_ARM_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
-# pkg-config reads the arm64 folders alone, never the machine's own.
-set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${ZYN_ARM_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "")
+set(ZYN_ARM_EMULATOR qemu-aarch64)
+include(${CMAKE_CURRENT_LIST_DIR}/arm-linux-cross.cmake)
