@@ -430,42 +430,34 @@ fi
 if [ -n "$deb" ]; then
   name=$(basename "$deb")
   say "deb: $deb"
+  # apt-get install ./$name into a fresh root called NAME, with the
+  # options given; the root stays mounted for a look at what it installed.
+  install_deb() {  # install_deb NAME WHAT [apt-get install options]
+    local label=$1 what=$2; shift 2
+    new_root "$label"
+    mount_root "$root"
+    cp "$deb" "$root/root/"
+    packages_of "$root" >"$work/logs/$label-packages-0.txt"
+    r0=$(reading "$root")
+    t0=$(now)
+    step "$root" "export DEBIAN_FRONTEND=noninteractive; cd /root && apt-get -q update && apt-get -q install -y $* ./$name" \
+      "$work/logs/$label-install.log" >/dev/null
+    t1=$(now)
+    packages_of "$root" >"$work/logs/$label-packages-1.txt"
+    r1=$(reading "$root")
+    read -r n inst < <(added "$work/logs/$label-packages-0.txt" "$work/logs/$label-packages-1.txt")
+    say "$what: exit $rc in $(seconds "$t0" "$t1") s; $n packages, $inst MB by dpkg's Installed-Size"
+    say "  $(growth "$r0" "$r1")"
+    [ $rc -eq 0 ] || { tail -n 8 "$work/logs/$label-install.log" >&2; exit 1; }
+  }
   # Without Recommends first, in a root of its own: what a user who says
   # --no-install-recommends gets (no ffmpeg).
   echo "fresh_root: step 3a: apt-get install --no-install-recommends ./$name in a fresh root"
-  new_root deb-bare
-  mount_root "$root"
-  cp "$deb" "$root/root/"
-  packages_of "$root" >"$work/logs/deb-bare-packages-0.txt"
-  r0=$(reading "$root")
-  t0=$(now)
-  step "$root" "export DEBIAN_FRONTEND=noninteractive; cd /root && apt-get -q update && apt-get -q install -y --no-install-recommends ./$name" \
-    "$work/logs/deb-bare-install.log" >/dev/null
-  t1=$(now)
-  packages_of "$root" >"$work/logs/deb-bare-packages-1.txt"
-  r1=$(reading "$root")
-  read -r n inst < <(added "$work/logs/deb-bare-packages-0.txt" "$work/logs/deb-bare-packages-1.txt")
-  say "step 3a: apt-get install --no-install-recommends ./$name: exit $rc in $(seconds "$t0" "$t1") s; $n packages, $inst MB by dpkg's Installed-Size"
-  say "  $(growth "$r0" "$r1")"
-  [ $rc -eq 0 ] || { tail -n 8 "$work/logs/deb-bare-install.log" >&2; exit 1; }
+  install_deb deb-bare "step 3a: apt-get install --no-install-recommends ./$name" --no-install-recommends
   unmount_root "$root"
 
   echo "fresh_root: step 3: apt-get install ./$name (with Recommends) in a second fresh root"
-  new_root deb
-  mount_root "$root"
-  cp "$deb" "$root/root/"
-  packages_of "$root" >"$work/logs/deb-packages-0.txt"
-  r0=$(reading "$root")
-  t0=$(now)
-  step "$root" "export DEBIAN_FRONTEND=noninteractive; cd /root && apt-get -q update && apt-get -q install -y ./$name" \
-    "$work/logs/deb-install.log" >/dev/null
-  t1=$(now)
-  packages_of "$root" >"$work/logs/deb-packages-1.txt"
-  r1=$(reading "$root")
-  read -r n inst < <(added "$work/logs/deb-packages-0.txt" "$work/logs/deb-packages-1.txt")
-  say "step 3: apt-get install ./$name: exit $rc in $(seconds "$t0" "$t1") s; $n packages, $inst MB by dpkg's Installed-Size"
-  say "  $(growth "$r0" "$r1")"
-  [ $rc -eq 0 ] || { tail -n 8 "$work/logs/deb-install.log" >&2; exit 1; }
+  install_deb deb "step 3: apt-get install ./$name"
   set +e
   version=$(in_root "$root" 'zyn --version' 2>&1); rc=$?
   say "  zyn --version: exit $rc: $version"
