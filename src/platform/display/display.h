@@ -96,6 +96,11 @@ void swapDisplaySurface(PresentKind kind = PresentKind::ShowFrame);
 unsigned long displayPresentCount();
 // 0 = not tied to the refresh, 1 = vsync. Ignored where unsupported.
 void setDisplaySwapInterval(int interval);
+// False while no one can see a frame: the page hidden behind another tab
+// (the browser shows it nothing and gives it no animation frames). The frame
+// loop then draws nothing and keeps the clock, the sound and the end going.
+// True on every other display, and when none is open.
+bool displayShowsFrames();
 
 // The next waiting event, never waits. SIGINT and SIGTERM arrive here as Quit
 // on every backend.
