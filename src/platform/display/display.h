@@ -58,7 +58,8 @@ struct DisplaySettings {
     int displayIndex = 0;   // the monitor for fullscreen (SDL's index; Windows' order)
     DisplayApi api = DisplayApi::Gl11;
     // The frame's size: 0 x 0 is the show's 800 x 600; -1 x -1 the window's
-    // drawable (--size native).
+    // drawable (--size native; on the page, its canvas's, followed when it
+    // changes size).
     int frameWidth = 0, frameHeight = 0;
 };
 
