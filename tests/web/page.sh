@@ -10,6 +10,9 @@
 #     llvmpipe are different rasterisers; the figures are printed);
 #   - the sound the worklet plays, tapped inside the page, equals the song's
 #     PCM from the start frame, from 0 and with ?start=;
+#   - at device pixel ratio 2 the page draws at its canvas's device pixels:
+#     a 1600 x 1200 still that, scaled down, looks as the 800 x 600 one, and
+#     a show whose frame follows the window when it is resized;
 #   - Escape ends the show (status 0, "ended": "escape"); a bad option is one
 #     line and nothing starts; the page runs without cross-origin isolation.
 # Skips (77) when emscripten, Chromium or playwright-core is missing.
