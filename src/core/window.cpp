@@ -61,8 +61,8 @@ void swapDisplay(PresentKind kind) {
         fixedFlushBatch();
     const FrameSize before = frameSize();
     swapDisplaySurface(kind);
-    // The page's frame follows its canvas: a present may have made it anew
-    // at another size. The next frame starts on the new picture (the bodies
+    // Under --size native the frame follows the window's drawable (the
+    // page's canvas): a present may have made it anew at another size. The next frame starts on the new picture (the bodies
     // set the viewport only where they change passes, and the widths only
     // at a scale other than 1, which the new one may be), through the
     // layer, which keeps its own copy of the viewport.

@@ -77,6 +77,70 @@ escape_run 2 -bmark --window; rc=$?
 "$zyn" --window -bmark 2>/dev/null; rc=$?
 [ $rc -eq 2 ] || fail "-bmark after --window should be refused (status $rc)"
 
+# --size native follows the window: resized with xdotool (shrunk below the
+# show's size, then grown, and the other way round on the ES layer), the
+# frame is made anew at the drawable's size, 800 x 600 where the picture
+# would be smaller. The screen (grabbed from Xvfb) shows the 4:3 picture
+# with black bars beside it, the sound keeps the picture's time (no resync),
+# and Escape ends the show. Each run takes about 6 s.
+need ffmpeg ffmpeg
+need jq jq
+sized=$(mktemp -d)
+trap 'kill $xvfb_pid 2>/dev/null; rm -rf "$sized"' EXIT
+grab() { # grab X Y W H FILE: the screen's pixels there, RGB
+  ffmpeg -loglevel error -y -f x11grab -video_size "$3x$4" -grab_x "$1" -grab_y "$2" -i "$DISPLAY" \
+    -frames:v 1 -f rawvideo -pix_fmt rgb24 "$5"
+}
+black() { local size; size=$(stat -c %s "$1" 2>/dev/null || echo 0); [ "$size" -gt 0 ] && cmp -s -n "$size" "$1" /dev/zero; }
+drawn() { local size; size=$(stat -c %s "$1" 2>/dev/null || echo 0); [ "$size" -gt 0 ] && ! cmp -s -n "$size" "$1" /dev/zero; }
+# follow_run NAME "W1xH1 W2xH2" FRAMESIZE [zyn's options]: the window resized
+# to each size in turn (2 s each), the screen grabbed at the last, Escape;
+# FRAMESIZE is the report's frameSize the run must end with.
+follow_run() {
+  local name=$1 sizes=$2 expected=$3 size
+  shift 3
+  "$zyn" --size native --window --start 20000 --report "$sized/$name.json" "$@" 2>"$sized/$name.err" &
+  local pid=$!
+  local win; win=$(await_window $pid '^zyn$')
+  if [ -z "$win" ]; then
+    kill $pid 2>/dev/null; wait $pid
+    fail "$name: no window appeared ($(head -c 300 "$sized/$name.err"))"
+    return
+  fi
+  sleep 1
+  xdotool windowmove "$win" 0 0 2>/dev/null
+  for size in $sizes; do
+    xdotool windowsize "$win" "${size%x*}" "${size#*x}" 2>/dev/null
+    sleep 2
+  done
+  grab 0 0 "${size%x*}" "${size#*x}" "$sized/$name.rgb" || fail "$name: the screen could not be grabbed"
+  xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key --window "$win" Escape 2>/dev/null
+  xdotool key Escape 2>/dev/null
+  for _ in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
+  if kill -0 $pid 2>/dev/null; then fail "$name: did not end on Escape"; kill -9 $pid; fi
+  wait $pid; local rc=$?
+  [ $rc -eq 0 ] || fail "$name: status $rc ($(head -c 300 "$sized/$name.err"))"
+  jq -e --argjson f "$expected" '.frameSize == $f and .ended == "escape" and .sound.resyncs == 0' \
+    "$sized/$name.json" >/dev/null ||
+    fail "$name: the report says $(jq -c '{frameSize, ended, resyncs: .sound.resyncs}' "$sized/$name.json" 2>&1), not frameSize $expected"
+}
+follow_run grown "640x480 1024x640" '{"width":1024,"height":640,"picture":[85,0,853,640],"scale":1.06667}'
+# The last 1024 x 640: bars 85 and 86 pixels wide beside an 853 x 640 picture.
+w=1024 h=640
+crop() { # crop X W FILE OUT: columns X .. X+W-1 of every row of a 1024-wide grab
+  ffmpeg -loglevel error -y -f rawvideo -pix_fmt rgb24 -video_size ${w}x$h -i "$3" -vf "crop=$2:$h:$1:0" \
+    -f rawvideo -pix_fmt rgb24 "$4"
+}
+crop 0 85 "$sized/grown.rgb" "$sized/left" && crop 938 86 "$sized/grown.rgb" "$sized/right" &&
+  crop 85 853 "$sized/grown.rgb" "$sized/picture" || fail "the grab could not be cut"
+black "$sized/left" && black "$sized/right" || fail "the bars beside the resized window's picture are not black"
+drawn "$sized/picture" || fail "the resized window's picture is black"
+# The ES layer, which keeps its own viewport: grown to 1024 x 768 (scale
+# 1.28), then shrunk below 800 x 600, where the frame is 800 x 600, scaled down.
+follow_run es_shrunk "1024x768 640x480" '{"width":800,"height":600,"picture":[0,0,800,600],"scale":1}' --gl es
+drawn "$sized/es_shrunk.rgb" || fail "the shrunk ES window's picture is black"
+
 # SIGTERM during the show: the same clean end.
 "$zyn" --window & pid=$!
 sleep 2; kill -TERM $pid; wait $pid; rc=$?

@@ -1,8 +1,10 @@
 // Desktop display: an SDL2 window (desktop fullscreen, or an 800 x 600
 // resizable window) with a compatibility OpenGL context. The show draws into
-// an off-screen 800 x 600 framebuffer with a 24-bit depth buffer, so every
-// viewport, capture and read-back sees exactly 800 x 600; the swap presents it
-// scaled to the drawable, centred, 4:3 kept, with black bars around it. No
+// an off-screen 800 x 600 framebuffer with a 24-bit depth buffer (or --size's;
+// under --size native the drawable's, made anew when the drawable changes
+// size), so every viewport, capture and read-back sees exactly the frame; the
+// swap presents it scaled to the drawable, centred, 4:3 kept, with black bars
+// around it. No
 // display mode is switched, so the teardown has none to restore. Supports
 // desktop OpenGL and OpenGL ES 3 contexts, any monitor SDL sees, and a lost
 // X server (x11_watch_sdl.cpp). Lacks: nothing the show asks of it.
@@ -17,6 +19,7 @@ struct SdlState {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     FrameTarget target;
+    bool follows = false; // --size native: the frame follows the drawable's size
     bool videoUp = false;
 };
 SdlState sdl;
@@ -156,8 +159,11 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
     }
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(sdl.window, &drawableWidth, &drawableHeight);
-    if (!openFrameTarget(sdl.target, sdlProc, drawableWidth, drawableHeight, settings.frameWidth, settings.frameHeight,
-                         error))
+    int frameWidth = settings.frameWidth, frameHeight = settings.frameHeight;
+    sdl.follows = frameWidth < 0;
+    if (sdl.follows)
+        followedFrame(drawableWidth, drawableHeight, frameWidth, frameHeight);
+    if (!openFrameTarget(sdl.target, sdlProc, drawableWidth, drawableHeight, frameWidth, frameHeight, error))
         return false;
     // Drawn straight into the window, the frame is not scaled: the window
     // keeps at least its size.
@@ -166,11 +172,18 @@ bool sdlOpen(const DisplaySettings& settings, const char** error) {
     return true;
 }
 
-void sdlSwap(PresentKind) {
+// Under --size native a show frame's present remakes the frame where the
+// drawable has another size now (the window resized, fullscreen granted
+// late); start-up's progress screen builds on its last frame, so it keeps
+// the frame it has.
+void sdlSwap(PresentKind kind) {
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(sdl.window, &width, &height);
     presentFrameTarget(sdl.target, width, height);
     SDL_GL_SwapWindow(sdl.window);
+    const char* error = "";
+    if (sdl.follows && kind == PresentKind::ShowFrame && !followDrawable(sdl.target, sdlProc, width, height, &error))
+        displayLost(error);
     bindFrameTargetAgain(sdl.target);
 }
 

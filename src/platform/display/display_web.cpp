@@ -103,7 +103,6 @@ struct WebDisplay {
     FrameTarget target;
     bool window = false;
     bool follows = false;           // --size native: the frame is the canvas's drawing buffer
-    int sideLimit = frameSideMax;   // the context's largest renderbuffer and viewport side
     double lastTurnMs = 0;
     std::deque<DisplayEvent> pushed;
 };
@@ -111,32 +110,11 @@ WebDisplay web;
 
 void* webProc(const char* name) { return emscripten_webgl_get_proc_address(name); }
 
-// The frame a canvas of width x height device pixels gets: its own size, at
-// most the context's largest side, or the show's 800 x 600 where its picture
-// would be smaller than that (lines thinner than a pixel, no room for the
-// 512 x 512 pass).
-void followedFrame(int width, int height, int& frameWidth, int& frameHeight) {
-    frameWidth = std::min(width, web.sideLimit);
-    frameHeight = std::min(height, web.sideLimit);
-    if (frameSizeFor(frameWidth, frameHeight).pictureHeight < displayHeight) {
-        frameWidth = displayWidth;
-        frameHeight = displayHeight;
-    }
-}
-
 // After a show frame's present: the frame made anew where the canvas has
-// another size now. The show sets the picture's viewport and widths again
-// when it sees frameSize change (core/window.cpp).
+// another size now (frame_target.cpp).
 void followCanvas() {
-    int w = 0, h = 0;
-    followedFrame(webDisplayCanvasWidth(), webDisplayCanvasHeight(), w, h);
-    const FrameSize now = frameSize();
-    if (w == now.width && h == now.height)
-        return;
     const char* error = "";
-    if (!remakeFrameTarget(web.target, webProc, webDisplayCanvasWidth(), webDisplayCanvasHeight(), w, h, &error) &&
-        !remakeFrameTarget(web.target, webProc, webDisplayCanvasWidth(), webDisplayCanvasHeight(), displayWidth,
-                           displayHeight, &error))
+    if (!followDrawable(web.target, webProc, webDisplayCanvasWidth(), webDisplayCanvasHeight(), &error))
         displayLost(error);
 }
 
@@ -166,13 +144,6 @@ bool webOpen(const DisplaySettings& settings, bool window, const char** error) {
     emscripten_webgl_make_context_current(web.context);
     web.window = window;
     web.follows = window && settings.frameWidth < 0;
-    GLint renderbuffer = 0, viewport[2] = {0, 0};
-    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
-    web.sideLimit = frameSideMax;
-    for (GLint limit : {renderbuffer, viewport[0], viewport[1]})
-        if (limit > 0)
-            web.sideLimit = std::min(web.sideLimit, static_cast<int>(limit));
     if (window) {
         webDisplayFitCanvas();
         webDisplayListen();

@@ -13,6 +13,7 @@ struct FramePlacement {
     FrameOrigin origin;
     FramePath path = FramePath::Target;
     FrameSize size;
+    int drawableWidth = 0, drawableHeight = 0; // the buffer's size at the open
 };
 FramePlacement placement;
 
@@ -222,6 +223,8 @@ bool openFrameTarget(FrameTarget& t, GlProcLookup lookup, int width, int height,
     if (sized && sizedFrameProblem(t, placement.size, error))
         return false;
     placement.path = t.path;
+    placement.drawableWidth = width;
+    placement.drawableHeight = height;
     placement.origin = t.path == FramePath::BackBuffer ? originIn(width, height)
                                                        : FrameOrigin{placement.size.pictureX, placement.size.pictureY};
     // A fresh context's viewport and scissor box are its drawable's size,
@@ -236,6 +239,37 @@ bool remakeFrameTarget(FrameTarget& t, GlProcLookup lookup, int width, int heigh
                        const char** error) {
     closeFrameTarget(t);
     return openFrameTarget(t, lookup, width, height, frameWidth, frameHeight, error);
+}
+
+void followedFrame(int width, int height, int& frameWidth, int& frameHeight) {
+    GLint renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    int limit = frameSideMax;
+    for (GLint side : {renderbuffer, viewport[0], viewport[1]})
+        if (side > 0)
+            limit = std::min(limit, static_cast<int>(side));
+    frameWidth = std::min(width, limit);
+    frameHeight = std::min(height, limit);
+    if (frameSizeFor(frameWidth, frameHeight).pictureHeight < displayHeight) {
+        frameWidth = displayWidth;
+        frameHeight = displayHeight;
+    }
+}
+
+bool followDrawable(FrameTarget& t, GlProcLookup lookup, int width, int height, const char** error) {
+    // Most frames: the buffer has the size it had, and no call is made.
+    if (width == placement.drawableWidth && height == placement.drawableHeight)
+        return true;
+    int w = 0, h = 0;
+    followedFrame(width, height, w, h);
+    if (w == placement.size.width && h == placement.size.height) {
+        placement.drawableWidth = width;
+        placement.drawableHeight = height;
+        return true;
+    }
+    return remakeFrameTarget(t, lookup, width, height, w, h, error) ||
+           remakeFrameTarget(t, lookup, width, height, displayWidth, displayHeight, error);
 }
 
 void presentFrameTarget(FrameTarget& t, int width, int height) {

@@ -49,9 +49,22 @@ using GlProcLookup = void* (*)(const char* name);
 bool openFrameTarget(FrameTarget& target, GlProcLookup lookup, int width, int height, int frameWidth, int frameHeight,
                      const char** error);
 // Makes the target anew for a frame of another size (the page's canvas
-// resized), as openFrameTarget makes it; what it held is gone.
+// or the window resized), as openFrameTarget makes it; what it held is gone.
 bool remakeFrameTarget(FrameTarget& target, GlProcLookup lookup, int width, int height, int frameWidth,
                        int frameHeight, const char** error);
+// The frame that follows a buffer of width x height (--size native): its own
+// size, at most the context's largest renderbuffer and viewport side, or the
+// show's 800 x 600 where its picture would be smaller than that (lines
+// thinner than a pixel, no room for the 512 x 512 pass), drawn scaled down.
+void followedFrame(int width, int height, int& frameWidth, int& frameHeight);
+// After a show frame's present, under --size native: where the buffer (the
+// window's drawable, the page's canvas) has another size than at the open or
+// the last remake, the target is made anew for the frame that follows it (or,
+// if that cannot be made, at 800 x 600). The show sets the picture's viewport
+// and widths again when it sees frameSize change (core/window.cpp). A frame
+// of the buffer's old size makes no call at all. False with *error set when
+// no target could be made.
+bool followDrawable(FrameTarget& target, GlProcLookup lookup, int width, int height, const char** error);
 // Draws the target into the bound window's buffer of width x height, scaled,
 // centred, 4:3 kept, black bars around it, then binds the target again. The
 // caller swaps between the two. Without a target: clears the bars around the
