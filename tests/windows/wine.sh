@@ -48,6 +48,7 @@ for t in $times; do "$zyn" --shot $t "$lin/shot_$t.png" & pids+=($!); done
 # structure's lines and the boot console's, drawn wider.
 sized_times="62000 103000"
 for t in $sized_times; do "$zyn" --size 1920x1080 --shot $t "$lin/sized_$t.png" & pids+=($!); done
+"$zyn" --size 1920x1080 --start 164000 --fps 10 --record "$lin/sized_rec" & pids+=($!)
 wait "${pids[@]}"
 
 # Without framebuffer objects (Mesa told to be OpenGL 1.1 and to offer
@@ -352,6 +353,16 @@ for exe in "$@"; do
     [ "$(ls "$out/split_one" | wc -l)" -eq 337 ] || fail "$name --jobs 1: $(ls "$out/split_one" | wc -l) files, not 336 frames and the song"
     diff -rq "$out/split_one" "$out/split_two" >/dev/null || fail "$name: --jobs 2 and --jobs 1 recordings differ"
     echo "$name split: at most $most recording processes at once"
+    # Split at 1920 x 1080: the frames a share sends are the sized ones. The
+    # end screen's text is on screen (GDI's glyphs): measured mean 0.07-0.11.
+    (cd "$out" && wine "$exe" --size 1920x1080 --jobs 2 --start 164000 --fps 10 --record sized_rec) 2>/dev/null ||
+      fail "$name: a 1920x1080 split recording failed"
+    cmp -s "$lin/sized_rec/song.wav" "$out/sized_rec/song.wav" || fail "$name: the 1920x1080 recording's sound differs"
+    for f in "$lin"/sized_rec/frame_*.png; do
+      d=$("$png_diff" "$f" "$out/sized_rec/${f##*/}") || { fail "$name: 1920x1080 recording: no ${f##*/} of that size"; continue; }
+      awk -v m="$(echo "$d" | awk '{print $6}')" -v b="$text_bound" 'BEGIN { exit !(m <= b) }' ||
+        fail "$name 1920x1080 recording ${f##*/}: mean difference over $text_bound: $d"
+    done
 
     # An encoder that takes nothing (an ffmpeg.exe beside the exe, found
     # first) is a failure after 20 s, and is ended.
