@@ -64,19 +64,19 @@ namespace {
 //
 //   size        F     a share   one process   the encoder: 2 cores  6      13
 //   800x600     1.8   217                                                  252
-//   1920x1080   7.9   ...       265                        426
+//   1920x1080   7.9   298-299   265                        426             823
 //   3840x2160   31.6  494-506   367                        1448     1940  2740-2801
 //
 // A share is its textures, meshes and renderer (about 200 MB) and about 9.7
 // frames (the target's colour and depth, the read-back and its turned copy,
 // the frames queued for its pipe, the renderer's own). The encoder (x264,
 // which runs 1.5 threads a core, each with frames of its own, besides its
-// look-ahead) takes about 90 MB, 38 frames and 4 more frames a core it may
-// use: 1.5 GB at 2160p on 2 cores, 2.8 GB on 13.
+// look-ahead) takes about 90 MB, 38 frames and 4 to 5 more frames a core it
+// may use: 1.5 GB at 2160p on 2 cores, 2.8 GB on 13.
 constexpr uint64_t processMegabytes = 320;
 constexpr uint64_t processFrames = 10;
 constexpr uint64_t encoderMegabytes = 90;
-constexpr uint64_t encoderFrames = 38, encoderFramesPerCore = 4;
+constexpr uint64_t encoderFrames = 38, encoderFramesPerCore = 5;
 
 uint64_t frameMegabytes(int width, int height) {
     const uint64_t bytes = static_cast<uint64_t>(width) * height * 4;

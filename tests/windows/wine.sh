@@ -21,7 +21,6 @@ source "$(dirname "$0")/../support/scripts.sh"
 need wine wine
 need xdotool xdotool
 need jq jq
-need xwininfo x11-utils
 
 start_wine
 printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
@@ -285,8 +284,8 @@ for exe in "$@"; do
   fi
 
   # The real window, ended by Escape at start-up and during the show; the
-  # second at --size 960x720, whose client area (the X window inside Wine's
-  # frame) is that size, and the frame too.
+  # second at --size 960x720, whose client area (as GetClientRect says) is
+  # that size, and the frame too.
   for pause in 0 3; do
     sized=()
     [ $pause = 3 ] && sized=(--size 960x720)
@@ -301,7 +300,7 @@ for exe in "$@"; do
     fi
     sleep $pause
     if [ ${#sized[@]} -gt 0 ]; then
-      client=$(xwininfo -id "$win" -tree 2>/dev/null | grep -oE '\): \(\) +[0-9]+x[0-9]+' | grep -oE '[0-9]+x[0-9]+$')
+      client=$(wine "$(dirname "$exe")/post_messages.exe" client 2>/dev/null | tr -d '\r' | awk '{print $3}')
       [ "$client" = 960x720 ] || fail "$name: the --size 960x720 window's client area is '$client'"
     fi
     xdotool windowfocus --sync "$win" 2>/dev/null
