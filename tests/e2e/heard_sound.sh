@@ -15,7 +15,8 @@
 #            own PipeWire driver; the pipewire server only) or alsa (ALSA's
 #            pulse plugin: a private asoundrc points the default device at
 #            the server)
-# ZYN_SOUND_RUNS=N repeats the pair N times (measurements); ZYN_SOUND_KEEP
+# ZYN_SOUND_RUNS=N repeats the pair N times (measurements), ZYN_SOUND_CASES
+# ("from0", "late" or both, the default) chooses its runs; ZYN_SOUND_KEEP
 # keeps the folder.
 #
 # A recorder that the machine starved (a read that came back long after the
@@ -200,8 +201,11 @@ if [ "$driver" = pipewire ] && [ "${ZYN_PIPEWIRE_LATE:-0}" != 1 ]; then
   late=0
   echo "the late run under SDL's pipewire driver is left out (it now and then starts 4096 frames early, an open fault); ZYN_PIPEWIRE_LATE=1 runs it"
 fi
+cases=" ${ZYN_SOUND_CASES:-from0 late} "
+[[ $cases == *" from0 "* ]] || from0=0
+[[ $cases == *" late "* ]] || late=0
 for r in $(seq "$runs"); do
-  record_run from0-$r 0 12 0
+  [ "${from0:-1}" -eq 0 ] || record_run from0-$r 0 12 0
   # 16 s before the end: the show ends by itself, in the middle of the song.
   [ $late -eq 0 ] || record_run late-$r 149600 18 5
 done
