@@ -192,22 +192,11 @@ record_run() {
   fail "$1: the recording was spoilt by the machine's load in all three tries"
 }
 
-# SDL's own PipeWire driver now and then starts a late run's sound exactly
-# 4096 frames early (its first two cycles played twice; seen on a loaded
-# machine, about one late run in five). Until that is mended its late run is
-# left out of ./test, saying so; ZYN_PIPEWIRE_LATE=1 runs it.
-late=1
-if [ "$driver" = pipewire ] && [ "${ZYN_PIPEWIRE_LATE:-0}" != 1 ]; then
-  late=0
-  echo "the late run under SDL's pipewire driver is left out (it now and then starts 4096 frames early, an open fault); ZYN_PIPEWIRE_LATE=1 runs it"
-fi
 cases=" ${ZYN_SOUND_CASES:-from0 late} "
-[[ $cases == *" from0 "* ]] || from0=0
-[[ $cases == *" late "* ]] || late=0
 for r in $(seq "$runs"); do
-  [ "${from0:-1}" -eq 0 ] || record_run from0-$r 0 12 0
+  [[ $cases != *" from0 "* ]] || record_run from0-$r 0 12 0
   # 16 s before the end: the show ends by itself, in the middle of the song.
-  [ $late -eq 0 ] || record_run late-$r 149600 18 5
+  [[ $cases != *" late "* ]] || record_run late-$r 149600 18 5
 done
 
 finish "e2e heard sound ($server, $driver)"
