@@ -233,6 +233,7 @@ main_display=$DISPLAY main_xvfb=$xvfb_pid
 own_xvfb # this case's own, to kill
 run "X server killed during the show" 1 "^zyn: the display went away: the connection to the X server :[0-9]+ broke" \
   'ended failure' playing,1:killx 5000 -- --window --start 150000 --report r.json
+kill "$xvfb_pid" 2>/dev/null # killed by the case, unless it was left out
 
 # Another program destroys the window (the next swap draws to nothing: a
 # protocol error, BadDrawable): one line, status 1, and the report.

@@ -111,7 +111,6 @@ struct SdlAudio {
     bool subsystem = false;
     int rate = 44100;
     uint32_t bufferFrames = 0;  // the driver's buffer, when no server says
-    uint32_t periodFrames = 0;  // what each callback takes
     bool throughServer = false; // the driver plays through a pulse server's stream
     // Whether the callback may read the ring: off before the device is
     // closed, so a close that is left behind never reads a freed ring.
@@ -315,7 +314,6 @@ bool openSystemAudio(const AudioDeviceSettings& settings, const char** error) {
     sdlAudio.rate = settings.rate; // SDL converts to it
     const char* driver = SDL_GetCurrentAudioDriver();
     const bool alsa = driverIs(driver, "alsa");
-    sdlAudio.periodFrames = have.samples;
     sdlAudio.bufferFrames = driverIs(driver, "pipewire") ? quantum : have.samples * (alsa ? 2u : 1u);
     sdlAudio.throughServer = alsa || driverIs(driver, "pulseaudio");
     sdlAudio.latencyFrames.store(sdlAudio.bufferFrames);
@@ -397,7 +395,7 @@ uint64_t systemAudioPosition() {
             // What it has taken is heard a latency later; the clock starts
             // again from there.
             const uint64_t latency = sdlAudio.latencyFrames.load(std::memory_order_relaxed);
-            if (position > consumed + sdlAudio.periodFrames && consumed > sdlAudio.firstFrame + latency) {
+            if (position > consumed + periodFrames && consumed > sdlAudio.firstFrame + latency) {
                 const uint64_t heard = consumed - latency;
                 sdlAudio.firstHeardUs.store(
                     nowUs - static_cast<int64_t>((heard - sdlAudio.firstFrame) * 1000000u / sdlAudio.rate),
