@@ -10,6 +10,8 @@
      left, return   WM_KEYDOWN and WM_KEYUP of that key
      close          WM_CLOSE
      client         prints the client area's size (GetClientRect), WxH
+     resize:WxH     sizes the window so that its client area is W x H, as a
+                    drag of its border would (SetWindowPos)
    It first waits up to two minutes for a top-level window of class "zyn",
    and prints each step with its time since then, in milliseconds. */
 #include <stdio.h>
@@ -53,6 +55,16 @@ int main(int argc, char** argv) {
             key(window, VK_RETURN);
         else if (!strcmp(step, "close"))
             PostMessageA(window, WM_CLOSE, 0, 0);
+        else if (!strncmp(step, "resize:", 7)) {
+            int width = 0, height = 0;
+            if (sscanf(step + 7, "%dx%d", &width, &height) != 2) {
+                printf("bad step %s\n", step);
+                return 2;
+            }
+            RECT r = {0, 0, width, height};
+            AdjustWindowRect(&r, (DWORD)GetWindowLongA(window, GWL_STYLE), FALSE);
+            SetWindowPos(window, NULL, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        }
         else if (!strcmp(step, "client")) {
             RECT r;
             GetClientRect(window, &r);

@@ -3,8 +3,9 @@
 # build: the same texts and statuses, the same song, the same start-up
 # record, the same frames (text textures aside: GDI and FreeType draw glyphs
 # their own ways) at 800 x 600 and at a --size, the real window ended by
-# Escape (one at a --size: its client area is that size), fullscreen at
-# --size native, and a late start in the window that plays to the end.
+# Escape (one at a --size: its client area is that size), a --size native
+# window that follows its client area when sized, fullscreen at --size
+# native, and a late start in the window that plays to the end.
 #
 #   wine.sh LINUX_ZYN PNG_DIFF WIN_EXE...
 #
@@ -322,6 +323,19 @@ for exe in "$@"; do
       [ "$size" = '[960,720,1.2]' ] || fail "$name: the --size 960x720 window's frame is $size"
     fi
   done
+
+  # A --size native window follows its client area: sized to 1000 x 750 as it
+  # starts (as a drag of its border would), its show frames are 1000 x 750
+  # (s = 1.25) to the end from 160 s.
+  (cd "$out" && exec timeout 120 wine "$exe" --window --size native --start 160000 --report follow.json) >"$out/follow_said" 2>&1 &
+  pid=$!
+  win=$(await_window $pid '^zyn$')
+  [ -n "$win" ] && wine "$(dirname "$exe")/post_messages.exe" resize:1000x750 client >"$out/follow_posted" 2>/dev/null
+  wait $pid
+  rc=$?
+  size=$(jq -c '.frameSize | [.width, .height, .scale]' "$out/follow.json" 2>/dev/null)
+  [ $rc -eq 0 ] && [ "$size" = '[1000,750,1.25]' ] && [ "$(jq -r .ended "$out/follow.json" 2>/dev/null)" = end ] ||
+    fail "$name: a --size native window sized to 1000 x 750: status $rc, $(jq -c '{ended, frameSize}' "$out/follow.json" 2>&1); $(tr -d '\r' <"$out/follow_posted" | tr '\n' ' ')"
 
   # Fullscreen at --size native: the frame is the screen (Xvfb's 1024 x 768),
   # and the show plays to its end from 164.5 s.

@@ -32,6 +32,7 @@ struct Win32Display {
     HDC deviceContext = nullptr;
     HGLRC context = nullptr;
     bool hidden = false;
+    bool follows = false; // --size native: the frame follows the client area
     POINT frameSized{}; // the --window's outer size for a client area of the frame's size (0 otherwise)
     int heldLoops = 0;  // the system's move/size or menu loops the thread is in
     std::deque<DisplayEvent> events; // what the window procedure saw, in order
@@ -237,8 +238,12 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
         return failWith(error, "cannot create the OpenGL context");
     RECT client{};
     GetClientRect(win.window, &client);
-    if (!openFrameTarget(win.target, wglProc, client.right - client.left, client.bottom - client.top, settings.frameWidth,
-                         settings.frameHeight, error))
+    const int clientWidth = client.right - client.left, clientHeight = client.bottom - client.top;
+    int frameWidth = settings.frameWidth, frameHeight = settings.frameHeight;
+    win.follows = !hidden && frameWidth < 0;
+    if (win.follows)
+        followedFrame(clientWidth, clientHeight, frameWidth, frameHeight);
+    if (!openFrameTarget(win.target, wglProc, clientWidth, clientHeight, frameWidth, frameHeight, error))
         return false;
     win.swapInterval = reinterpret_cast<SwapIntervalProc>(wglProc("wglSwapIntervalEXT"));
     return true;
@@ -247,11 +252,18 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
 bool windowOpen(const DisplaySettings& settings, const char** error) { return openWindow(settings, false, error); }
 bool hiddenOpen(const DisplaySettings& settings, const char** error) { return openWindow(settings, true, error); }
 
-void windowSwap(PresentKind) {
+// Under --size native a show frame's present remakes the frame where the
+// client area has another size now (the window resized); start-up's
+// progress screen builds on its last frame, so it keeps the frame it has.
+void windowSwap(PresentKind kind) {
     RECT client{};
     GetClientRect(win.window, &client);
-    presentFrameTarget(win.target, client.right - client.left, client.bottom - client.top);
+    const int width = client.right - client.left, height = client.bottom - client.top;
+    presentFrameTarget(win.target, width, height);
     SwapBuffers(win.deviceContext);
+    const char* error = "";
+    if (win.follows && kind == PresentKind::ShowFrame && !followDrawable(win.target, wglProc, width, height, &error))
+        displayLost(error);
     bindFrameTargetAgain(win.target);
 }
 
