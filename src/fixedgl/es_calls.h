@@ -23,6 +23,8 @@
     X(decltype(&::glFlush), Flush)                                                                                    \
     X(decltype(&::glGetFloatv), GetFloatv)                                                                            \
     X(decltype(&::glGetIntegerv), GetIntegerv)                                                                        \
+    X(decltype(&::glGetBooleanv), GetBooleanv)                                                                        \
+    X(decltype(&::glIsEnabled), IsEnabled)                                                                            \
     X(decltype(&::glGetString), GetString)                                                                            \
     X(decltype(&::glGenTextures), GenTextures)                                                                        \
     X(decltype(&::glDeleteTextures), DeleteTextures)                                                                  \

@@ -58,6 +58,28 @@ struct Light {
 };
 constexpr int lightCount = 8;
 
+// What the layer last handed the context, so that a call that would change
+// nothing is not made: a browser's WebGL call costs microseconds of its own
+// (checks, then a command for the GPU process), and the show's frames make
+// thousands. Uniforms are the program's own; the attribute bindings are the
+// one vertex array's, and the attributes' current values the context's.
+struct KeptValues {
+    bool known = false;
+    float values[16] = {};
+};
+struct ProgramUniforms {
+    KeptValues mvp, modelView, normalRows, sceneColour, ambient, diffuse, specular, lightPosition, sphere, pointSize;
+};
+struct AttributeBinding {
+    bool known = false;
+    bool enabled = false;
+    GLuint buffer = 0;
+    GLint size = 0;
+    GLsizei stride = 0;
+    size_t offset = 0;
+    KeptValues current; // the value a disabled array takes
+};
+
 struct FixedGlState {
     EsCalls es;
     bool running = false;
@@ -83,6 +105,15 @@ struct FixedGlState {
     bool cullFace = false;                    // GL_CULL_FACE, which the quads of wide lines must not meet
     std::vector<float> wideLines;             // their vertices: clip x, y, z, w, then r, g, b, a
     GLint viewport[4] = {0, 0, 800, 600}; // read from the context at start
+    // What a present saves and puts back (onPresentStateRead), and what the
+    // show reads back, kept here: a browser's WebGL answers a query of it
+    // only after its GPU process has caught up with every call before.
+    // Read from the context at start, then set through the layer alone.
+    float clearColour[4] = {0, 0, 0, 0};
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    bool scissorTest = false;
+    GLint scissorBox[4] = {0, 0, 800, 600};
+    float maxAnisotropy = -1; // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, asked once (-1: not yet)
     // The batch being gathered.
     Batch batch = Batch::None;
     bool inBegin = false;
@@ -104,6 +135,9 @@ struct FixedGlState {
     GLuint vertexBuffer = 0, indexBuffer = 0;
     GLuint arrayBuffers[4] = {};
     ShaderProgram programs[shaderVariantCount]; // all built at start
+    ProgramUniforms uniforms[shaderVariantCount]; // what each was last handed
+    AttributeBinding attributes[4];               // by attribute location
+    GLuint boundArrayBuffer = 0, boundIndexBuffer = 0;
     int currentProgram = -1;
     int lastDrawProgram = -1; // the variant of the last draw (tests)
     std::vector<GLuint> scratchIndices;
@@ -342,6 +376,20 @@ bool buildPrograms(const char** error) {
 }
 } // namespace
 
+namespace {
+// The present's reader (display.h): the state as the layer keeps it.
+bool presentState(PresentSavedState& s) {
+    if (!fixedGl.running)
+        return false;
+    std::memcpy(s.clear, fixedGl.clearColour, sizeof s.clear);
+    for (int i = 0; i < 4; ++i)
+        s.mask[i] = fixedGl.colourMask[i] == GL_TRUE;
+    s.scissor = fixedGl.scissorTest;
+    std::memcpy(s.box, fixedGl.scissorBox, sizeof s.box);
+    return true;
+}
+} // namespace
+
 bool startFixedGl(FixedGlLookup lookup, const char** error) {
     stopFixedGl(); // the calls stay on 1.1 unless this start succeeds
     if (!load(lookup, error))
@@ -349,7 +397,12 @@ bool startFixedGl(FixedGlLookup lookup, const char** error) {
     resetState();
     EsCalls& es = fixedGl.es;
     es.GetIntegerv(GL_VIEWPORT, fixedGl.viewport);
+    es.GetFloatv(GL_COLOR_CLEAR_VALUE, fixedGl.clearColour);
+    es.GetBooleanv(GL_COLOR_WRITEMASK, fixedGl.colourMask);
+    es.GetIntegerv(GL_SCISSOR_BOX, fixedGl.scissorBox);
+    fixedGl.scissorTest = es.IsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     es.GenVertexArrays(1, &fixedGl.vertexArrayObject);
+    // The layer's one vertex array stays bound: nothing else draws from one.
     es.BindVertexArray(fixedGl.vertexArrayObject);
     es.GenBuffers(1, &fixedGl.vertexBuffer);
     es.GenBuffers(1, &fixedGl.indexBuffer);
@@ -358,10 +411,12 @@ bool startFixedGl(FixedGlLookup lookup, const char** error) {
         return false;
     fixedGl.running = true;
     glRoute.layer = true;
+    onPresentStateRead(presentState);
     return true;
 }
 
 void stopFixedGl() {
+    onPresentStateRead(nullptr);
     glRoute.layer = false;
     fixedGl.running = false;
 }
@@ -404,6 +459,28 @@ LightTerms lightTerms() {
     return t;
 }
 
+// True (and the values kept) when n values differ from what was kept.
+bool changes(KeptValues& kept, const float* v, size_t n) {
+    if (kept.known && std::memcmp(kept.values, v, n * sizeof(float)) == 0)
+        return false;
+    std::memcpy(kept.values, v, n * sizeof(float));
+    kept.known = true;
+    return true;
+}
+
+void uniform4(GLint location, KeptValues& kept, GLsizei count, const float* v) {
+    if (changes(kept, v, 4 * static_cast<size_t>(count)))
+        fixedGl.es.Uniform4fv(location, count, v);
+}
+
+void bindBuffer(GLenum target, GLuint buffer) {
+    GLuint& bound = target == GL_ARRAY_BUFFER ? fixedGl.boundArrayBuffer : fixedGl.boundIndexBuffer;
+    if (bound == buffer)
+        return;
+    fixedGl.es.BindBuffer(target, buffer);
+    bound = buffer;
+}
+
 // Binds the program for the current state and hands it the state;
 // oneColour when every vertex of the draw has the same colour.
 void useProgram(bool oneColour) {
@@ -416,31 +493,35 @@ void useProgram(bool oneColour) {
         es.UseProgram(p.program);
         fixedGl.currentProgram = index;
     }
+    ProgramUniforms& u = fixedGl.uniforms[index];
     float mvp[16];
     modelViewProjection(mvp);
-    es.Uniform4fv(p.mvp, 4, mvp);
-    if (p.modelView >= 0) {
+    uniform4(p.mvp, u.mvp, 4, mvp);
+    if (p.modelView >= 0 && changes(u.modelView, fixedGl.modelView, 16)) {
         es.Uniform4fv(p.modelView, 4, fixedGl.modelView);
         float rows[9];
         normalRows(fixedGl.modelView, rows);
-        es.Uniform3fv(p.normalRows, 3, rows);
+        if (changes(u.normalRows, rows, 9))
+            es.Uniform3fv(p.normalRows, 3, rows);
     }
     if (p.sceneColour >= 0) {
         LightTerms t = lightTerms();
-        es.Uniform4fv(p.sceneColour, 1, t.sceneColour);
-        es.Uniform4fv(p.ambient, 1, t.ambient);
-        es.Uniform4fv(p.diffuse, 1, t.diffuse);
-        es.Uniform4fv(p.specular, 1, t.specular);
-        es.Uniform4fv(p.lightPosition, 1, t.position);
+        uniform4(p.sceneColour, u.sceneColour, 1, t.sceneColour);
+        uniform4(p.ambient, u.ambient, 1, t.ambient);
+        uniform4(p.diffuse, u.diffuse, 1, t.diffuse);
+        uniform4(p.specular, u.specular, 1, t.specular);
+        uniform4(p.lightPosition, u.lightPosition, 1, t.position);
     }
     if (p.sphere >= 0) {
         const float on[2] = {fixedGl.texGenS && fixedGl.texGenModeS == GL_SPHERE_MAP ? 1.0f : 0.0f,
                              fixedGl.texGenT && fixedGl.texGenModeT == GL_SPHERE_MAP ? 1.0f : 0.0f};
-        es.Uniform2fv(p.sphere, 1, on);
+        if (changes(u.sphere, on, 2))
+            es.Uniform2fv(p.sphere, 1, on);
     }
     // 1.1's aliased points are squares of the size rounded, at least 1.
-    if (p.pointSize >= 0)
-        es.Uniform1f(p.pointSize, std::max(1.0f, std::floor(fixedGl.pointSize + 0.5f)));
+    const float size = std::max(1.0f, std::floor(fixedGl.pointSize + 0.5f));
+    if (p.pointSize >= 0 && changes(u.pointSize, &size, 1))
+        es.Uniform1f(p.pointSize, size);
 }
 
 GLenum batchMode(Batch b) {
@@ -461,10 +542,36 @@ Batch batchOf(GLenum mode) {
 } // namespace
 
 namespace {
+// The attribute from the bound array buffer (floats).
 void pointAt(GLuint attribute, GLint size, GLsizei stride, size_t offset) {
     EsCalls& es = fixedGl.es;
-    es.EnableVertexAttribArray(attribute);
-    es.VertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    AttributeBinding& a = fixedGl.attributes[attribute];
+    if (!a.known || !a.enabled)
+        es.EnableVertexAttribArray(attribute);
+    if (!a.known || a.buffer != fixedGl.boundArrayBuffer || a.size != size || a.stride != stride || a.offset != offset)
+        es.VertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    a.known = true;
+    a.enabled = true;
+    a.buffer = fixedGl.boundArrayBuffer;
+    a.size = size;
+    a.stride = stride;
+    a.offset = offset;
+}
+
+// The attribute's array off: every vertex takes the value (4 floats).
+void holdAt(GLuint attribute, const float* value) {
+    EsCalls& es = fixedGl.es;
+    AttributeBinding& a = fixedGl.attributes[attribute];
+    if (!a.known || a.enabled)
+        es.DisableVertexAttribArray(attribute);
+    if (!a.known) {
+        a.buffer = 0;
+        a.size = 0; // the pointer is not known: the next pointAt sets it
+    }
+    a.known = true;
+    a.enabled = false;
+    if (changes(a.current, value, 4))
+        es.VertexAttrib4fv(attribute, value);
 }
 
 // ---- Wide lines --------------------------------------------------------------------------------------
@@ -546,19 +653,16 @@ void drawWideLines(bool oneColour) {
         return;
     EsCalls& es = fixedGl.es;
     useProgram(oneColour);
-    es.Uniform4fv(fixedGl.programs[fixedGl.currentProgram].mvp, 4, identity);
-    es.BindVertexArray(fixedGl.vertexArrayObject);
-    es.BindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
+    uniform4(fixedGl.programs[fixedGl.currentProgram].mvp, fixedGl.uniforms[fixedGl.currentProgram].mvp, 4, identity);
+    bindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
     const size_t bytes = v.size() * sizeof(float);
     es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), v.data(), GL_STREAM_DRAW);
     pointAt(attributePosition, 4, 8 * sizeof(float), 0);
     pointAt(attributeColour, 4, 8 * sizeof(float), 4 * sizeof(float));
     const float normal[4] = {fixedGl.normal[0], fixedGl.normal[1], fixedGl.normal[2], 0.0f};
     const float texCoord[4] = {fixedGl.texCoord[0], fixedGl.texCoord[1], 0.0f, 1.0f};
-    es.DisableVertexAttribArray(attributeNormal);
-    es.VertexAttrib4fv(attributeNormal, normal);
-    es.DisableVertexAttribArray(attributeTexCoord);
-    es.VertexAttrib4fv(attributeTexCoord, texCoord);
+    holdAt(attributeNormal, normal);
+    holdAt(attributeTexCoord, texCoord);
     if (fixedGl.cullFace)
         es.Disable(GL_CULL_FACE);
     es.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 8));
@@ -610,8 +714,7 @@ void fixedFlushBatch() {
     }
     EsCalls& es = fixedGl.es;
     useProgram(!fixedGl.coloursVary);
-    es.BindVertexArray(fixedGl.vertexArrayObject);
-    es.BindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
+    bindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
     const std::vector<Vertex>& v = fixedGl.vertices;
     size_t vertexBytes = 0;
     if (fixedGl.attributesVary) {
@@ -635,16 +738,13 @@ void fixedFlushBatch() {
         pointAt(attributePosition, 3, 3 * sizeof(float), 0);
         const float normal[4] = {v[0].normal[0], v[0].normal[1], v[0].normal[2], 0.0f};
         const float texCoord[4] = {v[0].texCoord[0], v[0].texCoord[1], 0.0f, 1.0f};
-        es.DisableVertexAttribArray(attributeNormal);
-        es.VertexAttrib4fv(attributeNormal, normal);
-        es.DisableVertexAttribArray(attributeColour);
-        es.VertexAttrib4fv(attributeColour, v[0].colour);
-        es.DisableVertexAttribArray(attributeTexCoord);
-        es.VertexAttrib4fv(attributeTexCoord, texCoord);
+        holdAt(attributeNormal, normal);
+        holdAt(attributeColour, v[0].colour);
+        holdAt(attributeTexCoord, texCoord);
     }
     size_t indexBytes = 0;
     if (fixedGl.indexed) {
-        es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
+        bindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
         indexBytes = fixedGl.indices.size() * sizeof(GLuint);
         es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), fixedGl.indices.data(),
                       GL_STREAM_DRAW);
@@ -919,17 +1019,15 @@ void drawArrayLinesWide(GLint vertexCount, const GLuint* indices, GLsizei indexC
 void bindArray(GLuint attribute, int slot, const ClientArray& a, GLint count, const float* current) {
     EsCalls& es = fixedGl.es;
     if (!a.enabled || !a.pointer || count <= 0) {
-        es.DisableVertexAttribArray(attribute);
-        es.VertexAttrib4fv(attribute, current);
+        holdAt(attribute, current);
         return;
     }
     const GLsizei element = a.size * static_cast<GLsizei>(sizeof(float));
     const GLsizei stride = a.stride ? a.stride : element;
     const size_t bytes = static_cast<size_t>(count - 1) * static_cast<size_t>(stride) + static_cast<size_t>(element);
-    es.BindBuffer(GL_ARRAY_BUFFER, fixedGl.arrayBuffers[slot]);
+    bindBuffer(GL_ARRAY_BUFFER, fixedGl.arrayBuffers[slot]);
     es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), a.pointer, GL_STREAM_DRAW);
-    es.EnableVertexAttribArray(attribute);
-    es.VertexAttribPointer(attribute, a.size, GL_FLOAT, GL_FALSE, stride, nullptr);
+    pointAt(attribute, a.size, stride, 0);
     fixedGl.counters.bytes += bytes;
 }
 
@@ -947,7 +1045,6 @@ void drawArrays(GLenum mode, GLint vertexCount, const GLuint* indices, GLsizei i
     }
     EsCalls& es = fixedGl.es;
     useProgram(!fixedGl.colourArray.enabled);
-    es.BindVertexArray(fixedGl.vertexArrayObject);
     const float position[4] = {0, 0, 0, 1};
     const float normal[4] = {fixedGl.normal[0], fixedGl.normal[1], fixedGl.normal[2], 0};
     bindArray(attributePosition, 0, fixedGl.vertexArray, vertexCount, position);
@@ -960,7 +1057,7 @@ void drawArrays(GLenum mode, GLint vertexCount, const GLuint* indices, GLsizei i
         es.DrawArrays(mode, 0, vertexCount);
         return;
     }
-    es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
+    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
     if (mode != GL_QUADS) {
         // The caller's indices go into the buffer as they are.
         es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(GLuint)), indices,
@@ -1054,6 +1151,8 @@ void fixedEnable(GLenum cap) {
     flush();
     if (cap == GL_CULL_FACE)
         fixedGl.cullFace = true;
+    if (cap == GL_SCISSOR_TEST)
+        fixedGl.scissorTest = true;
     if (!setCapability(cap, true))
         fixedGl.es.Enable(cap);
 }
@@ -1061,6 +1160,8 @@ void fixedDisable(GLenum cap) {
     flush();
     if (cap == GL_CULL_FACE)
         fixedGl.cullFace = false;
+    if (cap == GL_SCISSOR_TEST)
+        fixedGl.scissorTest = false;
     if (!setCapability(cap, false))
         fixedGl.es.Disable(cap);
 }
@@ -1137,6 +1238,13 @@ void fixedGetFloatv(GLenum name, GLfloat* v) {
     case GL_CURRENT_COLOR: std::memcpy(v, fixedGl.colour, 4 * sizeof(float)); return;
     case GL_CURRENT_NORMAL: std::memcpy(v, fixedGl.normal, 3 * sizeof(float)); return;
     case GL_CURRENT_TEXTURE_COORDS: std::memcpy(v, fixedGl.texCoord, 4 * sizeof(float)); return;
+    case GL_COLOR_CLEAR_VALUE: std::memcpy(v, fixedGl.clearColour, 4 * sizeof(float)); return;
+    case GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT:
+        // A limit of the context: asked once (every texture reads it).
+        if (fixedGl.maxAnisotropy < 0)
+            fixedGl.es.GetFloatv(name, &fixedGl.maxAnisotropy);
+        *v = fixedGl.maxAnisotropy;
+        return;
     default: break;
     }
     flush();
@@ -1217,6 +1325,10 @@ void fixedCullFace(GLenum f) {
 }
 void fixedColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
     flush();
+    fixedGl.colourMask[0] = r;
+    fixedGl.colourMask[1] = g;
+    fixedGl.colourMask[2] = b;
+    fixedGl.colourMask[3] = a;
     fixedGl.es.ColorMask(r, g, b, a);
 }
 // Wide lines and large points are not in ES 3 and WebGL (a width other than
@@ -1232,6 +1344,10 @@ void fixedPointSize(GLfloat size) {
 }
 void fixedScissor(GLint x, GLint y, GLsizei w, GLsizei h) {
     flush();
+    fixedGl.scissorBox[0] = x;
+    fixedGl.scissorBox[1] = y;
+    fixedGl.scissorBox[2] = w;
+    fixedGl.scissorBox[3] = h;
     fixedGl.es.Scissor(x, y, w, h);
 }
 void fixedViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
@@ -1244,6 +1360,10 @@ void fixedViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
 }
 void fixedClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
     flush();
+    // As the context keeps it: clamped to 0 ... 1 (ES 3.0 clamps the clear colour).
+    const float c[4] = {r, g, b, a};
+    for (int i = 0; i < 4; ++i)
+        fixedGl.clearColour[i] = std::min(1.0f, std::max(0.0f, c[i]));
     fixedGl.es.ClearColor(r, g, b, a);
 }
 void fixedClear(GLbitfield mask) {
