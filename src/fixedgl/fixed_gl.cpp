@@ -58,6 +58,23 @@ struct Light {
 };
 constexpr int lightCount = 8;
 
+// Client arrays and their indices are kept: each upload goes into a buffer
+// of its own with a copy of its bytes, and a later draw of the same bytes
+// from the same place (a mesh drawn again, in this frame's second pass or the
+// next frame) binds that buffer instead of uploading again. So many of each
+// kind, the least recently used given up first; WebGL never lets one buffer
+// serve both kinds.
+constexpr int keptArrayCount = 32;
+constexpr int keptIndexCount = 16;
+
+struct KeptUpload {
+    const void* source = nullptr;
+    size_t bytes = 0;
+    std::vector<unsigned char> copy;
+    GLuint buffer = 0;
+    uint64_t lastUse = 0;
+};
+
 // What the layer last handed the context, so that a call that would change
 // nothing is not made: a browser's WebGL call costs microseconds of its own
 // (checks, then a command for the GPU process), and the show's frames make
@@ -133,7 +150,8 @@ struct FixedGlState {
     // GL objects.
     GLuint vertexArrayObject = 0;
     GLuint vertexBuffer = 0, indexBuffer = 0;
-    GLuint arrayBuffers[4] = {};
+    KeptUpload keptArrays[keptArrayCount], keptIndices[keptIndexCount];
+    uint64_t uploadClock = 0;
     ShaderProgram programs[shaderVariantCount]; // all built at start
     ProgramUniforms uniforms[shaderVariantCount]; // what each was last handed
     AttributeBinding attributes[4];               // by attribute location
@@ -406,7 +424,10 @@ bool startFixedGl(FixedGlLookup lookup, const char** error) {
     es.BindVertexArray(fixedGl.vertexArrayObject);
     es.GenBuffers(1, &fixedGl.vertexBuffer);
     es.GenBuffers(1, &fixedGl.indexBuffer);
-    es.GenBuffers(4, fixedGl.arrayBuffers);
+    for (KeptUpload& k : fixedGl.keptArrays)
+        es.GenBuffers(1, &k.buffer);
+    for (KeptUpload& k : fixedGl.keptIndices)
+        es.GenBuffers(1, &k.buffer);
     if (!buildPrograms(error))
         return false;
     fixedGl.running = true;
@@ -670,6 +691,7 @@ void drawWideLines(bool oneColour) {
         es.Enable(GL_CULL_FACE);
     fixedGl.counters.draws += 1;
     fixedGl.counters.vertices += v.size() / 8;
+    fixedGl.counters.uploads += 1;
     fixedGl.counters.bytes += bytes;
     v.clear();
 }
@@ -755,6 +777,7 @@ void fixedFlushBatch() {
     }
     fixedGl.counters.draws += 1;
     fixedGl.counters.vertices += v.size();
+    fixedGl.counters.uploads += fixedGl.indexed ? 2 : 1;
     fixedGl.counters.bytes += vertexBytes + indexBytes;
     fixedGl.vertices.clear();
     fixedGl.indices.clear();
@@ -1016,19 +1039,89 @@ void drawArrayLinesWide(GLint vertexCount, const GLuint* indices, GLsizei indexC
     drawWideLines(!fixedGl.colourArray.enabled);
 }
 
-void bindArray(GLuint attribute, int slot, const ClientArray& a, GLint count, const float* current) {
-    EsCalls& es = fixedGl.es;
-    if (!a.enabled || !a.pointer || count <= 0) {
-        holdAt(attribute, current);
-        return;
+// Binds a buffer (of target's kind) that holds these bytes: a kept one that
+// holds them already, or the least recently used, which gets them.
+void bindKept(GLenum target, const void* source, size_t bytes) {
+    const bool indices = target == GL_ELEMENT_ARRAY_BUFFER;
+    KeptUpload* kept = indices ? fixedGl.keptIndices : fixedGl.keptArrays;
+    const int count = indices ? keptIndexCount : keptArrayCount;
+    KeptUpload* use = &kept[0];
+    for (int i = 0; i < count; ++i) {
+        KeptUpload& k = kept[i];
+        if (k.source == source && k.bytes == bytes) {
+            use = &k;
+            break;
+        }
+        if (k.lastUse < use->lastUse)
+            use = &k;
     }
-    const GLsizei element = a.size * static_cast<GLsizei>(sizeof(float));
-    const GLsizei stride = a.stride ? a.stride : element;
-    const size_t bytes = static_cast<size_t>(count - 1) * static_cast<size_t>(stride) + static_cast<size_t>(element);
-    bindBuffer(GL_ARRAY_BUFFER, fixedGl.arrayBuffers[slot]);
-    es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), a.pointer, GL_STREAM_DRAW);
-    pointAt(attribute, a.size, stride, 0);
+    use->lastUse = ++fixedGl.uploadClock;
+    bindBuffer(target, use->buffer);
+    if (use->source == source && use->bytes == bytes && std::memcmp(use->copy.data(), source, bytes) == 0)
+        return;
+    fixedGl.es.BufferData(target, static_cast<GLsizeiptr>(bytes), source, GL_STATIC_DRAW);
+    const unsigned char* from = static_cast<const unsigned char*>(source);
+    use->copy.assign(from, from + bytes);
+    use->source = source;
+    use->bytes = bytes;
+    fixedGl.counters.uploads += 1;
     fixedGl.counters.bytes += bytes;
+}
+
+// The enabled client arrays into buffers, elements 0 ... count - 1, and the
+// attributes pointed at them; the others take their current values. Arrays
+// that share memory (interleaved: the colour and the position of one
+// record) go up once, as one block, each attribute at its offset in it.
+void bindArrays(GLint count) {
+    struct Use {
+        GLuint attribute;
+        const ClientArray* array;
+        const float* current;
+        const unsigned char *begin, *end;
+        GLsizei stride;
+        int block;
+    };
+    const float position[4] = {0, 0, 0, 1};
+    const float normal[4] = {fixedGl.normal[0], fixedGl.normal[1], fixedGl.normal[2], 0};
+    Use uses[4] = {{attributePosition, &fixedGl.vertexArray, position, nullptr, nullptr, 0, -1},
+                   {attributeNormal, &fixedGl.normalArray, normal, nullptr, nullptr, 0, -1},
+                   {attributeColour, &fixedGl.colourArray, fixedGl.colour, nullptr, nullptr, 0, -1},
+                   {attributeTexCoord, &fixedGl.texCoordArray, fixedGl.texCoord, nullptr, nullptr, 0, -1}};
+    struct Block {
+        const unsigned char *begin, *end;
+    };
+    Block blocks[4];
+    int blockCount = 0;
+    for (Use& u : uses) {
+        const ClientArray& a = *u.array;
+        if (!a.enabled || !a.pointer || count <= 0)
+            continue;
+        const GLsizei element = a.size * static_cast<GLsizei>(sizeof(float));
+        u.stride = a.stride ? a.stride : element;
+        u.begin = static_cast<const unsigned char*>(a.pointer);
+        u.end = u.begin + static_cast<size_t>(count - 1) * static_cast<size_t>(u.stride) + static_cast<size_t>(element);
+        blocks[blockCount++] = {u.begin, u.end};
+    }
+    // Blocks that overlap become one, until none do.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (int i = 0; i < blockCount && !merged; ++i)
+            for (int j = i + 1; j < blockCount && !merged; ++j)
+                if (blocks[i].begin < blocks[j].end && blocks[j].begin < blocks[i].end) {
+                    blocks[i] = {std::min(blocks[i].begin, blocks[j].begin), std::max(blocks[i].end, blocks[j].end)};
+                    blocks[j] = blocks[--blockCount];
+                    merged = true;
+                }
+    }
+    for (int b = 0; b < blockCount; ++b) {
+        bindKept(GL_ARRAY_BUFFER, blocks[b].begin, static_cast<size_t>(blocks[b].end - blocks[b].begin));
+        for (Use& u : uses)
+            if (u.begin && blocks[b].begin <= u.begin && u.end <= blocks[b].end)
+                pointAt(u.attribute, u.array->size, u.stride, static_cast<size_t>(u.begin - blocks[b].begin));
+    }
+    for (Use& u : uses)
+        if (!u.begin)
+            holdAt(u.attribute, u.current);
 }
 
 // Draws elements 0 ... count - 1 of the arrays with the given indices (none:
@@ -1045,24 +1138,16 @@ void drawArrays(GLenum mode, GLint vertexCount, const GLuint* indices, GLsizei i
     }
     EsCalls& es = fixedGl.es;
     useProgram(!fixedGl.colourArray.enabled);
-    const float position[4] = {0, 0, 0, 1};
-    const float normal[4] = {fixedGl.normal[0], fixedGl.normal[1], fixedGl.normal[2], 0};
-    bindArray(attributePosition, 0, fixedGl.vertexArray, vertexCount, position);
-    bindArray(attributeNormal, 1, fixedGl.normalArray, vertexCount, normal);
-    bindArray(attributeColour, 2, fixedGl.colourArray, vertexCount, fixedGl.colour);
-    bindArray(attributeTexCoord, 3, fixedGl.texCoordArray, vertexCount, fixedGl.texCoord);
+    bindArrays(vertexCount);
     fixedGl.counters.draws += 1;
     fixedGl.counters.vertices += static_cast<uint64_t>(indices ? indexCount : vertexCount);
     if (!indices && mode != GL_QUADS) {
         es.DrawArrays(mode, 0, vertexCount);
         return;
     }
-    bindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
     if (mode != GL_QUADS) {
         // The caller's indices go into the buffer as they are.
-        es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(GLuint)), indices,
-                      GL_STREAM_DRAW);
-        fixedGl.counters.bytes += static_cast<uint64_t>(indexCount) * sizeof(GLuint);
+        bindKept(GL_ELEMENT_ARRAY_BUFFER, indices, static_cast<size_t>(indexCount) * sizeof(GLuint));
         es.DrawElements(mode, indexCount, GL_UNSIGNED_INT, nullptr);
         return;
     }
@@ -1077,9 +1162,7 @@ void drawArrays(GLenum mode, GLint vertexCount, const GLuint* indices, GLsizei i
         }
         mode = GL_TRIANGLES;
     }
-    es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(GLuint)), out.data(),
-                  GL_STREAM_DRAW);
-    fixedGl.counters.bytes += out.size() * sizeof(GLuint);
+    bindKept(GL_ELEMENT_ARRAY_BUFFER, out.data(), out.size() * sizeof(GLuint));
     es.DrawElements(mode, static_cast<GLsizei>(out.size()), GL_UNSIGNED_INT, nullptr);
 }
 } // namespace

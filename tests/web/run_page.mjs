@@ -127,16 +127,19 @@ try {
   if (tap > 0) await page.addInitScript((n) => { window.zynTap = n; }, tap);
   const started = Date.now();
   await page.goto(url);
-  await page.waitForFunction(() => window.zyn && window.zyn.state !== "loading", null, { timeout });
+  // The waits poll every 100 ms, not at every animation frame (playwright's
+  // default), which would be a second chain of animation frames beside the
+  // show's, and a cost in each of its frames.
+  await page.waitForFunction(() => window.zyn && window.zyn.state !== "loading", null, { timeout, polling: 100 });
   if (clickAfter > 0) {
     await page.waitForFunction(() => document.getElementById("line").textContent !== "" || window.zyn.state !== "running",
-      null, { timeout });
+      null, { timeout, polling: 100 });
     result.asked = await page.evaluate(() => document.getElementById("line").textContent);
     await page.waitForTimeout(clickAfter);
     await page.mouse.click(400, 300);
   }
   if (screenshotAfter > 0 || escapeAfter > 0 || loseContextAfter > 0) {
-    await page.waitForFunction(() => window.zyn.sound || window.zyn.state !== "running", null, { timeout });
+    await page.waitForFunction(() => window.zyn.sound || window.zyn.state !== "running", null, { timeout, polling: 100 });
   }
   if (loseContextAfter > 0) {
     await page.waitForTimeout(loseContextAfter);
@@ -147,7 +150,7 @@ try {
     if (out) await page.screenshot({ path: path.join(out, "page.png") });
   }
   if (tap > 0) {
-    await page.waitForFunction(() => window.zyn.tap || window.zyn.state !== "running", null, { timeout });
+    await page.waitForFunction(() => window.zyn.tap || window.zyn.state !== "running", null, { timeout, polling: 100 });
     const tapped = await page.evaluate(() => {
       const t = window.zyn.tap;
       if (!t) return null;
@@ -171,7 +174,7 @@ try {
     await page.keyboard.press("Escape");
   }
   if (!tap || escapeAfter > 0 || true) {
-    await page.waitForFunction(() => window.zyn.state !== "running", null, { timeout }).catch(() => {});
+    await page.waitForFunction(() => window.zyn.state !== "running", null, { timeout, polling: 100 }).catch(() => {});
   }
   const z = await page.evaluate(() => {
     const z = window.zyn;
