@@ -60,15 +60,20 @@ if not profile or not report:
     sys.exit(f"web bench: the profiled page gave no profile: {json.dumps(profiled)[:400]}")
 starts = [0, 13800, 27600, 41400, 55200, 69000, 96600, 110400, 138000, 151800, 165600]
 musicStart = report["sound"]["musicStart"]
-rows = [dict(frames=0, wall=0.0, gl=0.0, wait=0.0, calls=0, uploads=0, bytes=0, first=None, last=None) for _ in range(9)]
-for start, wall, gl, wait, calls, uploads, bytes_ in profile["frames"]:
+rows = [dict(frames=0, wall=0.0, gl=0.0, sync=0.0, wait=0.0, calls=0, uploads=0, bytes=0, first=None, last=None) for _ in range(9)]
+early = dict(frames=0, wall=0.0, gl=0.0, sync=0.0, calls=0, bytes=0)
+for start, wall, gl, wait, calls, uploads, bytes_, *rest in profile["frames"]:
     demo = (int(start) - musicStart) % 2**32
+    if demo >= 2**31:  # before the show's start: start-up
+        early["frames"] += 1; early["wall"] += wall; early["gl"] += gl; early["calls"] += calls
+        early["sync"] += rest[0] if rest else 0; early["bytes"] += bytes_
+        continue
     w = next((i for i in range(9) if starts[i] <= demo < starts[i + 1]), None)
     if w is None:
         continue
     r = rows[w]
     r["frames"] += 1
-    r["wall"] += wall; r["gl"] += gl; r["wait"] += wait
+    r["wall"] += wall; r["gl"] += gl; r["wait"] += wait; r["sync"] += rest[0] if rest else 0
     r["calls"] += calls; r["uploads"] += uploads; r["bytes"] += bytes_
     epoch = profile["timeOrigin"] + start
     r["first"] = epoch if r["first"] is None else r["first"]
@@ -83,8 +88,8 @@ def cpuAt(t, k):  # the process kind's processor ms at epoch ms t, between sampl
     return a[k] if b[0] == a[0] else a[k] + (b[k] - a[k]) * (t - a[0]) / (b[0] - a[0])
 print()
 print(f"frame profile (the page again, its WebGL calls timed; {profiled['report']['cores']} cores): ms a frame")
-print("        native    native  |  page   zyn's    WebGL  wait for  |  GPU proc  renderer |  WebGL calls  buffer    KiB    | frames")
-print("window  1.1 ms    ES ms   |  ms     wasm     calls  next frame|  cpu ms    cpu ms   |  a frame      uploads   a frame | profiled (report)")
+print("        native    native  |  page   zyn's    WebGL (answers:  wait for  |  GPU proc  renderer |  WebGL calls  buffer    KiB    | frames")
+print("window  1.1 ms    ES ms   |  ms     wasm     calls  GPU waits) next frame|  cpu ms    cpu ms   |  a frame      uploads   a frame | profiled (report)")
 for w, r in enumerate(rows):
     n = r["frames"]
     if not n:
@@ -98,8 +103,11 @@ for w, r in enumerate(rows):
     r0, r1 = cpuAt(r["first"], 2), cpuAt(r["last"], 2)
     if g0 is not None and g1 is not None:
         gpu, ren = (g1 - g0) / n, (r1 - r0) / n
-    print(f"{w + 1:6}  {nms:6.1f}  {ems:8.1f}   | {r['wall'] / n:6.1f} {wasm:6.1f}  {r['gl'] / n:7.1f}  {r['wait'] / n:8.1f}  | {gpu:8.1f}  {ren:8.1f} | {r['calls'] / n:10.0f}  {r['uploads'] / n:8.0f}  {r['bytes'] / n / 1024:8.0f} | {n:5} ({report['windows'][w]['frames']})")
+    print(f"{w + 1:6}  {nms:6.1f}  {ems:8.1f}   | {r['wall'] / n:6.1f} {wasm:6.1f}  {r['gl'] / n:7.1f}  {r['sync'] / n:7.1f}  {r['wait'] / n:10.1f}  | {gpu:8.1f}  {ren:8.1f} | {r['calls'] / n:10.0f}  {r['uploads'] / n:8.0f}  {r['bytes'] / n / 1024:8.0f} | {n:5} ({report['windows'][w]['frames']})")
 top = sorted(profile["byName"].items(), key=lambda kv: -kv[1][1])[:8]
 print("the whole run's most costly WebGL calls: " + ", ".join(f"{k} {v[0]} calls {v[1]:.0f} ms" for k, v in top))
-print(f"profiled run: start-up {report['startup']['precalcMs']} ms, score {report['benchScore']}")
+print(f"profiled run: start-up {report['startup']['precalcMs']} ms, score {report['benchScore']}; "
+      f"from the first animation frame to the show's start {early['wall']:.0f} ms: {early['gl']:.0f} ms in "
+      f"{early['calls']} WebGL calls ({early['sync']:.0f} ms in those that wait for the GPU process), "
+      f"{early['bytes'] / 1048576:.1f} MiB uploaded to buffers")
 PY

@@ -10,11 +10,18 @@
 //
 // window.zynProfile.frames: one row a frame, [start (ms since the page's time
 // origin), wall ms, ms in WebGL calls, ms waited, calls, buffer uploads, bytes
-// uploaded]; the wasm's own time is wall - calls - wait.
+// uploaded, ms in the calls that wait for the GPU process (a query's answer:
+// getParameter, getError, readPixels, ...)]; the wasm's own time is
+// wall - calls - wait.
 (() => {
   const now = performance.now.bind(performance);
   const profile = (window.zynProfile = { timeOrigin: performance.timeOrigin, frames: [], byName: {} });
-  let glMs = 0, calls = 0, uploads = 0, bytes = 0;
+  let glMs = 0, calls = 0, uploads = 0, bytes = 0, syncMs = 0;
+  // The calls that return what the GPU process knows, so wait for it.
+  const answered = new Set(["getParameter", "getError", "readPixels", "finish", "isEnabled", "getBufferSubData",
+    "checkFramebufferStatus", "getProgramParameter", "getShaderParameter", "getUniformLocation", "getActiveUniform",
+    "getAttribLocation", "getShaderInfoLog", "getProgramInfoLog", "getFramebufferAttachmentParameter",
+    "getTexParameter", "getVertexAttrib", "getUniform", "clientWaitSync", "getSyncParameter", "getQueryParameter"]);
   let frameStart = -1, waitMs = 0;
   const uploadBytes = (args) => {
     // WebGL 2's (target, view, usage | offset, srcOffset, length) forms, as
@@ -29,6 +36,7 @@
     if (!d || typeof d.value !== "function" || name === "constructor") continue;
     const call = d.value;
     const upload = name === "bufferData" || name === "bufferSubData";
+    const waits = answered.has(name);
     const counts = (profile.byName[name] = [0, 0]); // calls, ms
     proto[name] = function (...args) {
       const t0 = now();
@@ -40,6 +48,7 @@
         calls += 1;
         counts[0] += 1;
         counts[1] += dt;
+        if (waits) syncMs += dt;
         if (upload) {
           uploads += 1;
           bytes += uploadBytes(args);
@@ -54,9 +63,9 @@
       const t = now();
       waitMs += t - asked;
       if (frameStart >= 0)
-        profile.frames.push([frameStart, t - frameStart, glMs, waitMs, calls, uploads, bytes]);
+        profile.frames.push([frameStart, t - frameStart, glMs, waitMs, calls, uploads, bytes, syncMs]);
       frameStart = t;
-      glMs = 0; calls = 0; uploads = 0; bytes = 0; waitMs = 0;
+      glMs = 0; calls = 0; uploads = 0; bytes = 0; waitMs = 0; syncMs = 0;
       callback(time);
     });
   };
