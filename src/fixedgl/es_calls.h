@@ -33,6 +33,7 @@
     X(decltype(&::glTexParameterf), TexParameterf)                                                                    \
     X(decltype(&::glTexImage2D), TexImage2D)                                                                          \
     X(decltype(&::glCopyTexImage2D), CopyTexImage2D)                                                                  \
+    X(decltype(&::glCopyTexSubImage2D), CopyTexSubImage2D)                                                            \
     X(decltype(&::glPixelStorei), PixelStorei)                                                                        \
     X(decltype(&::glDrawArrays), DrawArrays)                                                                          \
     X(decltype(&::glDrawElements), DrawElements)                                                                      \

@@ -67,6 +67,12 @@ constexpr int lightCount = 8;
 constexpr int keptArrayCount = 32;
 constexpr int keptIndexCount = 16;
 
+struct CopiedImage {
+    GLuint texture;
+    GLenum internal;
+    GLsizei width, height;
+};
+
 struct KeptUpload {
     const void* source = nullptr;
     size_t bytes = 0;
@@ -151,6 +157,12 @@ struct FixedGlState {
     GLuint vertexArrayObject = 0;
     GLuint vertexBuffer = 0, indexBuffer = 0;
     KeptUpload keptArrays[keptArrayCount], keptIndices[keptIndexCount];
+    // The 2-D texture bound, and the textures whose level 0 a copy from the
+    // frame made (glCopyTexImage2D): a copy of the same size and format into
+    // one of them again copies into the image it has (glCopyTexSubImage2D)
+    // rather than making a new one, the same pixels without a new image.
+    GLuint boundTexture = 0;
+    std::vector<CopiedImage> copiedImages;
     uint64_t uploadClock = 0;
     ShaderProgram programs[shaderVariantCount]; // all built at start
     ProgramUniforms uniforms[shaderVariantCount]; // what each was last handed
@@ -1339,12 +1351,27 @@ const GLubyte* fixedGetString(GLenum name) { return fixedGl.es.GetString(name); 
 // ---- Pass-through state, textures, the frame ------------------------------------------------------------------
 
 void fixedGenTextures(GLsizei n, GLuint* t) { fixedGl.es.GenTextures(n, t); }
+namespace {
+// Level 0 of the bound texture is no longer a copy's (a new image, or gone).
+void forgetCopiedImage(GLuint texture) {
+    std::vector<CopiedImage>& c = fixedGl.copiedImages;
+    c.erase(std::remove_if(c.begin(), c.end(), [&](const CopiedImage& i) { return i.texture == texture; }), c.end());
+}
+} // namespace
+
 void fixedDeleteTextures(GLsizei n, const GLuint* t) {
     flush();
+    for (GLsizei i = 0; i < n; ++i) {
+        forgetCopiedImage(t[i]);
+        if (t[i] == fixedGl.boundTexture)
+            fixedGl.boundTexture = 0; // deleting a bound texture binds 0
+    }
     fixedGl.es.DeleteTextures(n, t);
 }
 void fixedBindTexture(GLenum target, GLuint t) {
     flush();
+    if (target == GL_TEXTURE_2D)
+        fixedGl.boundTexture = t;
     fixedGl.es.BindTexture(target, t);
 }
 void fixedTexParameteri(GLenum target, GLenum name, GLint v) {
@@ -1372,13 +1399,26 @@ GLint esInternalFormat(GLint internal, GLenum format) {
 void fixedTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,
                      GLenum type, const GLvoid* p) {
     flush();
+    if (target == GL_TEXTURE_2D && level == 0)
+        forgetCopiedImage(fixedGl.boundTexture);
     fixedGl.es.TexImage2D(target, level, esInternalFormat(internal, format), w, h, border, format, type, p);
 }
 
 void fixedCopyTexImage2D(GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei w, GLsizei h,
                          GLint border) {
     flush();
+    if (target != GL_TEXTURE_2D || level != 0 || border != 0 || fixedGl.boundTexture == 0) {
+        fixedGl.es.CopyTexImage2D(target, level, internal, x, y, w, h, border);
+        return;
+    }
+    for (const CopiedImage& i : fixedGl.copiedImages)
+        if (i.texture == fixedGl.boundTexture && i.internal == internal && i.width == w && i.height == h) {
+            fixedGl.es.CopyTexSubImage2D(target, 0, 0, 0, x, y, w, h);
+            return;
+        }
+    forgetCopiedImage(fixedGl.boundTexture);
     fixedGl.es.CopyTexImage2D(target, level, internal, x, y, w, h, border);
+    fixedGl.copiedImages.push_back({fixedGl.boundTexture, internal, w, h});
 }
 
 // Only for images the show never has (not square powers of two): level 0

@@ -26,7 +26,8 @@
 //    specular colour); smooth shading only
 //  - one texture unit, GL_MODULATE; texture generation only GL_SPHERE_MAP
 //    (any other mode keeps the vertex's own coordinate); the texture matrix
-//    is the identity
+//    is the identity; a copy from the frame into a level 0 that a copy of
+//    the same size and format made goes into that image (glCopyTexSubImage2D)
 //  - client arrays of GL_FLOAT, indices of GL_UNSIGNED_INT; each array draw
 //    copies elements 0 ... the highest index into a buffer, arrays that share
 //    memory as one block, unless a kept buffer holds the same bytes from the
