@@ -164,6 +164,7 @@ struct FixedGlState {
     GLuint boundTexture = 0;
     std::vector<CopiedImage> copiedImages;
     uint64_t uploadClock = 0;
+    uint64_t drawStart = 0; // uploadClock as the draw began: its own buffers are not given up
     ShaderProgram programs[shaderVariantCount]; // all built at start
     ProgramUniforms uniforms[shaderVariantCount]; // what each was last handed
     AttributeBinding attributes[4];               // by attribute location
@@ -1057,22 +1058,34 @@ void bindKept(GLenum target, const void* source, size_t bytes) {
     const bool indices = target == GL_ELEMENT_ARRAY_BUFFER;
     KeptUpload* kept = indices ? fixedGl.keptIndices : fixedGl.keptArrays;
     const int count = indices ? keptIndexCount : keptArrayCount;
-    KeptUpload* use = &kept[0];
-    for (int i = 0; i < count; ++i) {
+    // The one that holds them, else the least recently used of those whose
+    // copy has room (so that after the first frames the copies stop
+    // growing: a frame allocates nothing), else the least recently used.
+    KeptUpload *use = nullptr, *roomy = nullptr, *oldest = &kept[0];
+    for (int i = 0; i < count && !use; ++i) {
         KeptUpload& k = kept[i];
-        if (k.source == source && k.bytes == bytes) {
+        if (k.source == source && k.bytes == bytes)
             use = &k;
-            break;
-        }
-        if (k.lastUse < use->lastUse)
-            use = &k;
+        else if (k.copy.capacity() >= bytes && k.lastUse <= fixedGl.drawStart && (!roomy || k.lastUse < roomy->lastUse))
+            roomy = &k;
+        if (k.lastUse < oldest->lastUse)
+            oldest = &k;
     }
+    const bool held = use != nullptr;
+    if (!use)
+        use = roomy ? roomy : oldest;
     use->lastUse = ++fixedGl.uploadClock;
     bindBuffer(target, use->buffer);
-    if (use->source == source && use->bytes == bytes && std::memcmp(use->copy.data(), source, bytes) == 0)
+    if (held && std::memcmp(use->copy.data(), source, bytes) == 0)
         return;
     fixedGl.es.BufferData(target, static_cast<GLsizeiptr>(bytes), source, GL_STATIC_DRAW);
     const unsigned char* from = static_cast<const unsigned char*>(source);
+    if (use->copy.capacity() < bytes) {
+        size_t room = 4096; // the next power of two: room to grow into
+        while (room < bytes)
+            room *= 2;
+        use->copy.reserve(room);
+    }
     use->copy.assign(from, from + bytes);
     use->source = source;
     use->bytes = bytes;
@@ -1104,6 +1117,7 @@ void bindArrays(GLint count) {
     };
     Block blocks[4];
     int blockCount = 0;
+    fixedGl.drawStart = fixedGl.uploadClock;
     for (Use& u : uses) {
         const ClientArray& a = *u.array;
         if (!a.enabled || !a.pointer || count <= 0)
