@@ -22,6 +22,15 @@
 //       long before it do not count, since a recorder that lost frames under
 //       load would shift them.
 //       Status 0 when the match holds, 1 otherwise.
+//   sound_lag watch MARK
+//       Reads standard input (a recorder's raw 16-bit stereo) to its end. When
+//       the first sound comes (a sample that is not zero), writes MARK: the
+//       wall clock in ns (as `date +%s%N`). At the end prints how well the
+//       machine let the recorder read from then on: "longest_gap_ms=N
+//       starved_ms=M", the longest time between two reads and the sum of the
+//       time past 100 ms in every gap (a recorder asking for 10 ms reads every
+//       10 ms or so when it gets the processor).
+//       Status 0 when sound came, 1 when none did.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -69,6 +78,42 @@ int stamp(const char* rawPath) {
         return 1;
     }
     return 0;
+}
+
+// ---- watch ------------------------------------------------------------------------
+
+int watch(const char* markPath) {
+    std::vector<char> buffer(1 << 14);
+    bool heard = false;
+    double lastMs = 0, longestMs = 0, starvedMs = 0;
+    for (;;) {
+        ssize_t n = read(0, buffer.data(), buffer.size());
+        if (n <= 0)
+            break;
+        const double now = monotonicMs();
+        if (heard) {
+            const double gap = now - lastMs;
+            longestMs = std::max(longestMs, gap);
+            starvedMs += std::max(0.0, gap - 100.0);
+        } else {
+            for (ssize_t i = 0; i < n; ++i)
+                if (buffer[static_cast<size_t>(i)] != 0) {
+                    timespec wall{};
+                    clock_gettime(CLOCK_REALTIME, &wall);
+                    const std::string part = std::string(markPath) + ".part";
+                    if (FILE* mark = std::fopen(part.c_str(), "w")) {
+                        std::fprintf(mark, "%lld%09ld\n", static_cast<long long>(wall.tv_sec), wall.tv_nsec);
+                        std::fclose(mark);
+                        std::rename(part.c_str(), markPath); // never seen half written
+                    }
+                    heard = true;
+                    break;
+                }
+        }
+        lastMs = now;
+    }
+    std::printf("longest_gap_ms=%.0f starved_ms=%.0f\n", longestMs, starvedMs);
+    return heard ? 0 : 1;
 }
 
 // ---- align ---------------------------------------------------------------------
@@ -303,7 +348,10 @@ int main(int argc, char** argv) {
         return stamp(argv[2]);
     if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "align") == 0)
         return align(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "watch") == 0)
+        return watch(argv[2]);
     std::fprintf(stderr, "usage: sound_lag stamp RAW\n"
+                         "       sound_lag watch MARK\n"
                          "       sound_lag align REF.wav RAW MUSICSTART SECONDS [FADEMS]\n");
     return 2;
 }

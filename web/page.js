@@ -11,9 +11,18 @@
 // cross-origin isolated, zyn.js (one thread) elsewhere.
 //
 // Options: ?bmark (benchmark mode), ?start=MS (begin MS into the show),
-// ?shot=MS (draw the frame at MS and stop), ?report. Each is checked here,
-// before the program is downloaded, and named as the page names it; the
-// show's own command line checks them again.
+// ?shot=MS (draw the frame at MS and stop), ?size=WxH or native (the frame's
+// size), ?report. Each is checked here, before the program is downloaded,
+// and named as the page names it; the show's own command line checks them
+// again.
+//
+// The frame: the show draws at the canvas's size in device pixels (CSS
+// pixels times devicePixelRatio: sharp on a screen of ratio 2), and follows
+// it when the window is resized or goes fullscreen (--size native, the
+// page's default); ?size=800x600 is the show's own frame of the desktop's
+// default, scaled to the window. A benchmark always draws 800 x 600 (scores
+// compare), and a shot is 800 x 600 unless ?size= asks (native: the
+// canvas's device pixels now).
 //
 // Whatever stops the page is one line of its own: opened as a file, an
 // insecure address, a download that fails, a WebGL context the browser takes
@@ -23,6 +32,7 @@
   const line = document.getElementById("line");
   const say = (text) => { line.textContent = text; };
   const showLength = 165600; // ms; a demo time is 0 ... showLength - 1
+  const frameMin = [800, 600], frameSideMax = 8192; // the frames --size takes
 
   // A failure before or outside the run: its line, and the run is over.
   function stop(text, state = "ended", status = 1) {
@@ -52,19 +62,48 @@
           if (!/^[0-9]{1,6}$/.test(value) || Number(value) >= showLength)
             return { error: `zyn: ?${key}= takes a demo time in ms, 0 ... ${showLength - 1}, not "${value}"` };
           break;
+        case "size": {
+          if (value === "native") break;
+          const m = /^([1-9][0-9]{0,4})x([1-9][0-9]{0,4})$/.exec(value);
+          if (!m) return { error: `zyn: ?size= takes WIDTHxHEIGHT in pixels (1600x1200, 3840x2160, ...) or native, not "${value}"` };
+          const [w, h] = [Number(m[1]), Number(m[2])];
+          if (w < frameMin[0] || h < frameMin[1] || w > frameSideMax || h > frameSideMax)
+            return { error: `zyn: ?size=${value} is outside ${frameMin.join("x")} ... ${frameSideMax}x${frameSideMax} (smaller leaves no room for the show's 512 x 512 pass; larger, many browsers make no frame)` };
+          break;
+        }
         default:
-          return { error: `zyn: the page takes ?bmark, ?start=MS, ?shot=MS and ?report, not ?${key}` };
+          return { error: `zyn: the page takes ?bmark, ?start=MS, ?shot=MS, ?size=WxH (or native) and ?report, not ?${key}` };
       }
     }
     if (params.has("start") && params.has("shot") && Number(params.get("start")) > Number(params.get("shot")))
       return { error: "zyn: ?shot= lies before ?start=" };
+    if (params.has("bmark") && params.has("size"))
+      return { error: "zyn: ?bmark does not take ?size=: scores compare machines only when each draws the same 800 x 600 frame" };
     const args = [];
     if (params.has("bmark")) args.push("-bmark"); // the first word, as the design reads it
     args.push("--gl", "es");
+    const size = params.get("size");
+    if (params.has("shot")) {
+      if (size) args.push("--size", size === "native" ? canvasFrame() : size);
+    } else if (!params.has("bmark")) {
+      args.push("--size", size || "native");
+    }
     if (params.has("start")) args.push("--start", params.get("start"));
     if (params.has("shot")) args.push("--shot", params.get("shot"), "/shot.png");
     if (params.has("report")) args.push("--report", "/report.json");
     return { args, shot: params.has("shot"), report: params.has("report") };
+  }
+
+  // The frame --size native gives the canvas now (display_web.cpp follows
+  // it for the show itself): its device pixels, at most 8192 a side, or the
+  // show's 800 x 600 where the 4:3 picture in it would be smaller.
+  function canvasFrame() {
+    const canvas = document.getElementById("canvas");
+    const ratio = window.devicePixelRatio || 1;
+    const w = Math.min(frameSideMax, Math.max(1, Math.round(canvas.clientWidth * ratio)));
+    const h = Math.min(frameSideMax, Math.max(1, Math.round(canvas.clientHeight * ratio)));
+    const pictureHeight = w * 3 <= h * 4 ? Math.floor((w * 3) / 4) : h;
+    return pictureHeight < frameMin[1] ? frameMin.join("x") : `${w}x${h}`;
   }
 
   // Where the page cannot run, before anything is downloaded.

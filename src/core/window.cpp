@@ -1,6 +1,7 @@
 #include "core/window.h"
 
 #include "fixedgl/fixed_gl.h"
+#include "fixedgl/gl.h"
 
 #include <cstdio>
 
@@ -58,5 +59,18 @@ void releaseDisplay() {
 void swapDisplay(PresentKind kind) {
     if (fixedGlRunning())
         fixedFlushBatch();
+    const FrameSize before = frameSize();
     swapDisplaySurface(kind);
+    // The page's frame follows its canvas: a present may have made it anew
+    // at another size. The next frame starts on the new picture (the bodies
+    // set the viewport only where they change passes, and the widths only
+    // at a scale other than 1, which the new one may be), through the
+    // layer, which keeps its own copy of the viewport.
+    const FrameSize after = frameSize();
+    if (after.width != before.width || after.height != before.height) {
+        glViewport(0, 0, after.pictureWidth, after.pictureHeight);
+        glScissor(0, 0, after.pictureWidth, after.pictureHeight);
+        glLineWidth(after.scale);
+        glPointSize(after.scale);
+    }
 }

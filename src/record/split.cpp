@@ -58,21 +58,39 @@ constexpr double smallestShare = 10000;
 } // namespace
 
 namespace {
-// The memory one recording process takes (its textures, meshes, the
-// renderer), with some room: about 270 MB were measured at 800 x 600.
+// The memory of a recording, counted in MB with some room over the peaks
+// measured (VmHWM of each process, the whole show and its last seconds, on 2,
+// 6 and 13 cores; F is a frame of width x height x 4 bytes in MB):
+//
+//   size        F     a share   one process   the encoder: 2 cores  6      13
+//   800x600     1.8   217                                                  252
+//   1920x1080   7.9   298-299   265                        426             823
+//   3840x2160   31.6  494-506   367                        1448     1940  2740-2801
+//
+// A share is its textures, meshes and renderer (about 200 MB) and about 9.7
+// frames (the target's colour and depth, the read-back and its turned copy,
+// the frames queued for its pipe, the renderer's own). The encoder (x264,
+// which runs 1.5 threads a core, each with frames of its own, besides its
+// look-ahead) takes about 90 MB, 38 frames and 4 to 5 more frames a core it
+// may use: 1.5 GB at 2160p on 2 cores, 2.8 GB on 13.
 constexpr uint64_t processMegabytes = 320;
-// What grows with the frame, in frames of width x height x 4 bytes: in a
-// process the target's colour and depth, the read-back and its turned copy,
-// the frames queued for the pipe and the renderer's own (about 8); in the
-// encoder, x264's look-ahead and reference frames at 1.5 bytes a pixel
-// (about 40 frames of those, 15 of RGBA).
-constexpr uint64_t processFrames = 8, encoderFrames = 15;
+constexpr uint64_t processFrames = 10;
+constexpr uint64_t encoderMegabytes = 90;
+constexpr uint64_t encoderFrames = 38, encoderFramesPerCore = 5;
 
-uint64_t frameMegabytes(const ShowOptions& options) {
-    const uint64_t bytes = static_cast<uint64_t>(recordFrameWidth(options)) * recordFrameHeight(options) * 4;
+uint64_t frameMegabytes(int width, int height) {
+    const uint64_t bytes = static_cast<uint64_t>(width) * height * 4;
     return (bytes + (1u << 20) - 1) >> 20;
 }
 } // namespace
+
+uint64_t recordShareMegabytes(int width, int height) {
+    return processMegabytes + processFrames * frameMegabytes(width, height);
+}
+
+uint64_t recordEncoderMegabytes(int width, int height, unsigned cores) {
+    return encoderMegabytes + (encoderFrames + encoderFramesPerCore * cores) * frameMegabytes(width, height);
+}
 
 uint32_t recordJobs(const ShowOptions& options, std::string* capped) {
     // The processors this process may run on (taskset, a cpuset), not the
@@ -83,9 +101,10 @@ uint32_t recordJobs(const ShowOptions& options, std::string* capped) {
         jobs = cores < 6 ? 1 : std::min(8u, cores / 2);
     // Never more processes than cores, nor than the memory holds.
     uint64_t megabytes = availableMemoryMegabytes();
-    const uint64_t frame = frameMegabytes(options), perProcess = processMegabytes + processFrames * frame;
+    const int width = recordFrameWidth(options), height = recordFrameHeight(options);
+    const uint64_t perProcess = recordShareMegabytes(width, height);
     // The encoder runs beside the processes (a video): its share first.
-    const uint64_t encoder = isVideoPath(options.recordPath) ? encoderFrames * frame : 0;
+    const uint64_t encoder = isVideoPath(options.recordPath) ? recordEncoderMegabytes(width, height, cores) : 0;
     const uint64_t room = megabytes > encoder + perProcess ? megabytes - encoder : perProcess;
     uint32_t limit = std::min<uint64_t>(cores, megabytes ? std::max<uint64_t>(1, room / perProcess) : cores);
     if (jobs <= limit)

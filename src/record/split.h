@@ -20,6 +20,11 @@
 // Never more than the cores, nor than the memory available holds; when that
 // cap changes a --jobs given, capped says so in one line.
 uint32_t recordJobs(const ShowOptions& options, std::string* capped = nullptr);
+// What recordJobs counts, in MB: one share of a split recording at width x
+// height, and the video encoder beside the shares on that many cores (their
+// peaks measured, with room; split.cpp has the figures).
+uint64_t recordShareMegabytes(int width, int height);
+uint64_t recordEncoderMegabytes(int width, int height, unsigned cores);
 
 struct RecordPart {
     uint64_t first; // the first frame of the grid it writes

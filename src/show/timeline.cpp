@@ -61,24 +61,28 @@ void runFrame() {
     showClock().order = playingOrder();
     updateMusicSync(showClock().demoTime, showClock().row, showClock().order);
 
-    int window = sceneWindowAt(showClock().demoTime);
-    if (window == sceneWindowCount && benchmarkMode())
-        showResultScreen();
-    else if (window > 0)
-        sceneWindows[window - 1].body();
+    // A frame no one can see (the page behind another tab) is not drawn: on
+    // a busy machine its drawing would take the processor the sound needs.
+    if (displayShowsFrames()) {
+        int window = sceneWindowAt(showClock().demoTime);
+        if (window == sceneWindowCount && benchmarkMode())
+            showResultScreen();
+        else if (window > 0)
+            sceneWindows[window - 1].body();
 
-    // Frame tail. Blending, depth, culling, viewport, texgen and the texture
-    // matrix stay as the body left them.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_LIGHTING);
-    glColor3f(0.9f, 0.9f, 1.0f);
-    glBindTexture(GL_TEXTURE_2D, fontTexture());
-    if (benchmarkMode() && showClock().demoTime < resultWindowStart)
-        drawBenchmarkOverlay();
+        // Frame tail. Blending, depth, culling, viewport, texgen and the
+        // texture matrix stay as the body left them.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_LIGHTING);
+        glColor3f(0.9f, 0.9f, 1.0f);
+        glBindTexture(GL_TEXTURE_2D, fontTexture());
+        if (benchmarkMode() && showClock().demoTime < resultWindowStart)
+            drawBenchmarkOverlay();
+    }
     swapDisplay();
     pumpMessages();
     setLoopDone(runEnd().quitRequested);

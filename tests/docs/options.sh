@@ -11,6 +11,8 @@
 #   docs/command-line.md     every option defined as `--name ARGS`: (or
 #                            followed by " (" or " /"), and in its synopsis
 #   README.md                every option in its synopsis
+#   docs/web.md              the page's options (web/page.js's), in its table
+#                            of the page's address
 #
 # and none of them names an option the table does not have. Cheap: one
 # `zyn --help` and a few greps.
@@ -62,4 +64,12 @@ for name in $(synopsis "$source_dir/README.md" | names); do
   grep -qxF -e "$name" <<<"$table_names" || fail "README.md's synopsis names $name, which zyn --help does not list"
 done
 
-finish "options: $(wc -l <<<"$table") options of --help in the manual, README.txt, README.md and docs/command-line.md"
+# The page's options: those web/page.js takes (its option switch's cases)
+# and those docs/web.md's table of the page's address gives.
+page_options=$(sed -n 's/^ *case "\([a-z]*\)":.*/\1/p' "$source_dir/web/page.js" | sort -u)
+web_md_options=$(grep -oE '^\| `\?[a-z]+' "$source_dir/docs/web.md" | sed 's/^| `?//' | sort -u)
+[ -n "$page_options" ] || fail "web/page.js takes no option (its switch is not where this check looks)"
+[ "$page_options" = "$web_md_options" ] ||
+  fail "the page takes ?$(echo $page_options | sed 's/ /, ?/g'), docs/web.md's table gives ?$(echo $web_md_options | sed 's/ /, ?/g')"
+
+finish "options: $(wc -l <<<"$table") options of --help in the manual, README.txt, README.md and docs/command-line.md; the page's $(wc -w <<<"$page_options") in docs/web.md"

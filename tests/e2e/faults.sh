@@ -5,8 +5,10 @@
 # they come, the exit status, the one line on stderr, a check afterwards, and
 # the longest time from the last fault to the exit.
 # Usage: faults.sh path/to/zyn
+# ZYN_FAULT_CASES=REGEX runs only the cases whose names match (measurements).
 set -u
 zyn=$(realpath "$1")
+bindir=$(dirname "$zyn")
 source "$(dirname "$0")/../support/scripts.sh"
 need pulseaudio pulseaudio
 need pactl pulseaudio-utils
@@ -47,12 +49,50 @@ start_server
 # STOP, CONT, TERM or INT for zyn), where "playing" makes the later times count from the moment
 # the show's sound reaches the server; "-" for none) | the most
 # milliseconds from the last fault to the exit | zyn's arguments, after "--".
+# A run that the machine spoilt says nothing of zyn, and is run again (up to
+# three tries), saying why:
+# - the recorder that marks the first sound was starved (a read came 200 ms
+#   and more after the one before, while the sound server ran) and the run
+#   took longer than its bound: a machine that held the recorder back held
+#   the show's sound and picture too;
+# - the show had ended before a fault it was meant to meet was sent (this
+#   script was held back);
+# - a sound server that the case stopped was running again when zyn ended
+#   (something outside this script continued it: the case never met its
+#   fault).
+# A try that fails without any of these has failed.
 run() {
+  local try
+  for try in 1 2 3; do
+    run_once "$@"
+    case $? in
+      0) return 0 ;;
+      1) for problem in "${problems[@]}"; do fail "$problem"; done; return 0 ;;
+    esac
+    [ $try -lt 3 ] || break
+    echo "$1: running it again"
+    # The next try meets its faults afresh: servers of its own again where
+    # this one killed or stopped them.
+    [ -n "$server" ] || start_server
+    if [ $x_faulted -eq 1 ]; then
+      kill -CONT "$xvfb_pid" 2>/dev/null; kill "$xvfb_pid" 2>/dev/null
+      own_xvfb
+    fi
+  done
+  fail "$1: spoilt by the machine in all three tries"
+}
+
+# One try of a case: status 0 when it holds, 1 when it failed (the reasons in
+# problems), 2 when the machine spoilt it (said why).
+run_once() {
   local name=$1 want=$2 line=$3 check=$4 faults=$5 most=$6
   shift 7
+  [[ $name =~ ${ZYN_FAULT_CASES:-.} ]] || return 0
+  problems=()
   rm -f r.json
-  local t0 last=0 pid rc watcher="" recorder=""
-  rm -f heard_at
+  local t0 last=0 pid rc watcher="" recorder="" came_late=0 server_held=0 server_stopped=0
+  x_faulted=0
+  rm -f heard_at watched
   if [[ "$faults" == playing* ]]; then
     # The first sound that reaches the sink: the show's music has started.
     # The recorder is this run's own, ended by its id: another run's recorder
@@ -61,7 +101,7 @@ run() {
     timeout 120 parec -d zyn.monitor --latency-msec=10 --raw --format=s16le --channels=2 --rate=44100 \
       >heard.fifo 2>/dev/null &
     recorder=$!
-    ( od -An -v -tx1 -w64 <heard.fifo | grep -m1 -q '[1-9a-f]' && date +%s%N > heard_at ) &
+    "$bindir/sound_lag" watch heard_at <heard.fifo >watched &
     watcher=$!
   fi
   t0=$(date +%s%N)
@@ -89,13 +129,14 @@ run() {
         sleep 0.02
       done
     fi
+    kill -0 $pid 2>/dev/null || came_late=1
     case $what in
-      stop) kill -STOP "$server" ;;
-      cont) kill -CONT "$server" ;;
-      kill) kill -9 "$server"; wait "$server" 2>/dev/null; server="" ;;
-      killx) kill "$xvfb_pid" ;;
-      stopx) kill -STOP "$xvfb_pid" ;;
-      closew) xdotool windowclose "$(window_of $pid zyn)" ;;
+      stop) kill -STOP "$server"; server_held=1 server_stopped=1 ;;
+      cont) kill -CONT "$server"; server_held=0 ;;
+      kill) kill -9 "$server"; wait "$server" 2>/dev/null; server=""; server_held=0 ;;
+      killx) kill "$xvfb_pid"; x_faulted=1 ;;
+      stopx) kill -STOP "$xvfb_pid"; x_faulted=1 ;;
+      closew) xdotool windowclose "$(window_of $pid zyn)"; x_faulted=1 ;;
       *) kill -"$what" $pid 2>/dev/null ;;
     esac
     last=$(date +%s%N)
@@ -104,26 +145,51 @@ run() {
   # Never wait without end: a run that hangs is killed after a minute.
   for _ in $(seq 1200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
   if kill -0 $pid 2>/dev/null; then
-    fail "$name: still running a minute after the fault"
+    problems+=("$name: still running a minute after the fault")
     kill -9 $pid
   fi
   wait $pid
   rc=$?
-  [ -n "$watcher" ] && { kill "$recorder" 2>/dev/null; wait "$recorder" "$watcher" 2>/dev/null; }
   local ms=$((($(date +%s%N) - last) / 1000000))
+  # A server stopped by this case is still stopped now (state T).
+  local server_state=""
+  [ $server_held -eq 1 ] && server_state=$(awk '{ print $3 }' "/proc/$server/stat" 2>/dev/null)
+  [ -n "$watcher" ] && { kill "$recorder" 2>/dev/null; wait "$recorder" "$watcher" 2>/dev/null; }
   [ -n "$server" ] && kill -CONT "$server" 2>/dev/null
-  local text lines
+  local text lines gap=0 starved=0
+  if [ -s watched ]; then
+    gap=$(sed -n 's/.*longest_gap_ms=\([0-9]*\).*/\1/p' watched)
+    starved=$(sed -n 's/.*starved_ms=\([0-9]*\).*/\1/p' watched)
+  fi
   text=$(cat "$work/err")
   lines=$(printf '%s' "$text" | grep -c '')
-  echo "$name: status $rc, $ms ms after the last fault${text:+, said: $text}"
-  [ "$rc" -eq "$want" ] || fail "$name: status $rc, not $want"
-  [ "$ms" -le "$most" ] || fail "$name: $ms ms from the last fault to the exit, more than $most"
+  echo "$name: status $rc, $ms ms after the last fault${text:+, said: $text}${watcher:+; longest read gap of the recorder $gap ms, $starved ms starved}"
+  [ "$rc" -eq "$want" ] || problems+=("$name: status $rc, not $want")
+  [ "$ms" -le "$most" ] || problems+=("$name: $ms ms from the last fault to the exit, more than $most")
   if [ -z "$line" ]; then
-    [ "$lines" -eq 0 ] || fail "$name: stderr should be empty"
+    [ "$lines" -eq 0 ] || problems+=("$name: stderr should be empty")
   elif [ "$lines" -ne 1 ] || ! printf '%s' "$text" | grep -Eq -- "$line"; then
-    fail "$name: stderr should be one line matching /$line/"
+    problems+=("$name: stderr should be one line matching /$line/")
   fi
-  holds "$check" || fail "$name: the check '$check' does not hold (report: $(jq -c '{ended, sound}' r.json 2>/dev/null))"
+  if ! holds "$check"; then
+    local report
+    report=$(jq -c '{ended, sound}' r.json 2>/dev/null)
+    problems+=("$name: the check '$check' does not hold (report: $report)")
+  fi
+  [ ${#problems[@]} -eq 0 ] && return 0
+  if [ $server_held -eq 1 ] && [ "$server_state" != T ]; then
+    echo "$name: the sound server it stopped was running again when zyn ended (state ${server_state:-gone}): something outside this script continued it, and this run says nothing"
+    return 2
+  fi
+  if [ $came_late -eq 1 ]; then
+    echo "$name: the show had ended before its fault was sent (the machine held this script back): this run says nothing"
+    return 2
+  fi
+  if [ "$ms" -gt "$most" ] && [ $server_stopped -eq 0 ] && [ "${gap:-0}" -ge 200 ]; then
+    echo "$name: the recorder was starved (a read came $gap ms after the one before; $starved ms in all): the machine held the show back too, and this run says nothing"
+    return 2
+  fi
+  return 1
 }
 ended() { [ "$(jq -r .ended r.json 2>/dev/null)" = "$1" ]; }
 sound() { jq -e ".sound | $1" r.json >/dev/null 2>&1; }
@@ -158,7 +224,7 @@ run "server stopped for 8 s during the show" 0 "^zyn: the sound device stopped: 
 lost_closed() { ended end && sound '.lost | startswith("the sound system closed it")'; }
 run "server killed during the show" 0 "^zyn: the sound device stopped: the sound system closed it" \
   lost_closed playing,2:kill 15000 -- --window --start 150000 --report r.json
-start_server
+[ -n "$server" ] || start_server # the case above killed it
 
 # The X server killed during the show: one line, status 1, and the report
 # (the next X call finds the connection gone: on two busy processors a frame
@@ -167,6 +233,7 @@ main_display=$DISPLAY main_xvfb=$xvfb_pid
 own_xvfb # this case's own, to kill
 run "X server killed during the show" 1 "^zyn: the display went away: the connection to the X server :[0-9]+ broke" \
   'ended failure' playing,1:killx 5000 -- --window --start 150000 --report r.json
+kill "$xvfb_pid" 2>/dev/null # killed by the case, unless it was left out
 
 # Another program destroys the window (the next swap draws to nothing: a
 # protocol error, BadDrawable): one line, status 1, and the report.

@@ -15,7 +15,8 @@
 #            own PipeWire driver; the pipewire server only) or alsa (ALSA's
 #            pulse plugin: a private asoundrc points the default device at
 #            the server)
-# ZYN_SOUND_RUNS=N repeats the pair N times (measurements); ZYN_SOUND_KEEP
+# ZYN_SOUND_RUNS=N repeats the pair N times (measurements), ZYN_SOUND_CASES
+# ("from0", "late" or both, the default) chooses its runs; ZYN_SOUND_KEEP
 # keeps the folder.
 #
 # A recorder that the machine starved (a read that came back long after the
@@ -191,19 +192,11 @@ record_run() {
   fail "$1: the recording was spoilt by the machine's load in all three tries"
 }
 
-# SDL's own PipeWire driver now and then starts a late run's sound exactly
-# 4096 frames early (its first two cycles played twice; seen on a loaded
-# machine, about one late run in five). Until that is mended its late run is
-# left out of ./test, saying so; ZYN_PIPEWIRE_LATE=1 runs it.
-late=1
-if [ "$driver" = pipewire ] && [ "${ZYN_PIPEWIRE_LATE:-0}" != 1 ]; then
-  late=0
-  echo "the late run under SDL's pipewire driver is left out (it now and then starts 4096 frames early, an open fault); ZYN_PIPEWIRE_LATE=1 runs it"
-fi
+cases=" ${ZYN_SOUND_CASES:-from0 late} "
 for r in $(seq "$runs"); do
-  record_run from0-$r 0 12 0
+  [[ $cases != *" from0 "* ]] || record_run from0-$r 0 12 0
   # 16 s before the end: the show ends by itself, in the middle of the song.
-  [ $late -eq 0 ] || record_run late-$r 149600 18 5
+  [[ $cases != *" late "* ]] || record_run late-$r 149600 18 5
 done
 
 finish "e2e heard sound ($server, $driver)"

@@ -100,9 +100,10 @@ check "and leaves nothing" no_partial "v\.mp4|partial"
 # A short video has its frames and its sound.
 if command -v ffprobe >/dev/null; then
   "$zyn" --start 164000 --record "$work/s.mp4" 2>/dev/null
-  frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$work/s.mp4")
+  frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames,r_frame_rate -of csv=p=0 "$work/s.mp4")
   audio=$(ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 "$work/s.mp4")
-  check "1.6 s at 60 fps is 96 frames (got $frames)" [ "$frames" = 96 ]
+  # 60/1, not 60000/1001: the show's 60 frames a second, not television's.
+  check "1.6 s at 60 fps is 96 frames at 60/1 (got $frames)" [ "$frames" = 60/1,96 ]
   check "the video has a sound stream" [ "$audio" = aac ]
   # Joined from three pieces, the video keeps every frame and its rate.
   "$zyn" --start 140000 --fps 10 --jobs 3 --record "$work/j.mkv" 2>/dev/null

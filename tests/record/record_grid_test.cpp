@@ -178,3 +178,32 @@ TEST(RecordSplit, JobsFollowTheAffinityMask) {
     EXPECT_EQ(byDefault, 1u);
 }
 #endif
+
+// The memory split recording counts covers what its processes were measured
+// to take at their peaks (VmHWM, in MB): a share, and the encoder beside the
+// shares on so many cores.
+TEST(RecordSplit, MemoryCountedCoversTheMeasuredPeaks) {
+    struct Peak {
+        int width, height;
+        unsigned cores;
+        uint64_t share, encoder; // 0: not measured
+    };
+    // clang-format off
+    const Peak peaks[] = {
+        {  800,  600, 13, 217,  252 },
+        { 1920, 1080,  2,   0,  426 },
+        { 1920, 1080, 13, 299,  823 },
+        { 3840, 2160,  2,   0, 1448 },
+        { 3840, 2160,  6, 494, 1940 },
+        { 3840, 2160, 13, 506, 2801 },
+    };
+    // clang-format on
+    for (const Peak& p : peaks) {
+        EXPECT_GE(recordShareMegabytes(p.width, p.height), p.share) << p.width << "x" << p.height;
+        EXPECT_GE(recordEncoderMegabytes(p.width, p.height, p.cores), p.encoder)
+            << p.width << "x" << p.height << " on " << p.cores << " cores";
+    }
+    // The encoder's part grows with the frame and with the cores.
+    EXPECT_GT(recordEncoderMegabytes(3840, 2160, 13), recordEncoderMegabytes(3840, 2160, 2));
+    EXPECT_GT(recordEncoderMegabytes(3840, 2160, 2), 4 * recordEncoderMegabytes(800, 600, 2));
+}

@@ -10,6 +10,9 @@
 #     llvmpipe are different rasterisers; the figures are printed);
 #   - the sound the worklet plays, tapped inside the page, equals the song's
 #     PCM from the start frame, from 0 and with ?start=;
+#   - at device pixel ratio 2 the page draws at its canvas's device pixels:
+#     a 1600 x 1200 still that, scaled down, looks as the 800 x 600 one, and
+#     a show whose frame follows the window when it is resized;
 #   - Escape ends the show (status 0, "ended": "escape"); a bad option is one
 #     line and nothing starts; the page runs without cross-origin isolation.
 # Skips (77) when emscripten, Chromium or playwright-core is missing.
@@ -149,6 +152,58 @@ PY
 }
 check "the page's start-up report equals the native one (150 steps, 45091 draws, texture keys, meshes)" same_report
 
+# A screen of device pixel ratio 2: the show draws at the canvas's device
+# pixels. The shot at its native size (?size=native) is 1600 x 1200, and
+# box-downscaled by 2 keeps the look of the page's own 800 x 600 still
+# (window 3: wide lines, points, labels; the desktop's bounds for a frame
+# drawn larger). The show itself: its drawing buffer and frame 1600 x 1200,
+# then, with the window made 1024 x 768, 2048 x 1536 (the frame follows the
+# canvas), and the picture still in step with the sound (as the hidden
+# tab's bound: a loaded machine can hold the sound's thread back at the
+# resize, and its output time then jumps, two resyncs, 0.66 s, seen with
+# four such pages on 7 cores). About 35 s.
+png_scaled=$(dirname "$zyn")/png_scaled
+sharp_still() {
+  page "${url}?shot=34000&size=native" --scale 2 --out "$work/sharp" --timeout 120 >"$work/sharp.json" &&
+    line=$("$png_scaled" "$work/web-shots/shot-34000.png" "$work/sharp/shot.png") || return 1
+  mkdir -p "$artefacts"
+  # A part of the still, the 800 x 600 one blown up (left) beside the 2x one.
+  ffmpeg -loglevel error -y -i "$work/web-shots/shot-34000.png" -i "$work/sharp/shot.png" -filter_complex \
+    "[0]scale=1600:1200:flags=neighbor,crop=600:450:500:400[a];[1]crop=600:450:500:400[b];[a][b]hstack" \
+    "$artefacts/shot-34000-1x-2x.png" 2>/dev/null || true
+  python3 - "$work/sharp.json" "$line" <<'PY'
+import json, re, sys
+r = json.load(open(sys.argv[1]))
+m = dict(re.findall(r"(\w+) (\S+)", sys.argv[2]))
+print(f"ratio 2: ?shot=34000&size=native drew {' '.join(r['args'][2:4])}; box-downscaled by 2: {sys.argv[2]}")
+ok = (r.get("status") == 0 and r["args"][2:4] == ["--size", "1600x1200"] and m.get("scale") == "2"
+      and float(m["blurredPsnr"]) >= 34 and 0.99 <= float(m["luminance"]) <= 1.01 and m.get("bars") == "0")
+sys.exit(0 if ok else 1)
+PY
+}
+check "at device pixel ratio 2 the page's still is 1600 x 1200 and, scaled down, looks as its 800 x 600 one" sharp_still
+sharp_show() {
+  page "${url}?report" --scale 2 --screenshot-after 3000 --resize-after 500 --resize-to 1024x768 --escape-after 2000 \
+    --out "$work/sharp-show" --timeout 120 >"$work/sharp-show.json" &&
+    python3 - "$work/sharp-show.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))
+rep, s = r.get("report") or {}, r.get("sound") or {}
+c, c2 = r.get("canvas") or {}, r.get("resizedCanvas") or {}
+played_ms = s.get("played", 0) * 1000 // 44100
+apart = rep.get("demoTimeEnd", 0) - played_ms
+print(f"ratio 2: drawing buffer {c.get('width')} x {c.get('height')}, resized {c2.get('width')} x {c2.get('height')}; "
+      f"frame at the end {rep.get('frameSize')}; picture {apart:+} ms from the sound, "
+      f"{(rep.get('sound') or {}).get('resyncs')} resyncs, missed {s.get('missed')} frames, status {r.get('status')}")
+ok = (r.get("status") == 0 and (c.get("width"), c.get("height")) == (1600, 1200)
+      and (c2.get("width"), c2.get("height")) == (2048, 1536)
+      and rep.get("frameSize") == {"width": 2048, "height": 1536, "picture": [0, 0, 2048, 1536], "scale": 2.56}
+      and abs(apart) < 500 and rep["sound"]["resyncs"] <= 3)
+sys.exit(0 if ok else 1)
+PY
+}
+check "at device pixel ratio 2 the show draws at the canvas's device pixels and follows a resized window in step" sharp_show
+
 # The sound: the first 3 s the worklet plays equal the song from the frame the
 # show starts at.
 "$zyn" --export-wav "$work/song.wav" >/dev/null || fail "no song: zyn --export-wav failed"
@@ -190,26 +245,54 @@ PY
 }
 check "the page asks for a click, and the benchmark's start-up time leaves the wait out" clicked_start
 
-# A page hidden behind another tab for 15 s gets no animation frames: the
-# sound goes on (the worklet's reports give the show its turns), and the
-# picture is where the sound is when the page is shown again. About 25 s.
-hidden_tab() {
+# A page hidden behind another tab for 15 s gets no animation frames and
+# draws nothing: the sound goes on (the worklet's reports give the show its
+# turns), and the picture is where the sound is when the page is shown
+# again. A run whose bounds fail while the machine kept the show's main
+# thread waiting, ready, a second or more for a processor (hidden, or after
+# its return) was starved by the machine: it says so and runs again, up to
+# three tries. About 25 s a try.
+hidden_once() { # TRY -> 0 within the bounds, 1 beyond them, 2 starved
   node "$root/tests/web/run_hidden.mjs" "${url}?report" --hide-after 3000 --hide-for 15000 --escape-after 3000 \
-    --timeout 120 >"$work/hidden.json" &&
-    python3 - "$work/hidden.json" <<'PY'
+    --timeout 120 >"$work/hidden-$1.json"
+  python3 - "$work/hidden-$1.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))
 rep, s = r.get("report") or {}, r.get("sound") or {}
 played_ms = s.get("played", 0) * 1000 // 44100
 apart = rep.get("demoTimeEnd", 0) - played_ms
+resyncs = (rep.get("sound") or {}).get("resyncs")
+def gave(phase):
+    m = r.get(phase) or {}
+    parts = [f"{name} ran {m[key]['ranMs']} ms, waited {m[key]['waitedMs']} ms"
+             for key, name in (("mainThread", "main thread"), ("renderer", "renderer"), ("gpu", "GPU process")) if key in m]
+    return "; ".join(parts) or "not measured"
 print(f"hidden tab: {r.get('hidden')} for 15 s, then {r.get('shown')}; played {played_ms} ms, missed {s.get('missed')} frames, "
-      f"picture at {rep.get('demoTimeEnd')} ms ({apart:+} ms from the sound), {rep.get('sound', {}).get('resyncs')} resyncs, "
+      f"picture at {rep.get('demoTimeEnd')} ms ({apart:+} ms from the sound), {resyncs} resyncs, "
       f"context {s.get('context')}, status {r.get('status')}{', ' + r['failure'] if 'failure' in r else ''}")
+print(f"  the machine gave, hidden: {gave('machineHidden')}; shown again: {gave('machineShown')} ({r.get('cores', '?')} cores)")
 ok = (r.get("hidden") == "hidden" and r.get("shown") == "visible" and r.get("status") == 0
-      and played_ms > 19000 and abs(apart) < 500 and rep["sound"]["resyncs"] <= 3
+      and played_ms > 19000 and abs(apart) < 500 and resyncs is not None and resyncs <= 3
       and s.get("missed", 10**9) < 2 * 44100 and s.get("context") == "closed")
-sys.exit(0 if ok else 1)
+if ok:
+    sys.exit(0)
+waited = max(((r.get(p) or {}).get("mainThread") or {}).get("waitedMs", 0) for p in ("machineHidden", "machineShown"))
+if waited >= 1000:
+    print(f"  the machine starved the page (its main thread waited {waited} ms, ready, for a processor): this run says nothing")
+    sys.exit(2)
+sys.exit(1)
 PY
+}
+hidden_tab() {
+  local try status
+  for try in 1 2 3; do
+    hidden_once $try
+    status=$?
+    [ $status -ne 2 ] && return $status
+    [ $try -lt 3 ] && echo "hidden tab: running it again"
+  done
+  echo "hidden tab: the machine's load spoilt all three tries"
+  return 1
 }
 check "a tab hidden for 15 s keeps the sound going and the picture in step; the sound is closed at the end" hidden_tab
 
@@ -220,6 +303,8 @@ bad_option() { # QUERY PYTHON-CONDITION
 }
 check "a bad ?start= is one line on the page, status 2" bad_option "start=12x" "r['status']==2 and r['line'].startswith('zyn: ')"
 check "an unknown option is one line on the page, nothing starts" bad_option "frobnicate" "r['state']=='refused'"
+check "a malformed ?size= is refused before the download" bad_option "size=1600by1200" "r['state']=='refused' and '?size=' in r['line']"
+check "?bmark refuses ?size= (scores compare at 800 x 600)" bad_option "bmark&size=native" "r['state']=='refused' and '?bmark' in r['line']"
 
 # What stops the page is one line of its own: opened as a file, a program
 # file the server does not give (a server gone mid-download), the WebGL

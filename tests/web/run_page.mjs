@@ -4,12 +4,22 @@
 //
 //   node run_page.mjs URL [--out DIR] [--tap FRAMES] [--escape-after MS]
 //        [--screenshot-after MS] [--click-after MS] [--lose-context-after MS]
-//        [--timeout S] [--profile]
+//        [--scale N] [--resize-after MS --resize-to WxH] [--timeout S]
+//        [--profile]
 //
 // --profile: where each frame's time goes (frame_profile.js, laid on the page:
 // the WebGL calls, their count and buffer uploads, the wait for the next
 // animation frame), and the processor time of the browser's GPU process and
 // renderers, sampled from /proc every 100 ms: "profile" in the JSON line.
+//
+// --scale N: a screen of N device pixels to the CSS pixel (devicePixelRatio;
+// the viewport is 800 x 600 CSS pixels). The canvas's drawing buffer is
+// kept in "canvas" when the screenshot is taken.
+//
+// --resize-after MS --resize-to WxH: MS after the screenshot (or after the
+// sound has started), the viewport becomes W x H CSS pixels, as a window
+// resized; 1.5 s later a second screenshot (page-resized.png) and the
+// drawing buffer then ("resizedCanvas").
 //
 // --lose-context-after MS: MS after the sound has started, the page's WebGL
 // context is taken away (WEBGL_lose_context), as a graphics reset does.
@@ -47,6 +57,9 @@ const timeout = Number(option("--timeout", "300")) * 1000;
 const clickAfter = Number(option("--click-after", "0"));
 const loseContextAfter = Number(option("--lose-context-after", "0"));
 const profiling = args.includes("--profile");
+const scale = Number(option("--scale", "1"));
+const resizeAfter = Number(option("--resize-after", "0"));
+const resizeTo = option("--resize-to", "1024x768").split("x").map(Number);
 if (out) mkdirSync(out, { recursive: true });
 
 const browser = await chromium.launch({
@@ -105,8 +118,12 @@ if (root) sampler = setInterval(() => cpuSamples.push(processTimes(root)), 100);
 
 let result = {};
 try {
-  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 }, deviceScaleFactor: scale });
   if (profiling) await page.addInitScript({ path: path.join(here, "frame_profile.js") });
+  const canvasSize = () => page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    return { width: c.width, height: c.height, cssWidth: c.clientWidth, cssHeight: c.clientHeight, ratio: devicePixelRatio };
+  });
   const consoleLines = [];
   page.on("console", (m) => consoleLines.push(m.text()));
   page.on("pageerror", (e) => consoleLines.push("pageerror: " + e.message));
@@ -138,7 +155,7 @@ try {
     await page.waitForTimeout(clickAfter);
     await page.mouse.click(400, 300);
   }
-  if (screenshotAfter > 0 || escapeAfter > 0 || loseContextAfter > 0) {
+  if (screenshotAfter > 0 || escapeAfter > 0 || loseContextAfter > 0 || resizeAfter > 0) {
     await page.waitForFunction(() => window.zyn.sound || window.zyn.state !== "running", null, { timeout, polling: 100 });
   }
   if (loseContextAfter > 0) {
@@ -148,6 +165,14 @@ try {
   if (screenshotAfter > 0) {
     await page.waitForTimeout(screenshotAfter);
     if (out) await page.screenshot({ path: path.join(out, "page.png") });
+    result.canvas = await canvasSize();
+  }
+  if (resizeAfter > 0) {
+    await page.waitForTimeout(resizeAfter);
+    await page.setViewportSize({ width: resizeTo[0], height: resizeTo[1] });
+    await page.waitForTimeout(1500);
+    if (out) await page.screenshot({ path: path.join(out, "page-resized.png") });
+    result.resizedCanvas = await canvasSize();
   }
   if (tap > 0) {
     await page.waitForFunction(() => window.zyn.tap || window.zyn.state !== "running", null, { timeout, polling: 100 });

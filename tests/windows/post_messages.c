@@ -9,6 +9,7 @@
      monitorpower   WM_SYSCOMMAND SC_MONITORPOWER (off)
      left, return   WM_KEYDOWN and WM_KEYUP of that key
      close          WM_CLOSE
+     client         prints the client area's size (GetClientRect), WxH
    It first waits up to two minutes for a top-level window of class "zyn",
    and prints each step with its time since then, in milliseconds. */
 #include <stdio.h>
@@ -52,6 +53,14 @@ int main(int argc, char** argv) {
             key(window, VK_RETURN);
         else if (!strcmp(step, "close"))
             PostMessageA(window, WM_CLOSE, 0, 0);
+        else if (!strcmp(step, "client")) {
+            RECT r;
+            GetClientRect(window, &r);
+            printf("%lu client %ldx%ld\n", (unsigned long)(GetTickCount() - start), (long)(r.right - r.left),
+                   (long)(r.bottom - r.top));
+            fflush(stdout);
+            continue;
+        }
         else {
             printf("unknown step %s\n", step);
             return 2;

@@ -2,8 +2,9 @@
 # The Windows exes under Wine on a virtual X server, each against the Linux
 # build: the same texts and statuses, the same song, the same start-up
 # record, the same frames (text textures aside: GDI and FreeType draw glyphs
-# their own ways), the real window ended by Escape, and a late start in the
-# window that plays to the end.
+# their own ways) at 800 x 600 and at a --size, the real window ended by
+# Escape (one at a --size: its client area is that size), fullscreen at
+# --size native, and a late start in the window that plays to the end.
 #
 #   wine.sh LINUX_ZYN PNG_DIFF WIN_EXE...
 #
@@ -42,6 +43,11 @@ mkdir -p "$lin"
 times="8000 20000 34000 48000 62000 82000 103000 124000 145000 158000"
 pids=()
 for t in $times; do "$zyn" --shot $t "$lin/shot_$t.png" & pids+=($!); done
+# Two at 1920 x 1080 (scale 1.8, bars beside and across the picture): the
+# structure's lines and the boot console's, drawn wider.
+sized_times="62000 103000"
+for t in $sized_times; do "$zyn" --size 1920x1080 --shot $t "$lin/sized_$t.png" & pids+=($!); done
+"$zyn" --size 1920x1080 --start 164000 --fps 10 --record "$lin/sized_rec" & pids+=($!)
 wait "${pids[@]}"
 
 # Without framebuffer objects (Mesa told to be OpenGL 1.1 and to offer
@@ -180,6 +186,9 @@ for exe in "$@"; do
   # Wine takes it from a Russian locale): the show's Windows-1252 text
   # ("Kr\xFCmelfabrik" is on screen at 124 s) draws the same pixels.
   (cd "$out" && LC_ALL=ru_RU.UTF-8 exec wine "$exe" --shot 124000 "shot_124000_cp1251.png") & pids+=($!)
+  for t in $sized_times; do
+    (cd "$out" && exec wine "$exe" --size 1920x1080 --shot $t "sized_$t.png" --report "sized_$t.json") & pids+=($!)
+  done
   wait "${pids[@]}"
   cmp -s "$out/shot_124000.png" "$out/shot_124000_cp1251.png" ||
     fail "$name: the greetings draw otherwise under code page 1251: $("$png_diff" "$out/shot_124000.png" "$out/shot_124000_cp1251.png")"
@@ -196,6 +205,24 @@ for exe in "$@"; do
       fi
     else
       awk -v m="$mean" -v b="$text_bound" 'BEGIN { exit !(m <= b) }' || fail "$name shot $t: mean difference $mean over $text_bound"
+    fi
+  done
+
+  # At 1920 x 1080 the same rule (the sized frame is the same GL calls at
+  # another size): measured, the 64-bit exe gives Linux's bytes at both, the
+  # 32-bit one at 103000 and 878 pixels by up to 3 steps at 62000 (mean
+  # 0.0003).
+  for t in $sized_times; do
+    d=$("$png_diff" "$lin/sized_$t.png" "$out/sized_$t.png") || { fail "$name: no 1920x1080 shot at $t"; continue; }
+    echo "$name 1920x1080 shot $t: $d"
+    size=$(jq -c .frameSize "$out/sized_$t.json" 2>/dev/null)
+    [ "$size" = '{"width":1920,"height":1080,"picture":[240,0,1440,1080],"scale":1.8}' ] ||
+      fail "$name 1920x1080 shot $t: the report's frame size is $size"
+    if [ "$name" = windows-x86_64 ] || [[ "$exact_times_32" == *" $t "* ]]; then
+      [ "$(echo "$d" | awk '{print $2}')" -eq 0 ] || fail "$name 1920x1080 shot $t differs from Linux's: $d"
+    else
+      awk -v m="$(echo "$d" | awk '{print $6}')" -v b="$plain_bound" 'BEGIN { exit !(m <= b) }' ||
+        fail "$name 1920x1080 shot $t differs from Linux's: $d"
     fi
   done
 
@@ -256,9 +283,13 @@ for exe in "$@"; do
     echo "$name held move loop: $(jq -c '{heldFrames, windows: [.windows[].frames]}' "$out/held.json" 2>&1)"
   fi
 
-  # The real window, ended by Escape at start-up and during the show.
+  # The real window, ended by Escape at start-up and during the show; the
+  # second at --size 960x720, whose client area (as GetClientRect says) is
+  # that size, and the frame too.
   for pause in 0 3; do
-    (cd "$out" && exec wine "$exe" --window --report "window_$pause.json") &
+    sized=()
+    [ $pause = 3 ] && sized=(--size 960x720)
+    (cd "$out" && exec wine "$exe" --window "${sized[@]}" --report "window_$pause.json") &
     pid=$!
     win=$(await_window $pid '^zyn$')
     if [ -z "$win" ]; then
@@ -268,6 +299,10 @@ for exe in "$@"; do
       continue
     fi
     sleep $pause
+    if [ ${#sized[@]} -gt 0 ]; then
+      client=$(wine "$(dirname "$exe")/post_messages.exe" client 2>/dev/null | tr -d '\r' | awk '{print $3}')
+      [ "$client" = 960x720 ] || fail "$name: the --size 960x720 window's client area is '$client'"
+    fi
     xdotool windowfocus --sync "$win" 2>/dev/null
     xdotool key --window "$win" Escape 2>/dev/null
     for i in $(seq 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
@@ -282,7 +317,20 @@ for exe in "$@"; do
     [ $rc -eq 0 ] || fail "$name: Escape after $pause s gave status $rc"
     ended=$(jq -r .ended "$out/window_$pause.json" 2>/dev/null)
     [ "$ended" = escape ] || fail "$name: the window run ended by '$ended', not escape"
+    if [ ${#sized[@]} -gt 0 ]; then
+      size=$(jq -c '.frameSize | [.width, .height, .scale]' "$out/window_$pause.json" 2>/dev/null)
+      [ "$size" = '[960,720,1.2]' ] || fail "$name: the --size 960x720 window's frame is $size"
+    fi
   done
+
+  # Fullscreen at --size native: the frame is the screen (Xvfb's 1024 x 768),
+  # and the show plays to its end from 164.5 s.
+  (cd "$out" && timeout 120 wine "$exe" --size native --start 164500 --report native.json) >"$out/said" 2>&1 ||
+    fail "$name: fullscreen --size native gave status $? ($(tr -d '\r' <"$out/said"))"
+  size=$(jq -c .frameSize "$out/native.json" 2>/dev/null)
+  [ "$size" = '{"width":1024,"height":768,"picture":[0,0,1024,768],"scale":1.28}' ] &&
+    [ "$(jq -r .ended "$out/native.json" 2>/dev/null)" = end ] ||
+    fail "$name: fullscreen --size native: $(jq -c '{ended, frameSize}' "$out/native.json" 2>&1)"
 
   # A split recording (the 64-bit exe; the 32-bit one runs the same source):
   # a folder from 160 s is two shares' worth, and its bytes are those of one
@@ -304,6 +352,16 @@ for exe in "$@"; do
     [ "$(ls "$out/split_one" | wc -l)" -eq 337 ] || fail "$name --jobs 1: $(ls "$out/split_one" | wc -l) files, not 336 frames and the song"
     diff -rq "$out/split_one" "$out/split_two" >/dev/null || fail "$name: --jobs 2 and --jobs 1 recordings differ"
     echo "$name split: at most $most recording processes at once"
+    # Split at 1920 x 1080: the frames a share sends are the sized ones. The
+    # end screen's text is on screen (GDI's glyphs): measured mean 0.07-0.11.
+    (cd "$out" && wine "$exe" --size 1920x1080 --jobs 2 --start 164000 --fps 10 --record sized_rec) 2>/dev/null ||
+      fail "$name: a 1920x1080 split recording failed"
+    cmp -s "$lin/sized_rec/song.wav" "$out/sized_rec/song.wav" || fail "$name: the 1920x1080 recording's sound differs"
+    for f in "$lin"/sized_rec/frame_*.png; do
+      d=$("$png_diff" "$f" "$out/sized_rec/${f##*/}") || { fail "$name: 1920x1080 recording: no ${f##*/} of that size"; continue; }
+      awk -v m="$(echo "$d" | awk '{print $6}')" -v b="$text_bound" 'BEGIN { exit !(m <= b) }' ||
+        fail "$name 1920x1080 recording ${f##*/}: mean difference over $text_bound: $d"
+    done
 
     # An encoder that takes nothing (an ffmpeg.exe beside the exe, found
     # first) is a failure after 20 s, and is ended.

@@ -21,7 +21,11 @@
 // The callback entered with the least delay gives the earliest moment at
 // which the device was full, and so the time the first frame was heard; from
 // then on the heard position follows the clock, never ahead of what the
-// callback has taken.
+// callback has taken. That moment is taken once the first few callbacks have
+// come: a stream's first two may come together (SDL's PipeWire driver now
+// and then asks for two buffers at once as its stream starts), and then the
+// second, not the first, tells when the device was full; taken at the first
+// alone, the sound was placed a period late.
 //
 // The position follows the device, not the clock, when the two part: a
 // device that took fewer frames than the clock says since the first frame
@@ -97,6 +101,10 @@ constexpr int64_t silentDeviceUs = 5000000;
 // The audio thread asks for the position every 5 ms; a longer gap means the
 // whole process was away (stopped, suspended), not the device alone.
 constexpr int64_t processAwayUs = 500000;
+// The first sound is placed once this many callbacks have come, or this long
+// after the first (a device that stalls at its start).
+constexpr uint32_t settleCallbacks = 3;
+constexpr int64_t settleUs = 300000;
 
 struct SdlAudio {
     SDL_AudioDeviceID device = 0;
@@ -116,6 +124,8 @@ struct SdlAudio {
     // before it / rate) over its calls, in clock microseconds.
     std::atomic<bool> started{false};
     std::atomic<int64_t> fullSinceUs{0};
+    std::atomic<uint32_t> callbacks{0};        // calls that played the ring
+    std::atomic<int64_t> firstCallbackUs{0};   // clock at the first of them
     // Written by the main thread once it has measured the latency, read by
     // the position query.
     bool measured = false;
@@ -146,9 +156,12 @@ void SDLCALL playRing(void*, Uint8* stream, int len) {
     const int64_t fullSince = entryUs - taken * 1000000 / sdlAudio.rate;
     if (!sdlAudio.started.load(std::memory_order_relaxed) ||
         fullSince < sdlAudio.fullSinceUs.load(std::memory_order_relaxed)) {
+        if (!sdlAudio.started.load(std::memory_order_relaxed))
+            sdlAudio.firstCallbackUs.store(entryUs, std::memory_order_relaxed);
         sdlAudio.fullSinceUs.store(fullSince, std::memory_order_relaxed);
         sdlAudio.started.store(true, std::memory_order_release);
     }
+    sdlAudio.callbacks.fetch_add(1, std::memory_order_release);
     int16_t* out = reinterpret_cast<int16_t*>(stream);
     uint32_t done = 0;
     while (done < frames) {
@@ -314,6 +327,7 @@ bool startSystemAudio(const int16_t* ring, uint32_t ringFrames, uint32_t firstFr
     sdlAudio.firstFrame = firstFrame;
     sdlAudio.consumed.store(firstFrame, std::memory_order_relaxed);
     sdlAudio.started.store(false, std::memory_order_relaxed);
+    sdlAudio.callbacks.store(0, std::memory_order_relaxed);
     sdlAudio.clocked.store(false, std::memory_order_relaxed);
     sdlAudio.lastPosition.store(firstFrame, std::memory_order_relaxed);
     sdlAudio.lastCallbackUs.store(static_cast<int64_t>(clockUs()), std::memory_order_relaxed);
@@ -409,11 +423,16 @@ uint64_t systemAudioPosition() {
 
 const char* systemAudioLost() { return sdlAudio.lost.load(std::memory_order_acquire) ? sdlAudio.lostReason : ""; }
 
-// The first call after the callback has run measures the latency (about
-// 0.1 s: the server's figure settles once sound flows). Main thread only.
+// The first call after the first few callbacks measures the latency (about
+// 0.1 s: the server's figure settles once sound flows); until then the
+// device counts as not started. Main thread only.
 AudioDeviceTiming systemAudioTiming() {
     AudioDeviceTiming t;
     t.started = sdlAudio.started.load(std::memory_order_acquire);
+    if (t.started && !sdlAudio.measured &&
+        sdlAudio.callbacks.load(std::memory_order_acquire) < settleCallbacks &&
+        static_cast<int64_t>(clockUs()) - sdlAudio.firstCallbackUs.load(std::memory_order_relaxed) < settleUs)
+        t.started = false;
     if (t.started && !sdlAudio.measured) {
         sdlAudio.measured = true;
         const double rate = sdlAudio.rate;

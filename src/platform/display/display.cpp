@@ -20,6 +20,7 @@ struct DisplayState {
     HeldLoopFrame heldLoopFrame = nullptr;
     unsigned long heldLoopFrames = 0;
     bool inHeldLoopFrame = false;
+    bool (*shown)() = nullptr; // setDisplayShownQuery
 };
 DisplayState displayState;
 } // namespace
@@ -64,6 +65,7 @@ bool openDisplaySurface(const DisplaySettings& settings) {
     displayState.error = "";
     displayState.api = settings.api;
     ++displayState.presents;
+    displayState.shown = nullptr;
     displayState.open = displayState.ops->open(settings, &displayState.error);
     return displayState.open;
 }
@@ -84,6 +86,9 @@ void setDisplaySwapInterval(int interval) {
     if (displayState.open)
         displayState.ops->setSwapInterval(interval);
 }
+
+void setDisplayShownQuery(bool (*shown)()) { displayState.shown = shown; }
+bool displayShowsFrames() { return !displayState.open || !displayState.shown || displayState.shown(); }
 
 DisplayEvent pollDisplayEvent() {
     if (takeQuitSignal())

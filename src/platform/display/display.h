@@ -58,7 +58,8 @@ struct DisplaySettings {
     int displayIndex = 0;   // the monitor for fullscreen (SDL's index; Windows' order)
     DisplayApi api = DisplayApi::Gl11;
     // The frame's size: 0 x 0 is the show's 800 x 600; -1 x -1 the window's
-    // drawable (--size native).
+    // drawable (--size native; on the page, its canvas's, followed when it
+    // changes size).
     int frameWidth = 0, frameHeight = 0;
 };
 
@@ -96,6 +97,11 @@ void swapDisplaySurface(PresentKind kind = PresentKind::ShowFrame);
 unsigned long displayPresentCount();
 // 0 = not tied to the refresh, 1 = vsync. Ignored where unsupported.
 void setDisplaySwapInterval(int interval);
+// False while no one can see a frame: the page hidden behind another tab
+// (the browser shows it nothing and gives it no animation frames). The frame
+// loop then draws nothing and keeps the clock, the sound and the end going.
+// True on every other display, and when none is open.
+bool displayShowsFrames();
 
 // The next waiting event, never waits. SIGINT and SIGTERM arrive here as Quit
 // on every backend.

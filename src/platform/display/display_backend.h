@@ -25,6 +25,10 @@ struct DisplayBackendOps {
 extern const DisplayBackendOps windowDisplayOps;
 extern const DisplayBackendOps headlessDisplayOps;
 
+// A backend whose frames may go unseen (the page's, while hidden) tells the
+// front how to ask, when it opens; null (every open starts so): always seen.
+void setDisplayShownQuery(bool (*shown)());
+
 // From the window backend's timer in a loop the system holds: one frame of
 // the show's hook, if it has one and none is running.
 void runHeldLoopFrame();

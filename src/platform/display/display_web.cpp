@@ -1,12 +1,23 @@
 // The display in the browser: a WebGL 2 context (OpenGL ES 3.0, so the show
 // draws through its fixed-function layer) on the page's canvas, drawing into
-// the 800 x 600 frame target as every display does (frame_target.h). The
-// canvas covers the page; a present scales the frame into it with its 4:3
-// kept and black bars, at the canvas's size in device pixels, read every
-// frame, and then hands the browser its turn until its next animation frame
+// a frame target as every display does (frame_target.h). The canvas covers
+// the page, and its drawing buffer is its size in device pixels (CSS pixels
+// times devicePixelRatio), read every frame. With --size native (the page's
+// default) the frame is that drawing buffer itself, so that a screen of
+// ratio 2 gets lines and stars drawn at its own pixels; when the canvas
+// changes size (the window resized, fullscreen, a move to another screen)
+// the frame is made anew at the new size after a show frame's present (the
+// show's frames are drawn whole; start-up's progress screen builds on the
+// last one, so it keeps its frame). A canvas whose picture would be smaller
+// than 800 x 600 gets the 800 x 600 frame, scaled down. Any other frame
+// (the default 800 x 600, --size WxH) is scaled into the canvas with its
+// aspect kept and black bars.
+//
+// A present then hands the browser its turn until its next animation frame
 // (the browser shows a WebGL frame only then; a hidden page's turns come
 // from its sound instead). A start-up frame is presented the same way, so
-// the progress screen moves.
+// the progress screen moves. While the page is hidden nothing is presented,
+// and the frame loop draws nothing (displayShowsFrames).
 //
 // Keys and clicks come from the page: Escape ends the show as on the desktop;
 // F or a click asks for fullscreen (the browser grants it only inside the
@@ -23,6 +34,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <deque>
 
 // clang-format off
@@ -63,6 +75,7 @@ EM_JS(void, webDisplayFitCanvas, (), {
     const w = Math.max(1, Math.round(canvas.clientWidth * ratio)), h = Math.max(1, Math.round(canvas.clientHeight * ratio));
     if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; }
 });
+EM_JS(int, webDisplayHidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(int, webDisplayCanvasWidth, (), { return Module.canvas.width; });
 EM_JS(int, webDisplayCanvasHeight, (), { return Module.canvas.height; });
 // The browser's next animation frame, or on a hidden page (which gets none)
@@ -89,12 +102,45 @@ struct WebDisplay {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
     FrameTarget target;
     bool window = false;
+    bool follows = false;           // --size native: the frame is the canvas's drawing buffer
+    int sideLimit = frameSideMax;   // the context's largest renderbuffer and viewport side
     double lastTurnMs = 0;
     std::deque<DisplayEvent> pushed;
 };
 WebDisplay web;
 
 void* webProc(const char* name) { return emscripten_webgl_get_proc_address(name); }
+
+// The frame a canvas of width x height device pixels gets: its own size, at
+// most the context's largest side, or the show's 800 x 600 where its picture
+// would be smaller than that (lines thinner than a pixel, no room for the
+// 512 x 512 pass).
+void followedFrame(int width, int height, int& frameWidth, int& frameHeight) {
+    frameWidth = std::min(width, web.sideLimit);
+    frameHeight = std::min(height, web.sideLimit);
+    if (frameSizeFor(frameWidth, frameHeight).pictureHeight < displayHeight) {
+        frameWidth = displayWidth;
+        frameHeight = displayHeight;
+    }
+}
+
+// After a show frame's present: the frame made anew where the canvas has
+// another size now. The show sets the picture's viewport and widths again
+// when it sees frameSize change (core/window.cpp).
+void followCanvas() {
+    int w = 0, h = 0;
+    followedFrame(webDisplayCanvasWidth(), webDisplayCanvasHeight(), w, h);
+    const FrameSize now = frameSize();
+    if (w == now.width && h == now.height)
+        return;
+    const char* error = "";
+    if (!remakeFrameTarget(web.target, webProc, webDisplayCanvasWidth(), webDisplayCanvasHeight(), w, h, &error) &&
+        !remakeFrameTarget(web.target, webProc, webDisplayCanvasWidth(), webDisplayCanvasHeight(), displayWidth,
+                           displayHeight, &error))
+        displayLost(error);
+}
+
+bool webShown() { return !webDisplayHidden(); }
 
 bool webOpen(const DisplaySettings& settings, bool window, const char** error) {
     if (settings.api != DisplayApi::Es3) {
@@ -119,13 +165,25 @@ bool webOpen(const DisplaySettings& settings, bool window, const char** error) {
     }
     emscripten_webgl_make_context_current(web.context);
     web.window = window;
+    web.follows = window && settings.frameWidth < 0;
+    GLint renderbuffer = 0, viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    web.sideLimit = frameSideMax;
+    for (GLint limit : {renderbuffer, viewport[0], viewport[1]})
+        if (limit > 0)
+            web.sideLimit = std::min(web.sideLimit, static_cast<int>(limit));
     if (window) {
         webDisplayFitCanvas();
         webDisplayListen();
+        setDisplayShownQuery(webShown);
     }
     web.lastTurnMs = emscripten_get_now();
-    return openFrameTarget(web.target, webProc, webDisplayCanvasWidth(), webDisplayCanvasHeight(), settings.frameWidth,
-                           settings.frameHeight, error);
+    int frameWidth = settings.frameWidth, frameHeight = settings.frameHeight;
+    if (web.follows)
+        followedFrame(webDisplayCanvasWidth(), webDisplayCanvasHeight(), frameWidth, frameHeight);
+    return openFrameTarget(web.target, webProc, webDisplayCanvasWidth(), webDisplayCanvasHeight(), frameWidth,
+                           frameHeight, error);
 }
 
 bool webOpenWindow(const DisplaySettings& settings, const char** error) { return webOpen(settings, true, error); }
@@ -150,8 +208,11 @@ void webSwap(PresentKind kind) {
     }
     if (kind == PresentKind::StartupFrame && emscripten_get_now() - web.lastTurnMs < startupTurnMs)
         return;
-    webDisplayFitCanvas();
-    presentFrameTarget(web.target, webDisplayCanvasWidth(), webDisplayCanvasHeight());
+    // A hidden page shows nothing: nothing to present.
+    if (!webDisplayHidden()) {
+        webDisplayFitCanvas();
+        presentFrameTarget(web.target, webDisplayCanvasWidth(), webDisplayCanvasHeight());
+    }
     // Every frame waits for the browser's next animation frame, also with
     // swap interval 0 (benchmark mode): a page shows WebGL frames only then,
     // and a turn of the event loop instead (setTimeout's, at least 4 ms)
@@ -160,8 +221,11 @@ void webSwap(PresentKind kind) {
     web.lastTurnMs = emscripten_get_now();
     runWebThreads();
     emscripten_webgl_make_context_current(web.context);
+    if (web.follows && kind == PresentKind::ShowFrame)
+        followCanvas();
     bindFrameTargetAgain(web.target);
 }
+
 
 void webInterval(int) {} // the browser's animation frames pace every frame
 

@@ -4,7 +4,8 @@
 // Linux; the swap presents it scaled into the window's client area, centred,
 // 4:3 kept, with black bars. Fullscreen is a borderless window the size of the
 // monitor (no display mode is switched, so none is restored); --window is an
-// ordinary resizable window. Headless runs use a window that is never shown,
+// ordinary resizable window whose client area is the frame's size (800 x 600,
+// or --size's; --size native takes the client area as the frame). Headless runs use a window that is never shown,
 // with the same framebuffer. Fills both tables, the window and the hidden
 // one. Lacks: OpenGL ES contexts (--gl es).
 //
@@ -16,6 +17,7 @@
 #include "platform/display/display_backend.h"
 #include "platform/display/frame_target.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <vector>
@@ -30,7 +32,7 @@ struct Win32Display {
     HDC deviceContext = nullptr;
     HGLRC context = nullptr;
     bool hidden = false;
-    POINT frameSized{}; // the --window's outer size for an 800 x 600 client area (0 otherwise)
+    POINT frameSized{}; // the --window's outer size for a client area of the frame's size (0 otherwise)
     int heldLoops = 0;  // the system's move/size or menu loops the thread is in
     std::deque<DisplayEvent> events; // what the window procedure saw, in order
     FrameTarget target;
@@ -94,13 +96,20 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         }
         break;
     case WM_GETMINMAXINFO:
-        // Drawn straight into the window (an OpenGL without framebuffer
-        // objects), the frame is not scaled: the --window keeps at least its
-        // size.
-        if (win.target.path == FramePath::BackBuffer && win.frameSized.x > 0) {
+        if (win.frameSized.x > 0) {
             MINMAXINFO* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-            limits->ptMinTrackSize = win.frameSized;
-            return 0;
+            LRESULT answer = DefWindowProcA(window, message, wParam, lParam);
+            // The system would clip a window to the screen's size as it is
+            // made (and as it is sized): a --size larger than the screen
+            // opens at that size all the same, as it does on Linux.
+            limits->ptMaxTrackSize.x = std::max(limits->ptMaxTrackSize.x, win.frameSized.x);
+            limits->ptMaxTrackSize.y = std::max(limits->ptMaxTrackSize.y, win.frameSized.y);
+            // Drawn straight into the window (an OpenGL without framebuffer
+            // objects), the frame is not scaled: the --window keeps at least
+            // its size.
+            if (win.target.path == FramePath::BackBuffer)
+                limits->ptMinTrackSize = win.frameSized;
+            return answer;
         }
         break;
     case WM_SETCURSOR:
@@ -188,7 +197,10 @@ bool openWindow(const DisplaySettings& settings, bool hidden, const char** error
         x = r.left, y = r.top, width = r.right - r.left, height = r.bottom - r.top;
     } else if (!hidden) {
         style = WS_OVERLAPPEDWINDOW;
-        RECT r{0, 0, displayWidth, displayHeight};
+        // The client area is the frame: 800 x 600, or --size's (native: the
+        // show's own size, which the frame then takes).
+        const bool sized = settings.frameWidth > 0 && settings.frameHeight > 0;
+        RECT r{0, 0, sized ? settings.frameWidth : displayWidth, sized ? settings.frameHeight : displayHeight};
         AdjustWindowRect(&r, style, FALSE);
         x = CW_USEDEFAULT, y = CW_USEDEFAULT, width = r.right - r.left, height = r.bottom - r.top;
         win.frameSized = POINT{width, height};

@@ -244,6 +244,12 @@ bool openFrameTarget(FrameTarget& t, GlProcLookup lookup, int width, int height,
     return true;
 }
 
+bool remakeFrameTarget(FrameTarget& t, GlProcLookup lookup, int width, int height, int frameWidth, int frameHeight,
+                       const char** error) {
+    closeFrameTarget(t);
+    return openFrameTarget(t, lookup, width, height, frameWidth, frameHeight, error);
+}
+
 void presentFrameTarget(FrameTarget& t, int width, int height) {
     if (t.path == FramePath::BackBuffer) {
         const SavedClearState saved = saveClearState();

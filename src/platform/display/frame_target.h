@@ -48,6 +48,10 @@ using GlProcLookup = void* (*)(const char* name);
 // when there is no current context, or a frame of that size cannot be made.
 bool openFrameTarget(FrameTarget& target, GlProcLookup lookup, int width, int height, int frameWidth, int frameHeight,
                      const char** error);
+// Makes the target anew for a frame of another size (the page's canvas
+// resized), as openFrameTarget makes it; what it held is gone.
+bool remakeFrameTarget(FrameTarget& target, GlProcLookup lookup, int width, int height, int frameWidth,
+                       int frameHeight, const char** error);
 // Draws the target into the bound window's buffer of width x height, scaled,
 // centred, 4:3 kept, black bars around it, then binds the target again. The
 // caller swaps between the two. Without a target: clears the bars around the
