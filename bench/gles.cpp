@@ -38,6 +38,7 @@ struct WindowFigures {
     double cpuMsPerFrame = 0;
     double drawsPerFrame = 0;
     double kilobytesPerFrame = 0;
+    double uploadsPerFrame = 0;
 };
 
 bool measure(bool es, int frames, WindowFigures out[windows], std::string& renderer) {
@@ -73,6 +74,7 @@ bool measure(bool es, int frames, WindowFigures out[windows], std::string& rende
         out[w].cpuMsPerFrame = (cpu1 - cpu0) * 1000.0 / frames;
         out[w].drawsPerFrame = static_cast<double>(after.draws - before.draws) / frames;
         out[w].kilobytesPerFrame = static_cast<double>(after.bytes - before.bytes) / 1024.0 / frames;
+        out[w].uploadsPerFrame = static_cast<double>(after.uploads - before.uploads) / frames;
     }
     releaseDisplay();
     return true;
@@ -87,10 +89,10 @@ int main(int argc, char** argv) {
         return 1;
     std::printf("cores %u, %d frames a window\n1.1: %s\nES:  %s\n", std::thread::hardware_concurrency(), frames,
                 glRenderer.c_str(), esRenderer.c_str());
-    std::printf("window   1.1 fps  ES fps  ES/1.1   main-thread ms/frame 1.1  ES   ES draws/frame  KiB/frame\n");
+    std::printf("window   1.1 fps  ES fps  ES/1.1   main-thread ms/frame 1.1  ES   ES draws/frame  uploads/frame  KiB/frame\n");
     for (int w = 0; w < windows; ++w)
-        std::printf("%6d  %8.1f  %6.1f  %6.2f   %25.2f %5.2f  %14.1f  %9.1f\n", w + 1, gl[w].fps, es[w].fps,
+        std::printf("%6d  %8.1f  %6.1f  %6.2f   %25.2f %5.2f  %14.1f  %13.1f  %9.1f\n", w + 1, gl[w].fps, es[w].fps,
                     es[w].fps / gl[w].fps, gl[w].cpuMsPerFrame, es[w].cpuMsPerFrame, es[w].drawsPerFrame,
-                    es[w].kilobytesPerFrame);
+                    es[w].uploadsPerFrame, es[w].kilobytesPerFrame);
     return 0;
 }

@@ -23,6 +23,8 @@
     X(decltype(&::glFlush), Flush)                                                                                    \
     X(decltype(&::glGetFloatv), GetFloatv)                                                                            \
     X(decltype(&::glGetIntegerv), GetIntegerv)                                                                        \
+    X(decltype(&::glGetBooleanv), GetBooleanv)                                                                        \
+    X(decltype(&::glIsEnabled), IsEnabled)                                                                            \
     X(decltype(&::glGetString), GetString)                                                                            \
     X(decltype(&::glGenTextures), GenTextures)                                                                        \
     X(decltype(&::glDeleteTextures), DeleteTextures)                                                                  \
@@ -31,6 +33,7 @@
     X(decltype(&::glTexParameterf), TexParameterf)                                                                    \
     X(decltype(&::glTexImage2D), TexImage2D)                                                                          \
     X(decltype(&::glCopyTexImage2D), CopyTexImage2D)                                                                  \
+    X(decltype(&::glCopyTexSubImage2D), CopyTexSubImage2D)                                                            \
     X(decltype(&::glPixelStorei), PixelStorei)                                                                        \
     X(decltype(&::glDrawArrays), DrawArrays)                                                                          \
     X(decltype(&::glDrawElements), DrawElements)                                                                      \

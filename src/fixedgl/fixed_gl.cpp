@@ -58,6 +58,51 @@ struct Light {
 };
 constexpr int lightCount = 8;
 
+// Client arrays and their indices are kept: each upload goes into a buffer
+// of its own with a copy of its bytes, and a later draw of the same bytes
+// from the same place (a mesh drawn again, in this frame's second pass or the
+// next frame) binds that buffer instead of uploading again. So many of each
+// kind, the least recently used given up first; WebGL never lets one buffer
+// serve both kinds.
+constexpr int keptArrayCount = 32;
+constexpr int keptIndexCount = 16;
+
+struct CopiedImage {
+    GLuint texture;
+    GLenum internal;
+    GLsizei width, height;
+};
+
+struct KeptUpload {
+    const void* source = nullptr;
+    size_t bytes = 0;
+    std::vector<unsigned char> copy;
+    GLuint buffer = 0;
+    uint64_t lastUse = 0;
+};
+
+// What the layer last handed the context, so that a call that would change
+// nothing is not made: a browser's WebGL call costs microseconds of its own
+// (checks, then a command for the GPU process), and the show's frames make
+// thousands. Uniforms are the program's own; the attribute bindings are the
+// one vertex array's, and the attributes' current values the context's.
+struct KeptValues {
+    bool known = false;
+    float values[16] = {};
+};
+struct ProgramUniforms {
+    KeptValues mvp, modelView, normalRows, sceneColour, ambient, diffuse, specular, lightPosition, sphere, pointSize;
+};
+struct AttributeBinding {
+    bool known = false;
+    bool enabled = false;
+    GLuint buffer = 0;
+    GLint size = 0;
+    GLsizei stride = 0;
+    size_t offset = 0;
+    KeptValues current; // the value a disabled array takes
+};
+
 struct FixedGlState {
     EsCalls es;
     bool running = false;
@@ -83,6 +128,15 @@ struct FixedGlState {
     bool cullFace = false;                    // GL_CULL_FACE, which the quads of wide lines must not meet
     std::vector<float> wideLines;             // their vertices: clip x, y, z, w, then r, g, b, a
     GLint viewport[4] = {0, 0, 800, 600}; // read from the context at start
+    // What a present saves and puts back (onPresentStateRead), and what the
+    // show reads back, kept here: a browser's WebGL answers a query of it
+    // only after its GPU process has caught up with every call before.
+    // Read from the context at start, then set through the layer alone.
+    float clearColour[4] = {0, 0, 0, 0};
+    GLboolean colourMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    bool scissorTest = false;
+    GLint scissorBox[4] = {0, 0, 800, 600};
+    float maxAnisotropy = -1; // GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, asked once (-1: not yet)
     // The batch being gathered.
     Batch batch = Batch::None;
     bool inBegin = false;
@@ -102,8 +156,19 @@ struct FixedGlState {
     // GL objects.
     GLuint vertexArrayObject = 0;
     GLuint vertexBuffer = 0, indexBuffer = 0;
-    GLuint arrayBuffers[4] = {};
+    KeptUpload keptArrays[keptArrayCount], keptIndices[keptIndexCount];
+    // The 2-D texture bound, and the textures whose level 0 a copy from the
+    // frame made (glCopyTexImage2D): a copy of the same size and format into
+    // one of them again copies into the image it has (glCopyTexSubImage2D)
+    // rather than making a new one, the same pixels without a new image.
+    GLuint boundTexture = 0;
+    std::vector<CopiedImage> copiedImages;
+    uint64_t uploadClock = 0;
+    uint64_t drawStart = 0; // uploadClock as the draw began: its own buffers are not given up
     ShaderProgram programs[shaderVariantCount]; // all built at start
+    ProgramUniforms uniforms[shaderVariantCount]; // what each was last handed
+    AttributeBinding attributes[4];               // by attribute location
+    GLuint boundArrayBuffer = 0, boundIndexBuffer = 0;
     int currentProgram = -1;
     int lastDrawProgram = -1; // the variant of the last draw (tests)
     std::vector<GLuint> scratchIndices;
@@ -342,6 +407,20 @@ bool buildPrograms(const char** error) {
 }
 } // namespace
 
+namespace {
+// The present's reader (display.h): the state as the layer keeps it.
+bool presentState(PresentSavedState& s) {
+    if (!fixedGl.running)
+        return false;
+    std::memcpy(s.clear, fixedGl.clearColour, sizeof s.clear);
+    for (int i = 0; i < 4; ++i)
+        s.mask[i] = fixedGl.colourMask[i] == GL_TRUE;
+    s.scissor = fixedGl.scissorTest;
+    std::memcpy(s.box, fixedGl.scissorBox, sizeof s.box);
+    return true;
+}
+} // namespace
+
 bool startFixedGl(FixedGlLookup lookup, const char** error) {
     stopFixedGl(); // the calls stay on 1.1 unless this start succeeds
     if (!load(lookup, error))
@@ -349,19 +428,29 @@ bool startFixedGl(FixedGlLookup lookup, const char** error) {
     resetState();
     EsCalls& es = fixedGl.es;
     es.GetIntegerv(GL_VIEWPORT, fixedGl.viewport);
+    es.GetFloatv(GL_COLOR_CLEAR_VALUE, fixedGl.clearColour);
+    es.GetBooleanv(GL_COLOR_WRITEMASK, fixedGl.colourMask);
+    es.GetIntegerv(GL_SCISSOR_BOX, fixedGl.scissorBox);
+    fixedGl.scissorTest = es.IsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     es.GenVertexArrays(1, &fixedGl.vertexArrayObject);
+    // The layer's one vertex array stays bound: nothing else draws from one.
     es.BindVertexArray(fixedGl.vertexArrayObject);
     es.GenBuffers(1, &fixedGl.vertexBuffer);
     es.GenBuffers(1, &fixedGl.indexBuffer);
-    es.GenBuffers(4, fixedGl.arrayBuffers);
+    for (KeptUpload& k : fixedGl.keptArrays)
+        es.GenBuffers(1, &k.buffer);
+    for (KeptUpload& k : fixedGl.keptIndices)
+        es.GenBuffers(1, &k.buffer);
     if (!buildPrograms(error))
         return false;
     fixedGl.running = true;
     glRoute.layer = true;
+    onPresentStateRead(presentState);
     return true;
 }
 
 void stopFixedGl() {
+    onPresentStateRead(nullptr);
     glRoute.layer = false;
     fixedGl.running = false;
 }
@@ -404,6 +493,28 @@ LightTerms lightTerms() {
     return t;
 }
 
+// True (and the values kept) when n values differ from what was kept.
+bool changes(KeptValues& kept, const float* v, size_t n) {
+    if (kept.known && std::memcmp(kept.values, v, n * sizeof(float)) == 0)
+        return false;
+    std::memcpy(kept.values, v, n * sizeof(float));
+    kept.known = true;
+    return true;
+}
+
+void uniform4(GLint location, KeptValues& kept, GLsizei count, const float* v) {
+    if (changes(kept, v, 4 * static_cast<size_t>(count)))
+        fixedGl.es.Uniform4fv(location, count, v);
+}
+
+void bindBuffer(GLenum target, GLuint buffer) {
+    GLuint& bound = target == GL_ARRAY_BUFFER ? fixedGl.boundArrayBuffer : fixedGl.boundIndexBuffer;
+    if (bound == buffer)
+        return;
+    fixedGl.es.BindBuffer(target, buffer);
+    bound = buffer;
+}
+
 // Binds the program for the current state and hands it the state;
 // oneColour when every vertex of the draw has the same colour.
 void useProgram(bool oneColour) {
@@ -416,31 +527,35 @@ void useProgram(bool oneColour) {
         es.UseProgram(p.program);
         fixedGl.currentProgram = index;
     }
+    ProgramUniforms& u = fixedGl.uniforms[index];
     float mvp[16];
     modelViewProjection(mvp);
-    es.Uniform4fv(p.mvp, 4, mvp);
-    if (p.modelView >= 0) {
+    uniform4(p.mvp, u.mvp, 4, mvp);
+    if (p.modelView >= 0 && changes(u.modelView, fixedGl.modelView, 16)) {
         es.Uniform4fv(p.modelView, 4, fixedGl.modelView);
         float rows[9];
         normalRows(fixedGl.modelView, rows);
-        es.Uniform3fv(p.normalRows, 3, rows);
+        if (changes(u.normalRows, rows, 9))
+            es.Uniform3fv(p.normalRows, 3, rows);
     }
     if (p.sceneColour >= 0) {
         LightTerms t = lightTerms();
-        es.Uniform4fv(p.sceneColour, 1, t.sceneColour);
-        es.Uniform4fv(p.ambient, 1, t.ambient);
-        es.Uniform4fv(p.diffuse, 1, t.diffuse);
-        es.Uniform4fv(p.specular, 1, t.specular);
-        es.Uniform4fv(p.lightPosition, 1, t.position);
+        uniform4(p.sceneColour, u.sceneColour, 1, t.sceneColour);
+        uniform4(p.ambient, u.ambient, 1, t.ambient);
+        uniform4(p.diffuse, u.diffuse, 1, t.diffuse);
+        uniform4(p.specular, u.specular, 1, t.specular);
+        uniform4(p.lightPosition, u.lightPosition, 1, t.position);
     }
     if (p.sphere >= 0) {
         const float on[2] = {fixedGl.texGenS && fixedGl.texGenModeS == GL_SPHERE_MAP ? 1.0f : 0.0f,
                              fixedGl.texGenT && fixedGl.texGenModeT == GL_SPHERE_MAP ? 1.0f : 0.0f};
-        es.Uniform2fv(p.sphere, 1, on);
+        if (changes(u.sphere, on, 2))
+            es.Uniform2fv(p.sphere, 1, on);
     }
     // 1.1's aliased points are squares of the size rounded, at least 1.
-    if (p.pointSize >= 0)
-        es.Uniform1f(p.pointSize, std::max(1.0f, std::floor(fixedGl.pointSize + 0.5f)));
+    const float size = std::max(1.0f, std::floor(fixedGl.pointSize + 0.5f));
+    if (p.pointSize >= 0 && changes(u.pointSize, &size, 1))
+        es.Uniform1f(p.pointSize, size);
 }
 
 GLenum batchMode(Batch b) {
@@ -461,10 +576,36 @@ Batch batchOf(GLenum mode) {
 } // namespace
 
 namespace {
+// The attribute from the bound array buffer (floats).
 void pointAt(GLuint attribute, GLint size, GLsizei stride, size_t offset) {
     EsCalls& es = fixedGl.es;
-    es.EnableVertexAttribArray(attribute);
-    es.VertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    AttributeBinding& a = fixedGl.attributes[attribute];
+    if (!a.known || !a.enabled)
+        es.EnableVertexAttribArray(attribute);
+    if (!a.known || a.buffer != fixedGl.boundArrayBuffer || a.size != size || a.stride != stride || a.offset != offset)
+        es.VertexAttribPointer(attribute, size, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    a.known = true;
+    a.enabled = true;
+    a.buffer = fixedGl.boundArrayBuffer;
+    a.size = size;
+    a.stride = stride;
+    a.offset = offset;
+}
+
+// The attribute's array off: every vertex takes the value (4 floats).
+void holdAt(GLuint attribute, const float* value) {
+    EsCalls& es = fixedGl.es;
+    AttributeBinding& a = fixedGl.attributes[attribute];
+    if (!a.known || a.enabled)
+        es.DisableVertexAttribArray(attribute);
+    if (!a.known) {
+        a.buffer = 0;
+        a.size = 0; // the pointer is not known: the next pointAt sets it
+    }
+    a.known = true;
+    a.enabled = false;
+    if (changes(a.current, value, 4))
+        es.VertexAttrib4fv(attribute, value);
 }
 
 // ---- Wide lines --------------------------------------------------------------------------------------
@@ -546,19 +687,16 @@ void drawWideLines(bool oneColour) {
         return;
     EsCalls& es = fixedGl.es;
     useProgram(oneColour);
-    es.Uniform4fv(fixedGl.programs[fixedGl.currentProgram].mvp, 4, identity);
-    es.BindVertexArray(fixedGl.vertexArrayObject);
-    es.BindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
+    uniform4(fixedGl.programs[fixedGl.currentProgram].mvp, fixedGl.uniforms[fixedGl.currentProgram].mvp, 4, identity);
+    bindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
     const size_t bytes = v.size() * sizeof(float);
     es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), v.data(), GL_STREAM_DRAW);
     pointAt(attributePosition, 4, 8 * sizeof(float), 0);
     pointAt(attributeColour, 4, 8 * sizeof(float), 4 * sizeof(float));
     const float normal[4] = {fixedGl.normal[0], fixedGl.normal[1], fixedGl.normal[2], 0.0f};
     const float texCoord[4] = {fixedGl.texCoord[0], fixedGl.texCoord[1], 0.0f, 1.0f};
-    es.DisableVertexAttribArray(attributeNormal);
-    es.VertexAttrib4fv(attributeNormal, normal);
-    es.DisableVertexAttribArray(attributeTexCoord);
-    es.VertexAttrib4fv(attributeTexCoord, texCoord);
+    holdAt(attributeNormal, normal);
+    holdAt(attributeTexCoord, texCoord);
     if (fixedGl.cullFace)
         es.Disable(GL_CULL_FACE);
     es.DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size() / 8));
@@ -566,6 +704,7 @@ void drawWideLines(bool oneColour) {
         es.Enable(GL_CULL_FACE);
     fixedGl.counters.draws += 1;
     fixedGl.counters.vertices += v.size() / 8;
+    fixedGl.counters.uploads += 1;
     fixedGl.counters.bytes += bytes;
     v.clear();
 }
@@ -610,8 +749,7 @@ void fixedFlushBatch() {
     }
     EsCalls& es = fixedGl.es;
     useProgram(!fixedGl.coloursVary);
-    es.BindVertexArray(fixedGl.vertexArrayObject);
-    es.BindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
+    bindBuffer(GL_ARRAY_BUFFER, fixedGl.vertexBuffer);
     const std::vector<Vertex>& v = fixedGl.vertices;
     size_t vertexBytes = 0;
     if (fixedGl.attributesVary) {
@@ -635,16 +773,13 @@ void fixedFlushBatch() {
         pointAt(attributePosition, 3, 3 * sizeof(float), 0);
         const float normal[4] = {v[0].normal[0], v[0].normal[1], v[0].normal[2], 0.0f};
         const float texCoord[4] = {v[0].texCoord[0], v[0].texCoord[1], 0.0f, 1.0f};
-        es.DisableVertexAttribArray(attributeNormal);
-        es.VertexAttrib4fv(attributeNormal, normal);
-        es.DisableVertexAttribArray(attributeColour);
-        es.VertexAttrib4fv(attributeColour, v[0].colour);
-        es.DisableVertexAttribArray(attributeTexCoord);
-        es.VertexAttrib4fv(attributeTexCoord, texCoord);
+        holdAt(attributeNormal, normal);
+        holdAt(attributeColour, v[0].colour);
+        holdAt(attributeTexCoord, texCoord);
     }
     size_t indexBytes = 0;
     if (fixedGl.indexed) {
-        es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
+        bindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
         indexBytes = fixedGl.indices.size() * sizeof(GLuint);
         es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), fixedGl.indices.data(),
                       GL_STREAM_DRAW);
@@ -655,6 +790,7 @@ void fixedFlushBatch() {
     }
     fixedGl.counters.draws += 1;
     fixedGl.counters.vertices += v.size();
+    fixedGl.counters.uploads += fixedGl.indexed ? 2 : 1;
     fixedGl.counters.bytes += vertexBytes + indexBytes;
     fixedGl.vertices.clear();
     fixedGl.indices.clear();
@@ -916,21 +1052,102 @@ void drawArrayLinesWide(GLint vertexCount, const GLuint* indices, GLsizei indexC
     drawWideLines(!fixedGl.colourArray.enabled);
 }
 
-void bindArray(GLuint attribute, int slot, const ClientArray& a, GLint count, const float* current) {
-    EsCalls& es = fixedGl.es;
-    if (!a.enabled || !a.pointer || count <= 0) {
-        es.DisableVertexAttribArray(attribute);
-        es.VertexAttrib4fv(attribute, current);
-        return;
+// Binds a buffer (of target's kind) that holds these bytes: a kept one that
+// holds them already, or the least recently used, which gets them.
+void bindKept(GLenum target, const void* source, size_t bytes) {
+    const bool indices = target == GL_ELEMENT_ARRAY_BUFFER;
+    KeptUpload* kept = indices ? fixedGl.keptIndices : fixedGl.keptArrays;
+    const int count = indices ? keptIndexCount : keptArrayCount;
+    // The one that holds them, else the least recently used of those whose
+    // copy has room (so that after the first frames the copies stop
+    // growing: a frame allocates nothing), else the least recently used.
+    KeptUpload *use = nullptr, *roomy = nullptr, *oldest = &kept[0];
+    for (int i = 0; i < count && !use; ++i) {
+        KeptUpload& k = kept[i];
+        if (k.source == source && k.bytes == bytes)
+            use = &k;
+        else if (k.copy.capacity() >= bytes && k.lastUse <= fixedGl.drawStart && (!roomy || k.lastUse < roomy->lastUse))
+            roomy = &k;
+        if (k.lastUse < oldest->lastUse)
+            oldest = &k;
     }
-    const GLsizei element = a.size * static_cast<GLsizei>(sizeof(float));
-    const GLsizei stride = a.stride ? a.stride : element;
-    const size_t bytes = static_cast<size_t>(count - 1) * static_cast<size_t>(stride) + static_cast<size_t>(element);
-    es.BindBuffer(GL_ARRAY_BUFFER, fixedGl.arrayBuffers[slot]);
-    es.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), a.pointer, GL_STREAM_DRAW);
-    es.EnableVertexAttribArray(attribute);
-    es.VertexAttribPointer(attribute, a.size, GL_FLOAT, GL_FALSE, stride, nullptr);
+    const bool held = use != nullptr;
+    if (!use)
+        use = roomy ? roomy : oldest;
+    use->lastUse = ++fixedGl.uploadClock;
+    bindBuffer(target, use->buffer);
+    if (held && std::memcmp(use->copy.data(), source, bytes) == 0)
+        return;
+    fixedGl.es.BufferData(target, static_cast<GLsizeiptr>(bytes), source, GL_STATIC_DRAW);
+    const unsigned char* from = static_cast<const unsigned char*>(source);
+    if (use->copy.capacity() < bytes) {
+        size_t room = 4096; // the next power of two: room to grow into
+        while (room < bytes)
+            room *= 2;
+        use->copy.reserve(room);
+    }
+    use->copy.assign(from, from + bytes);
+    use->source = source;
+    use->bytes = bytes;
+    fixedGl.counters.uploads += 1;
     fixedGl.counters.bytes += bytes;
+}
+
+// The enabled client arrays into buffers, elements 0 ... count - 1, and the
+// attributes pointed at them; the others take their current values. Arrays
+// that share memory (interleaved: the colour and the position of one
+// record) go up once, as one block, each attribute at its offset in it.
+void bindArrays(GLint count) {
+    struct Use {
+        GLuint attribute;
+        const ClientArray* array;
+        const float* current;
+        const unsigned char *begin, *end;
+        GLsizei stride;
+        int block;
+    };
+    const float position[4] = {0, 0, 0, 1};
+    const float normal[4] = {fixedGl.normal[0], fixedGl.normal[1], fixedGl.normal[2], 0};
+    Use uses[4] = {{attributePosition, &fixedGl.vertexArray, position, nullptr, nullptr, 0, -1},
+                   {attributeNormal, &fixedGl.normalArray, normal, nullptr, nullptr, 0, -1},
+                   {attributeColour, &fixedGl.colourArray, fixedGl.colour, nullptr, nullptr, 0, -1},
+                   {attributeTexCoord, &fixedGl.texCoordArray, fixedGl.texCoord, nullptr, nullptr, 0, -1}};
+    struct Block {
+        const unsigned char *begin, *end;
+    };
+    Block blocks[4];
+    int blockCount = 0;
+    fixedGl.drawStart = fixedGl.uploadClock;
+    for (Use& u : uses) {
+        const ClientArray& a = *u.array;
+        if (!a.enabled || !a.pointer || count <= 0)
+            continue;
+        const GLsizei element = a.size * static_cast<GLsizei>(sizeof(float));
+        u.stride = a.stride ? a.stride : element;
+        u.begin = static_cast<const unsigned char*>(a.pointer);
+        u.end = u.begin + static_cast<size_t>(count - 1) * static_cast<size_t>(u.stride) + static_cast<size_t>(element);
+        blocks[blockCount++] = {u.begin, u.end};
+    }
+    // Blocks that overlap become one, until none do.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (int i = 0; i < blockCount && !merged; ++i)
+            for (int j = i + 1; j < blockCount && !merged; ++j)
+                if (blocks[i].begin < blocks[j].end && blocks[j].begin < blocks[i].end) {
+                    blocks[i] = {std::min(blocks[i].begin, blocks[j].begin), std::max(blocks[i].end, blocks[j].end)};
+                    blocks[j] = blocks[--blockCount];
+                    merged = true;
+                }
+    }
+    for (int b = 0; b < blockCount; ++b) {
+        bindKept(GL_ARRAY_BUFFER, blocks[b].begin, static_cast<size_t>(blocks[b].end - blocks[b].begin));
+        for (Use& u : uses)
+            if (u.begin && blocks[b].begin <= u.begin && u.end <= blocks[b].end)
+                pointAt(u.attribute, u.array->size, u.stride, static_cast<size_t>(u.begin - blocks[b].begin));
+    }
+    for (Use& u : uses)
+        if (!u.begin)
+            holdAt(u.attribute, u.current);
 }
 
 // Draws elements 0 ... count - 1 of the arrays with the given indices (none:
@@ -947,25 +1164,16 @@ void drawArrays(GLenum mode, GLint vertexCount, const GLuint* indices, GLsizei i
     }
     EsCalls& es = fixedGl.es;
     useProgram(!fixedGl.colourArray.enabled);
-    es.BindVertexArray(fixedGl.vertexArrayObject);
-    const float position[4] = {0, 0, 0, 1};
-    const float normal[4] = {fixedGl.normal[0], fixedGl.normal[1], fixedGl.normal[2], 0};
-    bindArray(attributePosition, 0, fixedGl.vertexArray, vertexCount, position);
-    bindArray(attributeNormal, 1, fixedGl.normalArray, vertexCount, normal);
-    bindArray(attributeColour, 2, fixedGl.colourArray, vertexCount, fixedGl.colour);
-    bindArray(attributeTexCoord, 3, fixedGl.texCoordArray, vertexCount, fixedGl.texCoord);
+    bindArrays(vertexCount);
     fixedGl.counters.draws += 1;
     fixedGl.counters.vertices += static_cast<uint64_t>(indices ? indexCount : vertexCount);
     if (!indices && mode != GL_QUADS) {
         es.DrawArrays(mode, 0, vertexCount);
         return;
     }
-    es.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, fixedGl.indexBuffer);
     if (mode != GL_QUADS) {
         // The caller's indices go into the buffer as they are.
-        es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCount * sizeof(GLuint)), indices,
-                      GL_STREAM_DRAW);
-        fixedGl.counters.bytes += static_cast<uint64_t>(indexCount) * sizeof(GLuint);
+        bindKept(GL_ELEMENT_ARRAY_BUFFER, indices, static_cast<size_t>(indexCount) * sizeof(GLuint));
         es.DrawElements(mode, indexCount, GL_UNSIGNED_INT, nullptr);
         return;
     }
@@ -980,9 +1188,7 @@ void drawArrays(GLenum mode, GLint vertexCount, const GLuint* indices, GLsizei i
         }
         mode = GL_TRIANGLES;
     }
-    es.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(out.size() * sizeof(GLuint)), out.data(),
-                  GL_STREAM_DRAW);
-    fixedGl.counters.bytes += out.size() * sizeof(GLuint);
+    bindKept(GL_ELEMENT_ARRAY_BUFFER, out.data(), out.size() * sizeof(GLuint));
     es.DrawElements(mode, static_cast<GLsizei>(out.size()), GL_UNSIGNED_INT, nullptr);
 }
 } // namespace
@@ -1054,6 +1260,8 @@ void fixedEnable(GLenum cap) {
     flush();
     if (cap == GL_CULL_FACE)
         fixedGl.cullFace = true;
+    if (cap == GL_SCISSOR_TEST)
+        fixedGl.scissorTest = true;
     if (!setCapability(cap, true))
         fixedGl.es.Enable(cap);
 }
@@ -1061,6 +1269,8 @@ void fixedDisable(GLenum cap) {
     flush();
     if (cap == GL_CULL_FACE)
         fixedGl.cullFace = false;
+    if (cap == GL_SCISSOR_TEST)
+        fixedGl.scissorTest = false;
     if (!setCapability(cap, false))
         fixedGl.es.Disable(cap);
 }
@@ -1137,6 +1347,13 @@ void fixedGetFloatv(GLenum name, GLfloat* v) {
     case GL_CURRENT_COLOR: std::memcpy(v, fixedGl.colour, 4 * sizeof(float)); return;
     case GL_CURRENT_NORMAL: std::memcpy(v, fixedGl.normal, 3 * sizeof(float)); return;
     case GL_CURRENT_TEXTURE_COORDS: std::memcpy(v, fixedGl.texCoord, 4 * sizeof(float)); return;
+    case GL_COLOR_CLEAR_VALUE: std::memcpy(v, fixedGl.clearColour, 4 * sizeof(float)); return;
+    case GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT:
+        // A limit of the context: asked once (every texture reads it).
+        if (fixedGl.maxAnisotropy < 0)
+            fixedGl.es.GetFloatv(name, &fixedGl.maxAnisotropy);
+        *v = fixedGl.maxAnisotropy;
+        return;
     default: break;
     }
     flush();
@@ -1148,12 +1365,27 @@ const GLubyte* fixedGetString(GLenum name) { return fixedGl.es.GetString(name); 
 // ---- Pass-through state, textures, the frame ------------------------------------------------------------------
 
 void fixedGenTextures(GLsizei n, GLuint* t) { fixedGl.es.GenTextures(n, t); }
+namespace {
+// Level 0 of the bound texture is no longer a copy's (a new image, or gone).
+void forgetCopiedImage(GLuint texture) {
+    std::vector<CopiedImage>& c = fixedGl.copiedImages;
+    c.erase(std::remove_if(c.begin(), c.end(), [&](const CopiedImage& i) { return i.texture == texture; }), c.end());
+}
+} // namespace
+
 void fixedDeleteTextures(GLsizei n, const GLuint* t) {
     flush();
+    for (GLsizei i = 0; i < n; ++i) {
+        forgetCopiedImage(t[i]);
+        if (t[i] == fixedGl.boundTexture)
+            fixedGl.boundTexture = 0; // deleting a bound texture binds 0
+    }
     fixedGl.es.DeleteTextures(n, t);
 }
 void fixedBindTexture(GLenum target, GLuint t) {
     flush();
+    if (target == GL_TEXTURE_2D)
+        fixedGl.boundTexture = t;
     fixedGl.es.BindTexture(target, t);
 }
 void fixedTexParameteri(GLenum target, GLenum name, GLint v) {
@@ -1181,13 +1413,26 @@ GLint esInternalFormat(GLint internal, GLenum format) {
 void fixedTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,
                      GLenum type, const GLvoid* p) {
     flush();
+    if (target == GL_TEXTURE_2D && level == 0)
+        forgetCopiedImage(fixedGl.boundTexture);
     fixedGl.es.TexImage2D(target, level, esInternalFormat(internal, format), w, h, border, format, type, p);
 }
 
 void fixedCopyTexImage2D(GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei w, GLsizei h,
                          GLint border) {
     flush();
+    if (target != GL_TEXTURE_2D || level != 0 || border != 0 || fixedGl.boundTexture == 0) {
+        fixedGl.es.CopyTexImage2D(target, level, internal, x, y, w, h, border);
+        return;
+    }
+    for (const CopiedImage& i : fixedGl.copiedImages)
+        if (i.texture == fixedGl.boundTexture && i.internal == internal && i.width == w && i.height == h) {
+            fixedGl.es.CopyTexSubImage2D(target, 0, 0, 0, x, y, w, h);
+            return;
+        }
+    forgetCopiedImage(fixedGl.boundTexture);
     fixedGl.es.CopyTexImage2D(target, level, internal, x, y, w, h, border);
+    fixedGl.copiedImages.push_back({fixedGl.boundTexture, internal, w, h});
 }
 
 // Only for images the show never has (not square powers of two): level 0
@@ -1217,6 +1462,10 @@ void fixedCullFace(GLenum f) {
 }
 void fixedColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
     flush();
+    fixedGl.colourMask[0] = r;
+    fixedGl.colourMask[1] = g;
+    fixedGl.colourMask[2] = b;
+    fixedGl.colourMask[3] = a;
     fixedGl.es.ColorMask(r, g, b, a);
 }
 // Wide lines and large points are not in ES 3 and WebGL (a width other than
@@ -1232,6 +1481,10 @@ void fixedPointSize(GLfloat size) {
 }
 void fixedScissor(GLint x, GLint y, GLsizei w, GLsizei h) {
     flush();
+    fixedGl.scissorBox[0] = x;
+    fixedGl.scissorBox[1] = y;
+    fixedGl.scissorBox[2] = w;
+    fixedGl.scissorBox[3] = h;
     fixedGl.es.Scissor(x, y, w, h);
 }
 void fixedViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
@@ -1244,6 +1497,10 @@ void fixedViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
 }
 void fixedClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
     flush();
+    // As the context keeps it: clamped to 0 ... 1 (ES 3.0 clamps the clear colour).
+    const float c[4] = {r, g, b, a};
+    for (int i = 0; i < 4; ++i)
+        fixedGl.clearColour[i] = std::min(1.0f, std::max(0.0f, c[i]));
     fixedGl.es.ClearColor(r, g, b, a);
 }
 void fixedClear(GLbitfield mask) {

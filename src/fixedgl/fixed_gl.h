@@ -26,9 +26,13 @@
 //    specular colour); smooth shading only
 //  - one texture unit, GL_MODULATE; texture generation only GL_SPHERE_MAP
 //    (any other mode keeps the vertex's own coordinate); the texture matrix
-//    is the identity
+//    is the identity; a copy from the frame into a level 0 that a copy of
+//    the same size and format made goes into that image (glCopyTexSubImage2D)
 //  - client arrays of GL_FLOAT, indices of GL_UNSIGNED_INT; each array draw
-//    copies elements 0 ... the highest index into a buffer
+//    copies elements 0 ... the highest index into a buffer, arrays that share
+//    memory as one block, unless a kept buffer holds the same bytes from the
+//    same place already (32 kept for arrays, 16 for indices, the least
+//    recently used given up first; each keeps a copy to compare)
 //  - a batch holds any number of vertices (it grows; its indices are 32-bit)
 //    and is drawn at the next state change, query, clear, copy, read or
 //    present; no display lists, no matrix stacks (push and pop), no fog
@@ -74,6 +78,7 @@ FixedMatrices fixedMatrices();
 struct FixedGlCounters {
     uint64_t draws = 0;    // ES draw calls
     uint64_t vertices = 0; // vertices sent
+    uint64_t uploads = 0;  // buffer uploads (glBufferData)
     uint64_t bytes = 0;    // vertex and index bytes uploaded
 };
 FixedGlCounters fixedGlCounters();

@@ -397,3 +397,108 @@ TEST_F(FixedGl, ArrayDrawsLeaveTheCurrentValues) {
     EXPECT_TRUE(frames[0] == frames[1]) << "the array draw's pixels differ";
 }
 } // namespace
+
+namespace {
+// Triangles from client arrays whose bytes change in place between draws
+// (the same pointers and sizes, as the show's scratch arrays), drawn again
+// unchanged under another matrix (the kept buffer, no upload), interleaved
+// (colour and position in one record), with indices changed in place, and
+// more arrays than the layer keeps, each drawn twice: the layer's frame
+// must be 1.1's, pixel for pixel.
+void drawKeptArrays(std::vector<uint64_t>& uploadsOfRedraws) {
+    glViewport(0, 0, 800, 600);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0, 800, 0, 600);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Colour r, g, b, then position x, y, z: three corners.
+    float records[18];
+    auto triangle = [&](float x, float y, float r, float g, float b) {
+        const float corners[3][2] = {{0, 0}, {40, 0}, {0, 40}};
+        for (int k = 0; k < 3; ++k) {
+            float* v = records + 6 * k;
+            v[0] = r, v[1] = g, v[2] = b;
+            v[3] = x + corners[k][0], v[4] = y + corners[k][1], v[5] = 0;
+        }
+    };
+    GLuint indices[3] = {0, 1, 2};
+    auto draw = [&] {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(3, GL_FLOAT, 6 * sizeof(float), records);
+        glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), records + 3);
+        glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, indices);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    };
+    auto uploads = [] { return fixedGlRunning() ? fixedGlCounters().uploads : 0; };
+    triangle(10, 10, 1, 0, 0);
+    draw();
+    triangle(60, 10, 0, 1, 0); // the same memory, other bytes
+    draw();
+    glTranslatef(0, 60, 0); // the same bytes again, elsewhere
+    uint64_t before = uploads();
+    draw();
+    uploadsOfRedraws.push_back(uploads() - before);
+    glLoadIdentity();
+    indices[0] = 2, indices[2] = 0; // the other winding: the same triangle
+    triangle(110, 10, 0, 0, 1);
+    draw();
+    indices[1] = 0; // a triangle of two corners: nothing drawn, on 1.1 as here
+    draw();
+    indices[1] = 1;
+    // Forty arrays of their own, each drawn twice: the second round finds
+    // the first ones given up.
+    std::vector<float> many(40 * 18);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 40; ++i) {
+            float* r = many.data() + 18 * i;
+            if (round == 0) {
+                triangle(10 + 45 * static_cast<float>(i % 16), 200 + 45 * static_cast<float>(i / 16),
+                         static_cast<float>(i % 5) / 4, static_cast<float>(i % 3) / 2, static_cast<float>(i % 2));
+                std::memcpy(r, records, sizeof records);
+            } else {
+                glTranslatef(0, 150, 0);
+            }
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+            glColorPointer(3, GL_FLOAT, 6 * sizeof(float), r);
+            glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), r + 3);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glDisableClientState(GL_COLOR_ARRAY);
+            glDisableClientState(GL_VERTEX_ARRAY);
+            glLoadIdentity();
+        }
+}
+} // namespace
+
+TEST_F(FixedGl, KeptArraysFollowTheirBytes) {
+    std::vector<Rgba> frames[2];
+    std::vector<uint64_t> uploadsOfRedraws;
+    for (bool es : {false, true}) {
+        useHeadlessDisplayOn(es);
+        drawKeptArrays(uploadsOfRedraws);
+        frames[es] = readScreen();
+    }
+    useHeadlessDisplayOn(false);
+    ASSERT_EQ(uploadsOfRedraws.size(), 2u);
+    EXPECT_EQ(uploadsOfRedraws[1], 0u) << "the layer uploaded bytes it held already";
+    int drawn = 0, differing = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+        drawn += frames[0][i].r || frames[0][i].g || frames[0][i].b;
+        differing += !(frames[0][i] == frames[1][i]);
+    }
+    EXPECT_GT(drawn, 60 * 800); // 84 triangles of 820 pixels, some on black
+    EXPECT_EQ(differing, 0) << "the layer's frame differs from 1.1's in " << differing << " pixels";
+    if (differing) {
+        writePng(artefactPath("kept_arrays_gl11.png"), reinterpret_cast<const uint8_t*>(frames[0].data()), 800, 600);
+        writePng(artefactPath("kept_arrays_es3.png"), reinterpret_cast<const uint8_t*>(frames[1].data()), 800, 600);
+    }
+}

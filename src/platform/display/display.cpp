@@ -16,6 +16,7 @@ struct DisplayState {
     unsigned long presents = 0;
     DisplayApi api = DisplayApi::Gl11;
     DisplayLostHandler lostHandler = nullptr;
+    PresentStateReader presentStateReader = nullptr;
     HeldLoopFrame heldLoopFrame = nullptr;
     unsigned long heldLoopFrames = 0;
     bool inHeldLoopFrame = false;
@@ -25,6 +26,8 @@ DisplayState displayState;
 } // namespace
 
 void onDisplayLost(DisplayLostHandler handler) { displayState.lostHandler = handler; }
+void onPresentStateRead(PresentStateReader reader) { displayState.presentStateReader = reader; }
+PresentStateReader presentStateReader() { return displayState.presentStateReader; }
 
 void onHeldLoopFrame(HeldLoopFrame frame) { displayState.heldLoopFrame = frame; }
 unsigned long heldLoopFrameCount() { return displayState.heldLoopFrames; }

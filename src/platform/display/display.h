@@ -156,3 +156,20 @@ unsigned long heldLoopFrameCount();
 using DisplayLostHandler = void (*)(const char* reason);
 void onDisplayLost(DisplayLostHandler handler);
 
+// What a present changes of the show's GL state and puts back: the clear
+// colour, the colour mask, the scissor test and its box (in the buffer's
+// coordinates). A floor above that keeps this state itself (the
+// fixed-function layer) hands in its reader; without one the present reads
+// it from the context, which in a browser waits for the GPU process to
+// finish the frame (WebGL's getParameter is a round trip). False: read the
+// context.
+struct PresentSavedState {
+    float clear[4];
+    bool mask[4];
+    bool scissor;
+    int box[4];
+};
+using PresentStateReader = bool (*)(PresentSavedState& state);
+void onPresentStateRead(PresentStateReader reader);
+PresentStateReader presentStateReader();
+

@@ -111,10 +111,22 @@ struct SavedClearState {
 
 SavedClearState saveClearState() {
     SavedClearState s;
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clear);
-    glGetBooleanv(GL_COLOR_WRITEMASK, s.mask);
-    glGetIntegerv(GL_SCISSOR_BOX, s.box);
-    s.scissor = glIsEnabled(GL_SCISSOR_TEST);
+    PresentSavedState kept;
+    // Not in a back buffer, whose moves set the viewport and scissor box
+    // behind the reader's back (moveFrame).
+    PresentStateReader read = placement.path == FramePath::BackBuffer ? nullptr : presentStateReader();
+    if (read && read(kept)) {
+        std::memcpy(s.clear, kept.clear, sizeof s.clear);
+        for (int i = 0; i < 4; ++i)
+            s.mask[i] = kept.mask[i] ? GL_TRUE : GL_FALSE;
+        std::memcpy(s.box, kept.box, sizeof s.box);
+        s.scissor = kept.scissor ? GL_TRUE : GL_FALSE;
+    } else {
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clear);
+        glGetBooleanv(GL_COLOR_WRITEMASK, s.mask);
+        glGetIntegerv(GL_SCISSOR_BOX, s.box);
+        s.scissor = glIsEnabled(GL_SCISSOR_TEST);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0, 0, 0, 1);
     return s;
