@@ -26,6 +26,9 @@ run_until_term() {
 check_report() {
     jq -e --argjson bench "$2" '
       def weights: [21.77, 10.66, 14.09, 13.07, 12.54, 9.67, 12.53, 13.22, 10.84];
+      # The show rounds ties to even: 384 ms of start-up is 7812.5, scored 7812.
+      def nearest: floor as $f | (. - $f) as $r
+        | if $r > 0.5 then $f + 1 elif $r < 0.5 then $f elif $f % 2 == 0 then $f else $f + 1 end;
       (keys == (["benchScore", "benchSum", "benchmark", "cores", "cpuScore", "demoTimeEnd", "ended",
                  "frame", "frameSize", "gl", "heldFrames", "mode", "renderer", "sound", "startup", "version", "windows"] | sort))
       and .gl == "1.1" and .frame == "target" and .heldFrames == 0
@@ -36,7 +39,7 @@ check_report() {
       and (.version | type == "string") and (.renderer | length > 0) and .cores >= 1
       and .startup.precalcMs >= 0 and (.startup.textures | type == "array")
       and (.startup.meshes | all(.vertices > 0 and .faces > 0 and .edges > 0))
-      and .cpuScore == ((3000000 / ([.startup.precalcMs, 1] | max)) | round)
+      and .cpuScore == ((3000000 / ([.startup.precalcMs, 1] | max)) | nearest)
       and ([.windows[].window] == [range(1; 10)])
       # The weights are 32-bit floats: allow their rounding.
       and ([range(0; 9) as $i | .windows[$i] | ((.score - .frames / weights[$i]) | fabs) < 0.0001 + .score * 1e-6]
