@@ -41,6 +41,18 @@ start_server() {
 }
 start_server
 
+# Waits (up to 10 s) until PID has ended (a zombie counts); prints the
+# milliseconds that took.
+gone_ms() {
+  local t=$(date +%s%N) state
+  for _ in $(seq 500); do
+    state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || break
+    [ -z "$state" ] || [ "$state" = Z ] && break
+    sleep 0.02
+  done
+  echo $((($(date +%s%N) - t) / 1000000))
+}
+
 # The cases: name | status | the stderr line (an extended regex; empty for
 # none) | a check afterwards (for holds of tests/support/scripts.sh: simple
 # commands joined by &&; a longer one is a function beside its case) | the faults, "SECONDS:WHAT,..." from zyn's start
@@ -107,7 +119,7 @@ run_once() {
   t0=$(date +%s%N)
   "$zyn" "$@" >"$work/out" 2>"$work/err" &
   pid=$!
-  local fault at what anchor=$t0
+  local fault at what anchor=$t0 x_took=""
   for fault in ${faults//,/ }; do
     [ "$fault" = - ] && continue # no fault: the run meets what the test set up
     if [ "$fault" = playing ]; then
@@ -134,7 +146,9 @@ run_once() {
       stop) kill -STOP "$server"; server_held=1 server_stopped=1 ;;
       cont) kill -CONT "$server"; server_held=0 ;;
       kill) kill -9 "$server"; wait "$server" 2>/dev/null; server=""; server_held=0 ;;
-      killx) kill "$xvfb_pid"; x_faulted=1 ;;
+      # The times count from the moment the X server is gone, not from the
+      # signal: on two busy processors its own shutdown took seconds.
+      killx) kill "$xvfb_pid"; x_took=$(gone_ms "$xvfb_pid"); x_faulted=1 ;;
       stopx) kill -STOP "$xvfb_pid"; x_faulted=1 ;;
       closew) xdotool windowclose "$(window_of $pid zyn)"; x_faulted=1 ;;
       *) kill -"$what" $pid 2>/dev/null ;;
@@ -163,7 +177,7 @@ run_once() {
   fi
   text=$(cat "$work/err")
   lines=$(printf '%s' "$text" | grep -c '')
-  echo "$name: status $rc, $ms ms after the last fault${text:+, said: $text}${watcher:+; longest read gap of the recorder $gap ms, $starved ms starved}"
+  echo "$name: status $rc, $ms ms after the last fault${x_took:+ (the X server took $x_took ms to go)}${text:+, said: $text}${watcher:+; longest read gap of the recorder $gap ms, $starved ms starved}"
   [ "$rc" -eq "$want" ] || problems+=("$name: status $rc, not $want")
   [ "$ms" -le "$most" ] || problems+=("$name: $ms ms from the last fault to the exit, more than $most")
   if [ -z "$line" ]; then
@@ -227,8 +241,8 @@ run "server killed during the show" 0 "^zyn: the sound device stopped: the sound
 [ -n "$server" ] || start_server # the case above killed it
 
 # The X server killed during the show: one line, status 1, and the report
-# (the next X call finds the connection gone: on two busy processors a frame
-# and the server's own shutdown took 2.6 s).
+# (the next X call finds the connection gone; the time counts from the
+# server's end: on two busy processors its shutdown took up to 5 s).
 main_display=$DISPLAY main_xvfb=$xvfb_pid
 own_xvfb # this case's own, to kill
 run "X server killed during the show" 1 "^zyn: the display went away: the connection to the X server :[0-9]+ broke" \
