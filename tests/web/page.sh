@@ -161,7 +161,9 @@ check "the page's start-up report equals the native one (150 steps, 45091 draws,
 # canvas), and the picture still in step with the sound (as the hidden
 # tab's bound: a loaded machine can hold the sound's thread back at the
 # resize, and its output time then jumps, two resyncs, 0.66 s, seen with
-# four such pages on 7 cores). About 35 s.
+# four such pages on 7 cores; the bound grows by two of the run's own
+# frames, which a processor-drawn WebGL on two busy processors makes
+# seconds long). About 35 s.
 png_scaled=$(dirname "$zyn")/png_scaled
 sharp_still() {
   page "${url}?shot=34000&size=native" --scale 2 --out "$work/sharp" --timeout 120 >"$work/sharp.json" &&
@@ -192,13 +194,21 @@ rep, s = r.get("report") or {}, r.get("sound") or {}
 c, c2 = r.get("canvas") or {}, r.get("resizedCanvas") or {}
 played_ms = s.get("played", 0) * 1000 // 44100
 apart = rep.get("demoTimeEnd", 0) - played_ms
+# The last picture is the one drawn at the sound's time a frame before: on a
+# processor-drawn WebGL with two busy processors the last 2048 x 1536
+# picture was 1.95 s behind the sound, so the bound is 500 ms and two of the
+# run's own frames.
+frames = sum(w.get("frames", 0) for w in rep.get("windows", []))
+frame_ms = rep.get("demoTimeEnd", 0) / frames if frames else float("inf")
+bound = 500 + 2 * frame_ms
 print(f"ratio 2: drawing buffer {c.get('width')} x {c.get('height')}, resized {c2.get('width')} x {c2.get('height')}; "
-      f"frame at the end {rep.get('frameSize')}; picture {apart:+} ms from the sound, "
+      f"frame at the end {rep.get('frameSize')}; picture {apart:+} ms from the sound (bound {bound:.0f} ms: "
+      f"{frames} frames, {frame_ms:.0f} ms a frame), "
       f"{(rep.get('sound') or {}).get('resyncs')} resyncs, missed {s.get('missed')} frames, status {r.get('status')}")
 ok = (r.get("status") == 0 and (c.get("width"), c.get("height")) == (1600, 1200)
       and (c2.get("width"), c2.get("height")) == (2048, 1536)
       and rep.get("frameSize") == {"width": 2048, "height": 1536, "picture": [0, 0, 2048, 1536], "scale": 2.56}
-      and abs(apart) < 500 and rep["sound"]["resyncs"] <= 3)
+      and abs(apart) < bound and rep["sound"]["resyncs"] <= 3)
 sys.exit(0 if ok else 1)
 PY
 }
