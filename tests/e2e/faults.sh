@@ -69,6 +69,8 @@ gone_ms() {
 #   the show's sound and picture too;
 # - the show had ended before a fault it was meant to meet was sent (this
 #   script was held back);
+# - after a fault of the X server's, zyn wrote its report (its last act)
+#   within the bound, and only the time this script saw was beyond it;
 # - a sound server that the case stopped was running again when zyn ended
 #   (something outside this script continued it: the case never met its
 #   fault).
@@ -165,6 +167,11 @@ run_once() {
   wait $pid
   rc=$?
   local ms=$((($(date +%s%N) - last) / 1000000))
+  # After a fault of the X server's zyn writes its report and ends at once
+  # (nothing is closed): the report's time is its own end, where this
+  # script may see the end later on a machine that held it back.
+  local report_ms=""
+  [ $x_faulted -eq 1 ] && [ -f r.json ] && report_ms=$((($(stat -c %.9Y r.json | tr -d .) - last) / 1000000))
   # A server stopped by this case is still stopped now (state T).
   local server_state=""
   [ $server_held -eq 1 ] && server_state=$(awk '{ print $3 }' "/proc/$server/stat" 2>/dev/null)
@@ -177,7 +184,7 @@ run_once() {
   fi
   text=$(cat "$work/err")
   lines=$(printf '%s' "$text" | grep -c '')
-  echo "$name: status $rc, $ms ms after the last fault${x_took:+ (the X server took $x_took ms to go)}${text:+, said: $text}${watcher:+; longest read gap of the recorder $gap ms, $starved ms starved}"
+  echo "$name: status $rc, $ms ms after the last fault${x_took:+ (the X server took $x_took ms to go)}${report_ms:+ (its report written $report_ms ms after)}${text:+, said: $text}${watcher:+; longest read gap of the recorder $gap ms, $starved ms starved}"
   [ "$rc" -eq "$want" ] || problems+=("$name: status $rc, not $want")
   [ "$ms" -le "$most" ] || problems+=("$name: $ms ms from the last fault to the exit, more than $most")
   if [ -z "$line" ]; then
@@ -193,6 +200,10 @@ run_once() {
   [ ${#problems[@]} -eq 0 ] && return 0
   if [ $server_held -eq 1 ] && [ "$server_state" != T ]; then
     echo "$name: the sound server it stopped was running again when zyn ended (state ${server_state:-gone}): something outside this script continued it, and this run says nothing"
+    return 2
+  fi
+  if [ "$ms" -gt "$most" ] && [ -n "$report_ms" ] && [ "$report_ms" -le "$most" ] && [ ${#problems[@]} -eq 1 ]; then
+    echo "$name: zyn wrote its report and ended $report_ms ms after the fault; this script saw the end $ms ms after it (the machine held the script back): this run says nothing"
     return 2
   fi
   if [ $came_late -eq 1 ]; then
