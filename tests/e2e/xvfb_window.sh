@@ -99,11 +99,19 @@ drawn() { local size; size=$(stat -c %s "$1" 2>/dev/null || echo 0); [ "$size" -
 follow_run() {
   local name=$1 sizes=$2 expected=$3 size
   shift 3
-  "$zyn" --size native --window --start 20000 --report "$sized/$name.json" "$@" 2>"$sized/$name.err" &
-  local pid=$!
-  local win; win=$(await_window $pid '^zyn$')
-  if [ -z "$win" ]; then
+  local pid win try
+  # As with the runs above, a display that did not answer a new client is
+  # tried once more.
+  for try in 1 2; do
+    "$zyn" --size native --window --start 20000 --report "$sized/$name.json" "$@" 2>"$sized/$name.err" &
+    pid=$!
+    win=$(await_window $pid '^zyn$')
+    [ -n "$win" ] && break
     kill $pid 2>/dev/null; wait $pid
+    grep -q "does not answer" "$sized/$name.err" || break
+    echo "$name: the display did not answer zyn; once more"
+  done
+  if [ -z "$win" ]; then
     fail "$name: no window appeared ($(head -c 300 "$sized/$name.err"))"
     return
   fi
